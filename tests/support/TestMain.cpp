@@ -1,0 +1,20 @@
+// Test entry: GoogleTest first, so that listing the tests needs no display;
+// then the application object, under the Russian locale a user would have.
+#include <QApplication>
+#include <QLocale>
+#include <QTranslator>
+#include <QLibraryInfo>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  QApplication app(argc, argv);
+  QTranslator qtbase;
+  if (qtbase.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(&qtbase);
+  return RUN_ALL_TESTS();
+}

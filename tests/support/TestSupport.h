@@ -1,0 +1,49 @@
+#pragma once
+// Helpers shared by the test programs: readable QString failures, answering
+// modal dialogs from a test, and image fixtures drawn in code.
+
+#include <QApplication>
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << "QByteArray(" << b.size() << " bytes)"; }
+QT_END_NAMESPACE
+
+namespace immtest {
+
+// Waits (from the event loop) for the next modal widget of type T and hands
+// it to `act`, which presses one of its buttons. If none of that type shows
+// up within `timeoutMs`, or `act` leaves it open, the rescue closes every
+// modal window so the test fails instead of hanging. Returns a flag that
+// tells whether `act` ran.
+std::shared_ptr<bool> answerModalWidget(std::function<bool(QWidget *)> match,
+                                        std::function<void(QWidget *)> act,
+                                        int timeoutMs = 5000);
+
+template <class T>
+std::shared_ptr<bool> answerModal(std::function<void(T *)> act, int timeoutMs = 5000) {
+  return answerModalWidget([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
+                           [act](QWidget *w) { act(qobject_cast<T *>(w)); }, timeoutMs);
+}
+
+// A photograph-like picture: smooth gradients, a few discs and noise, so that
+// codecs and scalers behave as on camera images.
+QImage makePhotoLike(int w, int h, unsigned seed = 1);
+
+// Writes `img` with the real codec chosen by the extension; fails the test
+// when the codec refuses.
+void writeImageOrFail(const QString &path, const QImage &img, int quality = 90);
+
+// The directory every test case gets as the program folder (IMMENSUR_HOME).
+QString freshProgramFolder();
+
+}  // namespace immtest
