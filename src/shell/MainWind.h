@@ -1,0 +1,163 @@
+#pragma once
+// The main window: the toolbar, the left panel with the scale selection, the
+// list of working images and the information grid, the image and album pages
+// and the status bar; the image workspace, the measuring tools and the
+// overlay commands live here.
+
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QPoint>
+#include <QStringList>
+#include <optional>
+
+#include "Mastmetods.h"
+
+class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QTableWidget;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TDrawGrid;
+class TImageControl;
+
+enum MeasureTool : qint32 {
+  mtNone = 0,
+  mtLine = 1,
+  mtAngle = 2,
+  mtGuideAngle = 3,
+  mtCircle = 4,
+  mtQuad = 5,
+  mtTwoCircles = 6,
+};
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit TMainForm(QWidget *parent = nullptr);
+  ~TMainForm() override;
+
+  // Fields
+  QString ProgramFolder;
+  QString OpenFolder;
+  QImage WorkBitmap;
+  QStringList ImagePaths;
+  float Zoom = 1.0f;
+  bool AlbumClickArmed = true;
+  MeasureTool Tool = mtNone;
+  QPoint Points[10];
+  qint32 PointCount = 0;
+  qint32 PointsNeeded = 0;
+  bool Measuring = false;
+  QPoint DownPoint;
+  ::MastBase MastBase;
+  QString ScaleFilePath;
+  QString CaptureConfigPath;
+  QString CaptureTemplate;
+  QString ScanTemplate;
+  quint16 ScanCounter = 0;
+  QString TwainLibraryPath;
+  qint32 TwainHideUI = 0;
+  QList<QImage> BtnImageList;  // thumbnail tiles, 120 x 90, parallel to ImagePaths
+
+  // Controls
+  QToolBar *MainToolBar;
+  QToolButton *OpenButton, *ClosePicButton, *CloseAllPicButton, *VideoButton, *TWAINButton;
+  QMenu *ScanMenu;
+  QToolButton *SaveAsButton, *PrintButton, *ScaleButton;
+  QMenu *ScaleMenu;
+  QAction *pm1, *pm2, *pm3;
+  QActionGroup *ScaleMenuGroup;
+  QAction *DiopMinusAction, *DiopNormalAction, *DiopPlusAction;
+  QToolButton *DiopMinusButton, *DiopNormalButton, *DiopPlusButton;
+  QToolButton *NoToolButton, *LineButton, *UgolButton, *VectorButton, *CircButton, *PolyButton,
+      *ToolButtonDoubleR;
+  QButtonGroup *ToolGroup;
+  QToolButton *ToolButton8, *ToolButton9;
+  QSplitter *Splitter1;
+  QWidget *ImageListPanel;
+  QLabel *Label1;
+  QToolButton *SpeedButton1;
+  QLabel *Label2, *MastLabel;
+  QComboBox *MastBox;
+  QListWidget *WorkImageList;
+  QTableWidget *PropGrid;
+  QTabWidget *PageControl1;
+  QWidget *TabSheetImage, *TabSheetAlbum;
+  QScrollArea *ImageBox;
+  TImageControl *WorkImage;
+  TDrawGrid *DrawGridAlbum;
+  QLabel *StatusPanel0;  // the status bar's one panel
+
+  // Workspace operations used by other windows
+  void AddImageFile(const QString &path);
+  void LoadSelectedImage();
+  void RedisplayImage(bool recentre);
+  void RefreshImageInfo();
+  void UpdateToolStates();
+
+  // Handlers
+  void FormCreate();
+  void FormResize();
+  bool FormCloseQuery();
+  void FormClose();
+  void ToolButton9Click();
+  void ImageListPanelResize();
+  void OpenButtonClick();
+  void ClosePicButtonClick();
+  void CloseAllPicButtonClick();
+  void DiopMinusActionExecute();
+  void DiopNormalActionExecute();
+  void DiopPlusActionExecute();
+  void WorkImageListClick();
+  void WorkImageListKeyDown(int key);
+  void DrawGridAlbumDrawCell(QPainter &p, int col, int row, const QRect &rect);
+  void DrawGridAlbumClick();
+  void MastBoxChange();
+  void ScaleButtonClick();
+  void pm1Click();
+  void pm2Click();
+  void pm3Click();
+  void ChooseTool(MeasureTool tool, int pointsNeeded);
+  void NoToolButtonClick();
+  void LineButtonClick();
+  void UgolButtonClick();
+  void VectorButtonClick();
+  void CircButtonClick();
+  void PolyButtonClick();
+  void ToolButtonDoubleRClick();
+  void WorkImageMouseDown(Qt::MouseButton button, QPoint pos);
+  void WorkImageMouseMove(QPoint pos);
+  void WorkImageMouseUp(Qt::MouseButton button, QPoint pos);
+
+  // The index of the selected entry, -1 when none.
+  int SelectedIndex() const;
+
+protected:
+  void closeEvent(QCloseEvent *) override;
+  void resizeEvent(QResizeEvent *) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void BuildToolBar();
+  void BuildPanels();
+  void Wire();
+  void SelectEntry(int index);  // without a click
+  void RemoveEntry(int index);
+  void CompleteMeasurement();
+  void SaveCatalogue(bool atExit);
+  void CheckStoredOverlayKind();
+  // The overlay as it was at the last redisplay.
+  std::optional<::MastBase> shownOverlay_;
+  bool closing_ = false;
+};
+
+extern TMainForm *MainForm;

@@ -1,0 +1,98 @@
+#include "Serviceunit.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QPalette>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+
+#include "DrawGrid.h"
+#include "ImageLib.h"
+
+QString ResolveProgramFolder() {
+  QString folder = qEnvironmentVariable("IMMENSUR_HOME");
+  if (folder.isEmpty()) {
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    if (QFileInfo(exeDir).isWritable()) {
+      folder = exeDir;
+    } else {
+      folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+      QDir().mkpath(folder);
+    }
+  }
+  folder = QDir(folder).absolutePath();
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
+
+void CentreInScrollBox(QScrollArea *box, QWidget *control) {
+  // The scroll area keeps a smaller control centred itself (its alignment is
+  // centred); here the ranges are brought up to date and a larger control is
+  // scrolled to its middle.
+  box->setAlignment(Qt::AlignCenter);
+  control->move(0, 0);
+  box->horizontalScrollBar()->setValue(0);
+  box->verticalScrollBar()->setValue(0);
+  QResizeEvent ev(box->viewport()->size(), box->viewport()->size());
+  QCoreApplication::sendEvent(box, &ev);  // recompute the scroll ranges now
+  const int cw = box->viewport()->width();
+  const int ch = box->viewport()->height();
+  if (control->width() > cw) box->horizontalScrollBar()->setValue((control->width() - cw) / 2);
+  if (control->height() > ch) box->verticalScrollBar()->setValue((control->height() - ch) / 2);
+}
+
+void LayoutAlbum(TDrawGrid *grid, int count, int tileW, int /*tileH*/) {
+  if (count == 0) {
+    grid->setVisible(false);
+    return;
+  }
+  grid->setVisible(true);
+  const int c = qMax(1, grid->clientWidth() / tileW);
+  grid->setColCount(qMin(count, c));
+  grid->setRowCount(count / c + (count % c != 0 ? 1 : 0));
+}
+
+void SelectAlbumCell(TDrawGrid *grid, int index) {
+  const int cols = qMax(1, grid->colCount());
+  grid->setCurrentCell(index % cols, index / cols);
+}
+
+QColor ButtonFaceColour() { return QApplication::palette().color(QPalette::Button); }
+
+QImage MakeThumbnailTile(const QImage &graphic, int a, int b) {
+  QImage tile(a, b, QImage::Format_RGB32);
+  tile.fill(ButtonFaceColour());
+  if (graphic.isNull() || graphic.width() <= 0 || graphic.height() <= 0) return tile;
+  const double scale = qMin(double(a) / graphic.width(), double(b) / graphic.height());
+  const int w = int(graphic.width() * scale);
+  const int h = int(graphic.height() * scale);
+  QPainter p(&tile);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRect((a - w) / 2, (b - h) / 2, w, h), graphic);
+  return tile;
+}
+
+QImage LoadTileFromFile(const QString &path) {
+  QImage full;
+  imagelib::LoadImageFile(path, full);
+  return MakeThumbnailTile(full, 120, 90);
+}
+
+QImage TileOfThumbnail(const QImage &reduced, int a, int b) {
+  QImage tile(a, b, QImage::Format_RGB32);
+  tile.fill(ButtonFaceColour());
+  if (!reduced.isNull()) {
+    QPainter p(&tile);
+    p.drawImage((a - reduced.width()) / 2, (b - reduced.height()) / 2, reduced);
+  }
+  return tile;
+}
+
+QImage LoadThumbnailFromFile(const QString &path, int a, int b) {
+  return TileOfThumbnail(imagelib::LoadImageThumbnail(path, a, b), a, b);
+}
