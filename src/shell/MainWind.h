@@ -140,6 +140,8 @@ public:
 
   // The index of the selected entry, -1 when none.
   int SelectedIndex() const;
+  // Selects an entry as the program does, without the user's click.
+  void SelectEntry(int index);
 
 protected:
   void closeEvent(QCloseEvent *) override;
@@ -150,7 +152,6 @@ private:
   void BuildToolBar();
   void BuildPanels();
   void Wire();
-  void SelectEntry(int index);  // without a click
   void RemoveEntry(int index);
   void CompleteMeasurement();
   void SaveCatalogue(bool atExit);

@@ -31,19 +31,22 @@ QString ResolveProgramFolder() {
 }
 
 void CentreInScrollBox(QScrollArea *box, QWidget *control) {
-  // The scroll area keeps a smaller control centred itself (its alignment is
-  // centred); here the ranges are brought up to date and a larger control is
-  // scrolled to its middle.
-  box->setAlignment(Qt::AlignCenter);
-  control->move(0, 0);
+  box->setAlignment(Qt::AlignCenter);  // keeps a smaller control centred on later resizes
   box->horizontalScrollBar()->setValue(0);
   box->verticalScrollBar()->setValue(0);
-  QResizeEvent ev(box->viewport()->size(), box->viewport()->size());
-  QCoreApplication::sendEvent(box, &ev);  // recompute the scroll ranges now
+  // Bring the scroll ranges up to date with the control's new size now, not at
+  // the next layout pass.
+  QResizeEvent ev(box->size(), box->size());
+  QCoreApplication::sendEvent(box, &ev);
   const int cw = box->viewport()->width();
   const int ch = box->viewport()->height();
-  if (control->width() > cw) box->horizontalScrollBar()->setValue((control->width() - cw) / 2);
-  if (control->height() > ch) box->verticalScrollBar()->setValue((control->height() - ch) / 2);
+  int left = 0, top = 0;
+  if (control->width() < cw) left = (cw - control->width()) / 2;
+  else box->horizontalScrollBar()->setValue((control->width() - cw) / 2);
+  if (control->height() < ch) top = (ch - control->height()) / 2;
+  else box->verticalScrollBar()->setValue((control->height() - ch) / 2);
+  control->move(control->width() < cw ? left : -box->horizontalScrollBar()->value(),
+                control->height() < ch ? top : -box->verticalScrollBar()->value());
 }
 
 void LayoutAlbum(TDrawGrid *grid, int count, int tileW, int /*tileH*/) {

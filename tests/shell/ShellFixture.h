@@ -1,0 +1,66 @@
+#pragma once
+// A main window in a fresh program folder, with the windows it calls.
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "ImageControl.h"
+#include "LoadImWin.h"
+#include "MainWind.h"
+#include "MensurRezWind.h"
+#include "TestSupport.h"
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  QString home;
+
+  // Call before createWindow() to prepare the program folder.
+  void SetUp() override { home = immtest::freshProgramFolder() + QLatin1Char('/'); }
+
+  void createWindow(QSize size = QSize(1200, 800)) {
+    MainForm = new TMainForm;
+    MensurRezForm = new TMensurRezForm(MainForm);
+    LoadImageForm = new TLoadImageForm(MainForm);
+    MainForm->resize(size);
+    MainForm->show();
+    QApplication::processEvents();
+  }
+
+  void TearDown() override {
+    delete MainForm;  // destroys the windows it owns, without the exit question
+    MensurRezForm = nullptr;
+    LoadImageForm = nullptr;
+  }
+
+  QString imagePath(const QString &name) const { return home + QStringLiteral("Image/") + name; }
+
+  // Writes a photo-like image into the program's Image folder.
+  QString makeImage(const QString &name, int w, int h, unsigned seed = 1) {
+    QDir().mkpath(home + QStringLiteral("Image"));
+    const QString path = imagePath(name);
+    immtest::writeImageOrFail(path, immtest::makePhotoLike(w, h, seed));
+    return path;
+  }
+
+  // Answers the next open dialog with these files, as a user typing them.
+  static std::shared_ptr<bool> answerOpenDialog(const QStringList &paths) {
+    return immtest::answerModal<QFileDialog>([paths](QFileDialog *d) {
+      QStringList quoted;
+      for (const QString &p : paths) quoted << QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"');
+      d->setDirectory(QFileInfo(paths.first()).absolutePath());
+      auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      edit->setText(paths.size() == 1 ? QFileInfo(paths.first()).fileName() : quoted.join(QLatin1Char(' ')));
+      QMetaObject::invokeMethod(d, "accept");
+    });
+  }
+
+  void openFiles(const QStringList &paths) {
+    auto answered = answerOpenDialog(paths);
+    MainForm->OpenButtonClick();
+    ASSERT_TRUE(*answered);
+  }
+};
