@@ -1,0 +1,571 @@
+// The scale catalogue: units, numbers, names, operations and "Mast.dat".
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Mastmetods.h"
+#include "TestSupport.h"
+
+namespace {
+
+const QLocale kRussian(QLocale::Russian, QLocale::Russia);
+
+// Restores the Russian default locale after a test switches it.
+struct LocaleGuard {
+  ~LocaleGuard() { QLocale::setDefault(kRussian); }
+};
+
+ScaleEntry Entry(const QString &name, float upp, int code, float bar = 100.0f) {
+  ScaleEntry e;
+  e.SetName(name);
+  e.UnitsPerPixel = upp;
+  e.UnitCode = code;
+  e.BarLength = bar;
+  return e;
+}
+
+QByteArray ReadAll(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+  return f.readAll();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+void PutU16(QByteArray &b, int at, quint16 v) {
+  b[at] = char(v & 0xff);
+  b[at + 1] = char(v >> 8);
+}
+void PutU32(QByteArray &b, int at, quint32 v) {
+  for (int k = 0; k < 4; ++k) b[at + k] = char((v >> (8 * k)) & 0xff);
+}
+void PutF32(QByteArray &b, int at, float f) {
+  quint32 bits;
+  std::memcpy(&bits, &f, 4);
+  PutU32(b, at, bits);
+}
+
+// A file image written by hand, not by the code under test: header values
+// as given, `capacity` blank slots.
+QByteArray HandMadeFile(quint16 capacity, quint16 count = 0, quint16 current = 0) {
+  QByteArray b(20 + 140 * capacity, '\0');
+  b[0] = 'M';
+  b[1] = 'S';
+  b[2] = 'D';
+  b[3] = 0;
+  b[4] = 1;
+  PutU16(b, 6, 355);
+  PutU16(b, 8, capacity);
+  PutU16(b, 10, count);
+  PutU16(b, 12, current);
+  b[14] = 1;
+  b[15] = 0;
+  b[16] = char(255);
+  for (int i = 0; i < capacity; ++i) {
+    const int at = 20 + 140 * i;
+    PutF32(b, at + 128, 1.0f);
+    PutU32(b, at + 132, 10);
+    PutF32(b, at + 136, 100.0f);
+  }
+  return b;
+}
+
+void PutSlot(QByteArray &b, int slot, const QByteArray &name1251, float upp, qint32 code, float bar) {
+  const int at = 20 + 140 * slot;
+  for (int k = 0; k < 128; ++k) b[at + k] = k < name1251.size() ? name1251[k] : '\0';
+  PutF32(b, at + 128, upp);
+  PutU32(b, at + 132, quint32(code));
+  PutF32(b, at + 136, bar);
+}
+
+bool IsBlankEntry(const ScaleEntry &e) {
+  return e.Name[0] == 0 && e.UnitsPerPixel == 1.0f && e.UnitCode == 10 && e.BarLength == 100.0f;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(LengthUnits, PositionsCodesAndNames) {
+  struct Row {
+    int position, code;
+    const char *listName, *textName;
+    double metres;
+  };
+  const Row rows[] = {
+      {1, -10, "А", "A", 1e-10}, {2, -8, "нм", "нм", 1e-9}, {3, -6, "мкм", "мкм", 1e-6},
+      {4, -3, "мм", "мм", 1e-3}, {5, -2, "см", "см", 1e-2},  {6, -1, "дм", "дм", 1e-1},
+      {7, 0, "м", "м", 1.0},      {8, 3, "км", "км", 1e3},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.position);
+    EXPECT_EQ(UnitCodeOfIndex(r.position), r.code);
+    EXPECT_EQ(IndexOfUnitCode(r.code), r.position);
+    EXPECT_EQ(UnitListName(r.position), QString::fromUtf8(r.listName));
+    EXPECT_EQ(UnitCodeName(r.code), QString::fromUtf8(r.textName));
+    EXPECT_EQ(MetresPerUnit(r.code), r.metres);
+  }
+  // The Angstrom differs between lists (Cyrillic) and texts (Latin).
+  EXPECT_EQ(UnitListName(1), QString(QChar(0x0410)));
+  EXPECT_EQ(UnitCodeName(-10), QStringLiteral("A"));
+  for (int position : {0, -1, 9, 100}) EXPECT_EQ(UnitCodeOfIndex(position), 10) << position;
+  for (int code : {10, 5, -9, 1, -3000}) {
+    EXPECT_EQ(IndexOfUnitCode(code), 0) << code;
+    EXPECT_EQ(UnitCodeName(code), QStringLiteral("пикс")) << code;
+  }
+  EXPECT_EQ(UnitListNames().size(), 9);
+  EXPECT_EQ(UnitListNames().first(), QStringLiteral("пикс"));
+}
+
+TEST(ParseNumber, ReadsTheNumberAtTheStart) {
+  struct Case {
+    const char *text;
+    float expected;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {"1,5", 1.5f},
+      {"1.5", 1.5f},
+      {"12мкм", 12.0f},
+      {"12abc", 12.0f},
+      {"0,25 мм", 0.25f},
+      {"  \t-3,5e2x", -350.0f},
+      {"+.5", 0.5f},
+      {"5.", 5.0f},
+      {"1,5,6", 1.5f},
+      {"2e", 2.0f},     // an exponent without digits is not part of the number
+      {"2e+", 2.0f},
+      {"0x10", 0.0f},   // decimal only
+      {"nan", 0.0f},
+      {"inf", 0.0f},
+      {"", 0.0f},       // no number: 0
+      {"abc", 0.0f},
+      {".", 0.0f},
+      {"-", 0.0f},
+      {"мм 5", 0.0f},
+      {"1e999", inf},
+      {"-1e999", -inf},
+      {"1e-999", 0.0f},
+      {"0.1", 0.1f},    // rounded once, to float
+      // Only 19 characters count: the 20th digit and a number after 19
+      // blanks are not seen.
+      {"12345678901234567899", 1234567890123456789.0f},
+      {"                   5", 0.0f},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(ParseNumber(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(FormatGeneral15, FixedAndScientificOnBothSeparators) {
+  struct Case {
+    double value;
+    const char *russian;
+  };
+  const Case cases[] = {
+      {100.0, "100"},
+      {12.5, "12,5"},
+      {double(0.1f), "0,100000001490116"},
+      {double(333.7f), "333,700012207031"},
+      {0.00001, "0,00001"},
+      {0.000001, "1E-6"},
+      {0.0000123, "0,0000123"},
+      {0.00000999, "9,99E-6"},
+      {1e14, "100000000000000"},
+      {123456789012345.0, "123456789012345"},
+      {999999999999999.9, "1E15"},  // rounds up to 16 integer digits
+      {1e15, "1E15"},
+      {1.5e20, "1,5E20"},
+      {-2.25, "-2,25"},
+      {0.0, "0"},
+      {-0.0, "0"},
+      {std::nan(""), "NAN"},
+      {-std::numeric_limits<double>::infinity(), "-INF"},
+  };
+  LocaleGuard guard;
+  for (const Case &c : cases) {
+    QLocale::setDefault(kRussian);
+    const QString ru = QString::fromUtf8(c.russian);
+    EXPECT_EQ(FormatGeneral15(c.value), ru) << c.russian;
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(FormatGeneral15(c.value), QString(ru).replace(',', '.')) << c.russian;
+  }
+}
+
+TEST(ScaleEntry, NamesInWindows1251) {
+  ScaleEntry e;
+  e.SetName(QStringLiteral("Объектив §10, ёЁ № €"));
+  EXPECT_EQ(e.NameText(), QStringLiteral("Объектив §10, ёЁ № €"));
+  EXPECT_EQ(uchar(e.Name[0]), 0xCE);  // О
+  EXPECT_EQ(uchar(e.Name[19]), 0x88);  // €
+
+  // Characters the code page lacks become one '?' each, also outside the BMP.
+  e.SetName(QStringLiteral("a漢b×") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("c"));
+  EXPECT_EQ(QByteArray(e.Name), QByteArray("a?b??c"));
+
+  // Cut to 127 bytes and terminated; the rest zeroed.
+  std::memset(e.Name, 'x', sizeof e.Name);
+  e.SetName(QString(200, QChar(0x0416)));
+  EXPECT_EQ(e.NameText(), QString(127, QChar(0x0416)));
+  EXPECT_EQ(e.Name[127], 0);
+
+  // A name without its zero byte reads as all 128 bytes.
+  std::memset(e.Name, 'z', sizeof e.Name);
+  EXPECT_EQ(e.NameText(), QString(128, QLatin1Char('z')));
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+
+class MastOps : public ::testing::Test {
+ protected:
+  void SetUp() override { base.SetDefaults(); }
+  void Fill(int n) {
+    for (int i = 0; i < n; ++i) base.AddEntry(Entry(QStringLiteral("М%1").arg(i), float(i + 1), -6));
+  }
+  QStringList Names() const { return base.NameList(); }
+  MastBase base;
+};
+
+TEST_F(MastOps, AddEntryRespectsCapacity) {
+  Fill(99);
+  EXPECT_EQ(base.Count, 99);
+  EXPECT_EQ(base.Current, 98);
+  Fill(1);
+  ASSERT_EQ(base.Count, 100);
+  base.Current = 5;
+  const QByteArray before = base.ToBytes();
+  base.AddEntry(Entry(QStringLiteral("лишний"), 2.0f, -3));
+  EXPECT_EQ(base.ToBytes(), before);
+
+  // A file with other capacities: the file says how many slots there are.
+  for (quint16 capacity : {quint16(3), quint16(120)}) {
+    MastBase other;
+    ASSERT_EQ(other.FromBytes(HandMadeFile(capacity)).outcome, MastLoadStatus::Loaded);
+    for (int i = 0; i < capacity + 5; ++i) other.AddEntry(Entry(QStringLiteral("x"), 1.0f, 0));
+    EXPECT_EQ(other.Count, capacity);
+    EXPECT_EQ(other.Items.size(), size_t(capacity));
+    EXPECT_EQ(other.ToBytes().size(), 20 + 140 * capacity);
+  }
+}
+
+TEST_F(MastOps, DeleteCurrent) {
+  Fill(5);
+  base.Current = 2;
+  base.DeleteCurrent();
+  EXPECT_EQ(base.Count, 4);
+  EXPECT_EQ(base.Current, 1);
+  EXPECT_EQ(Names(), QStringList({"М0", "М1", "М3", "М4"}));
+  EXPECT_TRUE(IsBlankEntry(base.GetEntry(4)));
+
+  base.Current = 0;  // deleting the first makes the new first active
+  base.DeleteCurrent();
+  EXPECT_EQ(Names(), QStringList({"М1", "М3", "М4"}));
+  EXPECT_EQ(base.Current, 0);
+
+  MastBase one;
+  one.SetDefaults();
+  one.AddEntry(Entry(QStringLiteral("единственный"), 0.5f, -3));
+  one.DeleteCurrent();
+  EXPECT_EQ(one.Count, 0);
+  EXPECT_EQ(one.Current, 0);
+  EXPECT_TRUE(IsBlankEntry(one.GetEntry(0)));
+  EXPECT_EQ(one.LabelText(-1), QString());
+  const QByteArray empty = one.ToBytes();
+  one.DeleteCurrent();  // nothing to delete
+  EXPECT_EQ(one.ToBytes(), empty);
+}
+
+TEST_F(MastOps, SwapAndReplace) {
+  Fill(3);
+  base.SwapEntries(1, 2);
+  EXPECT_EQ(Names(), QStringList({"М0", "М2", "М1"}));
+  EXPECT_EQ(base.Current, 2);
+  base.SwapEntries(-1, 1);  // the active scale up
+  EXPECT_EQ(Names(), QStringList({"М0", "М1", "М2"}));
+  EXPECT_EQ(base.Current, 1);
+  const QByteArray before = base.ToBytes();
+  base.SwapEntries(2, 3);  // beyond Count: nothing
+  base.ReplaceEntry(Entry(QStringLiteral("нет"), 1, 0), 3);
+  EXPECT_EQ(base.ToBytes(), before);
+  base.ReplaceEntry(Entry(QStringLiteral("новый"), 7, 0), 0);
+  EXPECT_EQ(Names().first(), QStringLiteral("новый"));
+  EXPECT_EQ(base.Current, 0);
+}
+
+TEST_F(MastOps, SortsByPhysicalPixelSize) {
+  base.AddEntry(Entry(QStringLiteral("2 мкм"), 2.0f, -6));
+  base.AddEntry(Entry(QStringLiteral("1 пикс"), 1.0f, 10));
+  base.AddEntry(Entry(QStringLiteral("0,001 мм"), 0.001f, -3));
+  base.AddEntry(Entry(QStringLiteral("2 мкм б"), 2.0f, -6));  // equal key keeps its place
+  base.SortByPixelSizeAscending();
+  EXPECT_EQ(Names(), QStringList({"0,001 мм", "2 мкм", "2 мкм б", "1 пикс"}));
+  EXPECT_EQ(base.Current, 0);
+  base.Current = 3;
+  base.SortByPixelSizeDescending();
+  EXPECT_EQ(Names(), QStringList({"1 пикс", "2 мкм", "2 мкм б", "0,001 мм"}));
+  EXPECT_EQ(base.Current, 0);
+}
+
+TEST_F(MastOps, TextsAndFactors) {
+  LocaleGuard guard;
+  EXPECT_EQ(base.LabelText(-1), QString());  // empty catalogue
+  EXPECT_EQ(base.UnitText(-1), QStringLiteral("пикс"));
+  EXPECT_EQ(base.UnitsPerPixelOf(-1), 1.0f);
+  EXPECT_EQ(base.MetresPerPixel(-1), 1.0);
+
+  base.AddEntry(Entry(QStringLiteral("а"), 0.5f, -6));
+  base.AddEntry(Entry(QStringLiteral("б"), 0.5f, -3));
+  base.AddEntry(Entry(QStringLiteral("в"), 2.0f, -8));
+  base.AddEntry(Entry(QStringLiteral("г"), 2.0f, 10));
+  base.AddEntry(Entry(QStringLiteral("д"), 3.0f, 5));
+  base.AddEntry(Entry(QString(), 1.0f, 10));
+  EXPECT_EQ(base.LabelText(0), QStringLiteral("1 : 0,5000 мкм"));
+  EXPECT_EQ(base.LabelText(4), QStringLiteral("1 : 3,0000 пикс"));
+  EXPECT_EQ(base.LabelText(-1), QStringLiteral("1 : 1,0000 пикс"));
+  EXPECT_EQ(base.LabelText(6), QString());
+  QLocale::setDefault(QLocale::c());
+  EXPECT_EQ(base.LabelText(0), QStringLiteral("1 : 0.5000 мкм"));
+
+  EXPECT_DOUBLE_EQ(base.MetresPerPixel(1), 0.0005);
+  EXPECT_DOUBLE_EQ(base.MetresPerPixel(2), 2e-9);
+  EXPECT_EQ(base.MetresPerPixel(3), 2.0);
+  EXPECT_EQ(base.MetresPerPixel(4), 3.0);  // an unknown code counts as pixels
+  // Indexes at or beyond Count fall back to slot 0.
+  EXPECT_EQ(base.UnitText(50), QStringLiteral("мкм"));
+  EXPECT_EQ(base.UnitsPerPixelOf(50), 0.5f);
+  base.Current = 2;
+  EXPECT_EQ(base.UnitText(-1), QStringLiteral("нм"));
+}
+
+// ---------------------------------------------------------------------------
+// The file
+
+class MastFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = immtest::freshProgramFolder();
+    path = dir + "/Mast.dat";
+  }
+  QStringList Files() const { return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+  QString dir, path;
+};
+
+TEST_F(MastFile, NoFileGivesDefaultsAndTheFirstSaveWritesTheBlankFile) {
+  MastBase base;
+  const MastLoadStatus st = base.Load(path);
+  EXPECT_EQ(st.outcome, MastLoadStatus::Missing);
+  EXPECT_EQ(LoadMessageText(st, path), QString());
+  EXPECT_TRUE(Files().isEmpty());  // nothing written yet
+  EXPECT_TRUE(base.NameList().isEmpty());
+  EXPECT_EQ(base.LabelText(-1), QString());
+
+  const MastSaveStatus saved = base.Save(path);
+  ASSERT_TRUE(saved.ok) << saved.reason.toStdString();
+  const QByteArray bytes = ReadAll(path);
+  ASSERT_EQ(bytes.size(), 14020);
+  QByteArray expected;
+  expected.append("MSD\0", 4);
+  expected.append(char(1)).append(char(0));
+  expected.append(char(0x63)).append(char(0x01));  // 355
+  expected.append(char(100)).append(char(0));
+  expected.append(4, '\0');                         // count, current
+  expected.append(char(1)).append(char(0));         // segment, hidden
+  expected.append(char(0xff)).append(char(0)).append(char(0)).append(char(0));
+  for (int i = 0; i < 100; ++i) {
+    expected.append(128, '\0');
+    expected.append("\x00\x00\x80\x3f", 4);  // 1.0f
+    expected.append("\x0a\x00\x00\x00", 4);  // 10
+    expected.append("\x00\x00\xc8\x42", 4);  // 100.0f
+  }
+  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(Files(), QStringList({"Mast.dat"}));
+}
+
+TEST_F(MastFile, RoundTripKeepsEveryByte) {
+  MastBase base;
+  base.Load(path);
+  QStringList names;
+  for (int p = 0; p < 9; ++p) {
+    names << QStringLiteral("Объектив %1 — %2").arg(p).arg(UnitListName(p));
+    base.AddEntry(Entry(names.last(), 0.25f * (p + 1), UnitCodeOfIndex(p), 10.0f + p));
+  }
+  names << QStringLiteral("Код пять");
+  base.AddEntry(Entry(names.last(), 3.0f, 5));
+  base.Current = 2;
+  base.ScreenDiagonal = 430;
+  base.Overlay = okGrid;
+  base.OverlayVisible = 1;
+  base.OverlayRed = 1;
+  base.OverlayGreen = 2;
+  base.OverlayBlue = 3;
+  ASSERT_TRUE(base.Save(path).ok);
+  const QByteArray first = ReadAll(path);
+  ASSERT_EQ(first.size(), 14020);
+  // The nanometre (position 2) is stored as -8.
+  EXPECT_EQ(first.mid(20 + 140 * 2 + 132, 4), QByteArray("\xf8\xff\xff\xff", 4));
+
+  MastBase back;
+  ASSERT_EQ(back.Load(path).outcome, MastLoadStatus::Loaded);
+  EXPECT_EQ(back.NameList(), names);
+  EXPECT_EQ(back.Current, 2);
+  EXPECT_EQ(back.UnitText(-1), QStringLiteral("нм"));
+  EXPECT_EQ(back.LabelText(-1), QStringLiteral("1 : 0,7500 нм"));
+  EXPECT_EQ(back.LabelText(1), QStringLiteral("1 : 0,5000 A"));
+  EXPECT_EQ(back.UnitText(9), QStringLiteral("пикс"));
+  EXPECT_EQ(back.GetEntry(9).UnitCode, 5);  // kept as stored
+  for (int p = 0; p < 9; ++p) EXPECT_EQ(IndexOfUnitCode(back.GetEntry(p).UnitCode), p);
+  EXPECT_EQ(back.ScreenDiagonal, 430);
+  EXPECT_EQ(back.Overlay, okGrid);
+  EXPECT_EQ(back.OverlayColor(), QColor(1, 2, 3));
+  ASSERT_TRUE(back.Save(path).ok);
+  EXPECT_EQ(ReadAll(path), first);
+
+  // Bytes after a name's zero, the reserved bytes and a larger capacity are
+  // all kept as read.
+  QByteArray odd = HandMadeFile(130, 1, 0);
+  odd[5] = char(0x5a);
+  odd[19] = char(0xa5);
+  QByteArray name = QByteArray("\xcc\xe0\xf1\xf8\xf2\xe0\xe1", 7) + '\0' + QByteArray(20, char(0xee));
+  PutSlot(odd, 0, name, 0.5f, -6, 50.0f);
+  WriteAll(path, odd);
+  MastBase oddBase;
+  ASSERT_EQ(oddBase.Load(path).outcome, MastLoadStatus::Loaded);
+  EXPECT_EQ(oddBase.NameList(), QStringList({"Масштаб"}));
+  ASSERT_TRUE(oddBase.Save(path).ok);
+  EXPECT_EQ(ReadAll(path), odd);
+}
+
+TEST_F(MastFile, DamagedFileIsKeptAsideAndNeverOverwritten) {
+  struct Case {
+    const char *what;
+    QByteArray bytes;
+  };
+  QByteArray good = HandMadeFile(100, 2, 1);
+  PutSlot(good, 0, "A", 1.0f, -6, 10.0f);
+  PutSlot(good, 1, "B", 2.0f, -6, 10.0f);
+  auto with = [&](auto change) {
+    QByteArray b = good;
+    change(b);
+    return b;
+  };
+  const Case cases[] = {
+      {"magic", with([](QByteArray &b) { b[2] = 'X'; })},
+      {"magic zero", with([](QByteArray &b) { b[3] = 'x'; })},
+      {"version", with([](QByteArray &b) { b[4] = 2; })},
+      {"one byte short", good.left(good.size() - 1)},
+      {"header only", good.left(20)},
+      {"shorter than a header", good.left(19)},
+      {"empty", QByteArray()},
+      {"capacity 0", with([](QByteArray &b) { PutU16(b, 8, 0); })},
+      {"count above capacity", with([](QByteArray &b) { PutU16(b, 10, 101); })},
+      {"capacity beyond the bytes", with([](QByteArray &b) { PutU16(b, 8, 101); })},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    WriteAll(path, c.bytes);
+    WriteAll(path + ".bad", "older copy");  // an earlier damaged file stays
+
+    MastBase base;
+    const MastLoadStatus st = base.Load(path);
+    EXPECT_EQ(st.outcome, MastLoadStatus::Damaged);
+    EXPECT_EQ(st.keptCopy, path + ".bad.1");
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(ReadAll(path + ".bad.1"), c.bytes);
+    EXPECT_EQ(ReadAll(path + ".bad"), QByteArray("older copy"));
+    const QString message = LoadMessageText(st, path);
+    EXPECT_TRUE(message.contains(path + ".bad.1")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Файл масштабов"))) << message.toStdString();
+    // Defaults.
+    EXPECT_EQ(base.Count, 0);
+    EXPECT_EQ(base.Capacity, 100);
+    EXPECT_EQ(base.Items.size(), 100u);
+    EXPECT_EQ(base.Overlay, okSegment);
+    EXPECT_EQ(base.OverlayColor(), QColor(255, 0, 0));
+    // The next save writes a fresh file and leaves the copies alone.
+    ASSERT_TRUE(base.Save(path).ok);
+    EXPECT_EQ(ReadAll(path).size(), 14020);
+    EXPECT_EQ(ReadAll(path + ".bad.1"), c.bytes);
+  }
+}
+
+TEST_F(MastFile, DamagedFileThatCannotBeMovedIsNotWritten) {
+  // A file in a folder where nothing can be created or renamed, even by root.
+  const QString stuck = QStringLiteral("/proc/self/status");
+  if (!QFileInfo::exists(stuck)) GTEST_SKIP() << "no /proc";
+  MastBase base;
+  const MastLoadStatus st = base.Load(stuck);
+  EXPECT_EQ(st.outcome, MastLoadStatus::Damaged);
+  EXPECT_TRUE(st.keptCopy.isEmpty());
+  EXPECT_TRUE(LoadMessageText(st, stuck).contains(QStringLiteral("не будет перезаписан")));
+  const MastSaveStatus saved = base.Save(stuck);
+  EXPECT_FALSE(saved.ok);
+  EXPECT_FALSE(saved.reason.isEmpty());
+  // Elsewhere the catalogue saves as usual.
+  EXPECT_TRUE(base.Save(path).ok);
+}
+
+TEST_F(MastFile, OutOfRangeCurrentAndOverlayAreRepaired) {
+  struct Case {
+    const char *what;
+    quint16 count, current;
+    quint8 overlay, visible;
+    quint16 expectCurrent;
+    quint8 expectOverlay, expectVisible;
+    bool garbageFreeSlot;
+  };
+  const Case cases[] = {
+      {"current at count", 3, 3, 2, 1, 2, 2, 1, false},
+      {"current far beyond", 3, 900, 3, 0, 2, 3, 0, false},
+      {"current with no scales", 0, 4, 1, 0, 0, 1, 0, false},
+      {"overlay 0", 3, 1, 0, 1, 1, 1, 1, false},
+      {"overlay 4", 3, 1, 4, 0, 1, 1, 0, false},
+      {"visible 7", 3, 1, 2, 7, 1, 2, 0, false},
+      {"free slot not blank", 3, 1, 2, 0, 1, 2, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray bytes = HandMadeFile(100, c.count, c.current);
+    bytes[14] = char(c.overlay);
+    bytes[15] = char(c.visible);
+    for (int i = 0; i < c.count; ++i) PutSlot(bytes, i, QByteArray(1, char('a' + i)), 1.0f + i, -3, 5.0f);
+    if (c.garbageFreeSlot) PutSlot(bytes, 50, "old", 7.0f, -6, 1.0f);
+    WriteAll(path, bytes);
+    MastBase base;
+    const MastLoadStatus st = base.Load(path);
+    EXPECT_EQ(st.outcome, MastLoadStatus::Repaired);
+    EXPECT_EQ(LoadMessageText(st, path), QString());
+    EXPECT_EQ(base.Count, c.count);
+    EXPECT_EQ(base.Current, c.expectCurrent);
+    EXPECT_EQ(base.Overlay, c.expectOverlay);
+    EXPECT_EQ(base.OverlayVisible, c.expectVisible);
+    EXPECT_EQ(base.NameList().size(), c.count);
+    for (int i = c.count; i < 100; ++i) EXPECT_TRUE(IsBlankEntry(base.GetEntry(i))) << i;
+    EXPECT_EQ(ReadAll(path), bytes);  // not written by loading
+    EXPECT_EQ(Files(), QStringList({"Mast.dat"}));
+  }
+}
+
+TEST_F(MastFile, SaveFailureIsReported) {
+  MastBase base;
+  base.Load(path);
+  const QString nowhere = dir + "/no such folder/Mast.dat";
+  const MastSaveStatus st = base.Save(nowhere);
+  EXPECT_FALSE(st.ok);
+  EXPECT_FALSE(st.reason.isEmpty());
+  const QString message = SaveMessageText(st, nowhere);
+  EXPECT_TRUE(message.contains(nowhere));
+  EXPECT_TRUE(message.contains(st.reason));
+  EXPECT_EQ(SaveMessageText(MastSaveStatus{true, {}}, nowhere), QString());
+}
+
+}  // namespace
