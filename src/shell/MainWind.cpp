@@ -6,6 +6,9 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -477,20 +480,40 @@ void TMainForm::SelectEntry(int index) {
 }
 
 void TMainForm::OpenButtonClick() {
+  if (opening_) return;  // one open at a time; the loop below lets clicks through
   const QStringList names =
       imagelib::OpenImagesDialog(QStringLiteral("Открытие изображения"), OpenFolder, this);
   if (names.isEmpty()) return;
+  opening_ = true;
   const int n = int(names.size());
   if (n > 1) {
     LoadImageForm->ImageProgressBar->setValue(0);
     LoadImageForm->showCentredOn(this);
   }
+  // Thumbnails are decoded by the thread pool, ahead of the loop; the loop
+  // takes them in list order, so the list, the progress and the selection
+  // are those of a file-by-file open.
+  const QColor face = ButtonFaceColour();
+  QFuture<QImage> tiles = QtConcurrent::mapped(names, [face](const QString &path) {
+    return TileOfThumbnail(imagelib::LoadImageThumbnail(path, kTileW, kTileH), kTileW, kTileH, face);
+  });
+  QFutureWatcher<QImage> watcher;
+  watcher.setFuture(tiles);
   for (int i = 0; i < n; ++i) {
     QCoreApplication::processEvents();
+    if (!tiles.isResultReadyAt(i)) {
+      // The windows keep painting while the tile is decoded.
+      QEventLoop wait;
+      connect(&watcher, &QFutureWatcher<QImage>::resultReadyAt, &wait, [&](int) {
+        if (tiles.isResultReadyAt(i)) wait.quit();
+      });
+      connect(&watcher, &QFutureWatcher<QImage>::finished, &wait, &QEventLoop::quit);
+      if (!tiles.isResultReadyAt(i)) wait.exec();
+    }
     const QString &path = names[i];
     ImagePaths.append(path);
     WorkImageList->addItem(QFileInfo(path).fileName());
-    BtnImageList.append(LoadThumbnailFromFile(path, kTileW, kTileH));
+    BtnImageList.append(tiles.resultAt(i));
     if (i == n - 1) {
       imagelib::LoadImageFile(path, WorkBitmap);
       LayoutAlbum(DrawGridAlbum, int(BtnImageList.size()), kTileW, kTileH);
@@ -504,6 +527,7 @@ void TMainForm::OpenButtonClick() {
     if (n >= 2) LoadImageForm->ImageProgressBar->setValue(i * 100 / (n - 1));
   }
   if (n > 1) LoadImageForm->hide();
+  opening_ = false;
 }
 
 void TMainForm::AddImageFile(const QString &path) {

@@ -159,6 +159,7 @@ private:
   // The overlay as it was at the last redisplay.
   std::optional<::MastBase> shownOverlay_;
   bool closing_ = false;
+  bool opening_ = false;
 };
 
 extern TMainForm *MainForm;

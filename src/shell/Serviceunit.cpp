@@ -86,9 +86,9 @@ QImage LoadTileFromFile(const QString &path) {
   return MakeThumbnailTile(full, 120, 90);
 }
 
-QImage TileOfThumbnail(const QImage &reduced, int a, int b) {
+QImage TileOfThumbnail(const QImage &reduced, int a, int b, const QColor &face) {
   QImage tile(a, b, QImage::Format_RGB32);
-  tile.fill(ButtonFaceColour());
+  tile.fill(face);
   if (!reduced.isNull()) {
     QPainter p(&tile);
     p.drawImage((a - reduced.width()) / 2, (b - reduced.height()) / 2, reduced);
@@ -97,5 +97,5 @@ QImage TileOfThumbnail(const QImage &reduced, int a, int b) {
 }
 
 QImage LoadThumbnailFromFile(const QString &path, int a, int b) {
-  return TileOfThumbnail(imagelib::LoadImageThumbnail(path, a, b), a, b);
+  return TileOfThumbnail(imagelib::LoadImageThumbnail(path, a, b), a, b, ButtonFaceColour());
 }

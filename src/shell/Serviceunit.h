@@ -38,5 +38,5 @@ QImage LoadTileFromFile(const QString &path);
 // An a x b tile with the reduced picture (from the decoder's reduced
 // decoding) drawn unscaled at its centre; empty when the file cannot be read.
 QImage LoadThumbnailFromFile(const QString &path, int a, int b);
-// Centres an already reduced picture on an a x b tile.
-QImage TileOfThumbnail(const QImage &reduced, int a, int b);
+// Centres an already reduced picture on an a x b tile of colour `face`.
+QImage TileOfThumbnail(const QImage &reduced, int a, int b, const QColor &face);
