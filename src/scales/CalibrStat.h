@@ -1,0 +1,41 @@
+#pragma once
+// Statistics of a calibration series: the lengths of a reference object
+// drawn on an image, their mean and standard error, and the rejection of
+// lengths outside a Student confidence interval of the mean.
+
+#include <QString>
+#include <vector>
+
+struct CalibrSeries {
+  std::vector<double> Samples;  // lengths in image pixels, in the order measured
+  double SampleMean = 0.0;
+  double CurrentLength = 0.0;  // the length just measured
+  double StdError = 0.0;       // s / sqrt(n), s the sample standard deviation
+
+  int SampleCount() const { return static_cast<int>(Samples.size()); }
+
+  // Empties the series and zeroes the three values.
+  void ClearSeries();
+  // Appends CurrentLength (the series grows without limit), then
+  // ComputeStatistics.
+  void AddSample();
+  // SampleMean and StdError from Samples.
+  void ComputeStatistics();
+  // Removes, in one pass, the lengths outside SampleMean +- t * StdError,
+  // t the Student quantile for `alphaPercent` per cent and SampleCount
+  // degrees of freedom. Series of two or fewer stay whole. Uses the
+  // statistics as they stand and leaves them stale: call
+  // ComputeStatistics afterwards.
+  void RejectOutliers(double alphaPercent);
+};
+
+// Probability that |T| >= t for Student's t with n degrees of freedom.
+double StudentTail(unsigned n, float t);
+
+// The t in [0, 10000] whose two-sided tail is 2a (a = 0.025 gives the 95 %
+// critical value). Always ends, also for a <= 0 and very small a.
+float StudentQuantile(int n, float a);
+
+// Reads a level typed by the user with the locale's strict conversion: only
+// the locale's decimal separator, no group separators. False on bad text.
+bool ParseLevelStrict(const QString &text, double *value);
