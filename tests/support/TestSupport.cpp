@@ -10,7 +10,8 @@
 namespace immtest {
 
 std::shared_ptr<bool> answerModalWidget(std::function<bool(QWidget *)> match,
-                                        std::function<void(QWidget *)> act, int timeoutMs) {
+                                        std::function<void(QWidget *)> act, int timeoutMs,
+                                        bool failOnTimeout) {
   auto done = std::make_shared<bool>(false);
   auto *poll = new QTimer(qApp);
   auto elapsed = std::make_shared<int>(0);
@@ -28,7 +29,8 @@ std::shared_ptr<bool> answerModalWidget(std::function<bool(QWidget *)> match,
     if (*elapsed >= timeoutMs) {
       poll->stop();
       poll->deleteLater();
-      ADD_FAILURE() << "expected modal window did not appear within " << timeoutMs << " ms";
+      if (failOnTimeout)
+        ADD_FAILURE() << "expected modal window did not appear within " << timeoutMs << " ms";
       // Rescue: close whatever modal window blocks the test.
       while (QWidget *m = QApplication::activeModalWidget()) {
         m->close();

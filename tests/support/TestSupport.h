@@ -25,9 +25,11 @@ namespace immtest {
 // up within `timeoutMs`, or `act` leaves it open, the rescue closes every
 // modal window so the test fails instead of hanging. Returns a flag that
 // tells whether `act` ran.
+// With `failOnTimeout` false a window that never comes is no failure (for
+// checking that an action shows none); one that does come is still answered.
 std::shared_ptr<bool> answerModalWidget(std::function<bool(QWidget *)> match,
                                         std::function<void(QWidget *)> act,
-                                        int timeoutMs = 5000);
+                                        int timeoutMs = 5000, bool failOnTimeout = true);
 
 template <class T>
 std::shared_ptr<bool> answerModal(std::function<void(T *)> act, int timeoutMs = 5000) {
