@@ -1,0 +1,177 @@
+// The scale catalogue and the overlay as the main window uses them.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QtEndian>
+
+#include "NumberText.h"
+#include "ShellFixture.h"
+
+namespace {
+
+ScaleEntry Scale(const char *name, float upp, int code, float bar) {
+  ScaleEntry e;
+  e.SetName(QString::fromUtf8(name));
+  e.UnitsPerPixel = upp;
+  e.UnitCode = code;
+  e.BarLength = bar;
+  return e;
+}
+
+class ScaleFlowTest : public MainWindowTest {
+protected:
+  // A catalogue on disk before the window starts.
+  void storeCatalogue(const std::function<void(MastBase &)> &fill) {
+    MastBase base;
+    base.Load(home + "Mast.dat");
+    fill(base);
+    ASSERT_TRUE(base.Save(home + "Mast.dat").ok);
+  }
+  static QString cell(int c, int r) { return MainForm->PropGrid->item(r, c)->text(); }
+  static void choose(int index) {
+    MainForm->MastBox->setCurrentIndex(index);
+    emit MainForm->MastBox->activated(index);
+  }
+};
+
+TEST_F(ScaleFlowTest, ClosingInEmptyFolderWritesTheDefaultFileByteForByte) {
+  createWindow();
+  QByteArray expected(14020, '\0');
+  auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, expected.data() + at); };
+  expected[0] = 'M', expected[1] = 'S', expected[2] = 'D', expected[3] = 0;
+  expected[4] = 1;    // version
+  put16(6, 355);      // screen diagonal
+  put16(8, 100);      // capacity
+  expected[14] = 1;   // overlay: segment
+  expected[16] = char(255);  // red
+  for (int i = 0; i < 100; ++i) {
+    char *slot = expected.data() + 20 + 140 * i;
+    qToLittleEndian(1.0f, slot + 128);
+    qToLittleEndian(qint32(10), slot + 132);
+    qToLittleEndian(100.0f, slot + 136);
+  }
+  auto yes = immtest::answerModal<QMessageBox>([](QMessageBox *b) { b->button(QMessageBox::Yes)->click(); });
+  MainForm->close();
+  ASSERT_TRUE(*yes);
+  QFile f(home + "Mast.dat");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray written = f.readAll();
+  ASSERT_EQ(written.size(), expected.size());
+  for (int i = 0; i < expected.size(); ++i) ASSERT_EQ(written[i], expected[i]) << "byte " << i;
+}
+
+TEST_F(ScaleFlowTest, StoredCatalogueFillsTheListLabelAndInformation) {
+  storeCatalogue([](MastBase &b) {
+    b.AddEntry(Scale("Объектив 10x", 0.5f, -6, 100));
+    b.AddEntry(Scale("Лупа", 0.02f, -3, 1));
+    b.Current = 0;
+    b.Overlay = okGrid;
+  });
+  createWindow();
+  EXPECT_EQ(MainForm->MastBox->count(), 2);
+  EXPECT_EQ(MainForm->MastBox->itemText(0), QStringLiteral("Объектив 10x"));
+  EXPECT_EQ(MainForm->MastBox->currentIndex(), 0);
+  EXPECT_EQ(MainForm->MastLabel->text(), QStringLiteral("1 : 0,5000 мкм"));
+  EXPECT_TRUE(MainForm->pm3->isChecked());
+  MainForm->AddImageFile(makeImage("scaled.png", 640, 480));
+  EXPECT_EQ(cell(1, 0), QStringLiteral("640x480"));
+  EXPECT_EQ(cell(0, 1), QStringLiteral("Ширина, мкм"));
+  EXPECT_EQ(cell(1, 1), QStringLiteral("320,00"));
+  EXPECT_EQ(cell(0, 2), QStringLiteral("Высота, мкм"));
+  EXPECT_EQ(cell(1, 2), QStringLiteral("240,00"));
+  EXPECT_EQ(cell(0, 3), QStringLiteral("Площадь, мкм2"));
+  EXPECT_EQ(cell(1, 3), QStringLiteral("76800,00"));
+  // Magnification: one image pixel on the screen over its physical size.
+  const QSize s = MainForm->screen()->size();
+  const double d = std::sqrt(double(s.width()) * s.width() + double(s.height()) * s.height());
+  EXPECT_EQ(cell(1, 4), FormatFixed(355.0 / (d * 1000.0 * 0.5e-6), 2));
+  choose(1);
+  EXPECT_EQ(MainForm->MastBase.Current, 1);
+  EXPECT_EQ(MainForm->MastLabel->text(), QStringLiteral("1 : 0,0200 мм"));
+  EXPECT_EQ(cell(1, 1), QStringLiteral("12,80"));
+  EXPECT_EQ(cell(0, 1), QStringLiteral("Ширина, мм"));
+}
+
+TEST_F(ScaleFlowTest, OverlayFollowsButtonMenuAndScale) {
+  storeCatalogue([](MastBase &b) {
+    b.AddEntry(Scale("A", 1.0f, -6, 20));   // 20 px step
+    b.AddEntry(Scale("B", 1.0f, -6, 50));   // 50 px step
+    b.Current = 0;
+    b.Overlay = okCrossHair;
+    b.OverlayRed = 0, b.OverlayGreen = 0, b.OverlayBlue = 255;
+  });
+  createWindow();
+  QImage flat(400, 300, QImage::Format_RGB32);
+  flat.fill(Qt::white);
+  immtest::writeImageOrFail(imagePath("w.png"), flat);
+  MainForm->AddImageFile(imagePath("w.png"));
+  const QImage plain = MainForm->WorkImage->renderDisplayed();
+  const QRgb blue = qRgb(0, 0, 255);
+  // Choosing a kind while the overlay is off changes nothing on the screen.
+  MainForm->pm3->trigger();
+  EXPECT_EQ(MainForm->MastBase.Overlay, okGrid);
+  EXPECT_EQ(MainForm->WorkImage->renderDisplayed(), plain);
+  // The button part shows the grid: lines every 20 px from the centre (200, 150).
+  MainForm->ScaleButton->click();
+  EXPECT_EQ(MainForm->MastBase.OverlayVisible, 1);
+  QImage shown = MainForm->WorkImage->renderDisplayed();
+  EXPECT_EQ(shown.pixel(220, 15), blue);
+  EXPECT_EQ(shown.pixel(230, 15), qRgb(255, 255, 255));
+  // Another scale redraws it with its own step.
+  choose(1);
+  ASSERT_EQ(MainForm->MastBase.Current, 1);
+  ASSERT_EQ(MainForm->MastBase.OverlayStep(1.0f), 50);
+  shown = MainForm->WorkImage->renderDisplayed();
+  EXPECT_EQ(shown.pixel(250, 15), blue);
+  EXPECT_EQ(shown.pixel(220, 15), qRgb(255, 255, 255));
+  // Off again: the plain picture.
+  MainForm->ScaleButton->click();
+  EXPECT_EQ(MainForm->WorkImage->renderDisplayed(), plain);
+}
+
+TEST_F(ScaleFlowTest, DamagedFileIsReportedOnceAndKept) {
+  QFile f(home + "Mast.dat");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a scale file");
+  f.close();
+  QString text;
+  auto told = immtest::answerModal<QMessageBox>([&](QMessageBox *b) {
+    text = b->text();
+    b->button(QMessageBox::Ok)->click();
+  });
+  createWindow();
+  QTest::qWaitFor([&] { return *told; }, 3000);
+  ASSERT_TRUE(*told);
+  EXPECT_TRUE(text.contains(home + "Mast.dat.bad")) << text.toStdString();
+  QFile kept(home + "Mast.dat.bad");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("not a scale file"));
+  EXPECT_EQ(MainForm->MastBox->count(), 0);
+}
+
+TEST_F(ScaleFlowTest, FailedSaveAtExitIsReportedAndTheProgramStillCloses) {
+  createWindow();
+  // A folder where the file should be: no one can write the file there.
+  QDir().mkpath(home + "Mast.dat");
+  QStringList texts;
+  auto yes = immtest::answerModal<QMessageBox>([&](QMessageBox *b) {
+    b->button(QMessageBox::Yes)->click();
+  });
+  auto told = immtest::answerModal<QMessageBox>([&](QMessageBox *b) {
+    texts << b->text();
+    b->button(QMessageBox::Ok)->click();
+  }, 8000);
+  MainForm->close();
+  QTest::qWaitFor([&] { return *told; }, 3000);
+  EXPECT_TRUE(*yes);
+  ASSERT_TRUE(*told);
+  ASSERT_EQ(texts.size(), 1);
+  EXPECT_TRUE(texts[0].contains(home + "Mast.dat"));
+  EXPECT_FALSE(MainForm->isVisible());
+}
+
+}  // namespace
