@@ -1,0 +1,11 @@
+#include "versioninfobox.h"
+
+#include "versioninfocomponent.h"
+
+#include <QMessageBox>
+
+void ShowAboutBox(const TVersionInfo &Info, QWidget *Parent) {
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Информация"), Info.GetAboutBoxString(),
+                  QMessageBox::Ok, Parent);
+  box.exec();
+}
