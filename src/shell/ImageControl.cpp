@@ -1,5 +1,6 @@
 #include "ImageControl.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -33,17 +34,39 @@ void TImageControl::addMark(const Mark &m) {
     for (int i = int(marks_.size()) - 1; i >= 0; --i)
       if (marks_[i] == m) {
         marks_.remove(i);
-        update(markBounds(m));
+        update(markRegion(m));
         return;
       }
   }
   marks_.push_back(m);
-  update(markBounds(m));
+  update(markRegion(m));
+}
+
+// The pixels a segment may touch, as small boxes along it: a long slanted
+// line's bounding rectangle would be mostly untouched picture.
+static QRegion SegmentRegion(QPoint a, QPoint b, int pad) {
+  const int dx = b.x() - a.x(), dy = b.y() - a.y();
+  const int length = qMax(qAbs(dx), qAbs(dy));
+  constexpr int kChunk = 8;
+  const int chunks = qMax(1, (length + kChunk - 1) / kChunk);
+  QRegion region;
+  QPoint from = a;
+  for (int i = 1; i <= chunks; ++i) {
+    const QPoint to(a.x() + int(qint64(dx) * i / chunks), a.y() + int(qint64(dy) * i / chunks));
+    region += QRect(from, to).normalized().adjusted(-pad, -pad, pad, pad);
+    from = to;
+  }
+  return region;
 }
 
 QRect TImageControl::markBounds(const Mark &m) {
   const int pad = m.width + 2;
   return m.points.boundingRect().adjusted(-pad, -pad, pad, pad);
+}
+
+QRegion TImageControl::markRegion(const Mark &m) {
+  if (m.kind == Mark::Segment) return SegmentRegion(m.points[0], m.points[1], m.width + 2);
+  return markBounds(m);
 }
 
 void TImageControl::drawSegment(QPoint a, QPoint b, bool notXor, const QColor &colour, int width) {
@@ -87,31 +110,45 @@ void TImageControl::paintMarks(QPainter &p, const QRect &area) const {
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+void TImageControl::paintPicture(QPainter &p, const QRect &area) const {
+  if (!picture_ || picture_->isNull()) {
+    p.fillRect(area, palette().color(QPalette::Window));
+    return;
+  }
+  if (zoom_ == 1.0f) {
+    p.drawImage(area.topLeft(), *picture_, area);
+    return;
+  }
+  // Nearest pixels, as a stretched copy shows them; only the source part that
+  // covers the area is read.
+  const double sx = double(width()) / picture_->width();
+  const double sy = double(height()) / picture_->height();
+  p.save();
+  p.setClipRect(area, Qt::IntersectClip);
+  p.scale(sx, sy);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const QRectF src(area.left() / sx, area.top() / sy, area.width() / sx, area.height() / sy);
+  const QRect srcPix = src.toAlignedRect().intersected(picture_->rect());
+  p.drawImage(QRectF(srcPix), *picture_, QRectF(srcPix));
+  p.restore();
+}
+
+void TImageControl::paintRegion(QPainter &p, const QRegion &region) const {
+  p.save();
+  // The picture rectangle by rectangle (they are the region); what lies on
+  // top of it is cut to the region by the clip.
+  for (const QRect &r : region) paintPicture(p, r);
+  p.setClipRegion(region);
+  const QRect bounds = region.boundingRect();
+  if (overlayPainter && picture_ && !picture_->isNull()) overlayPainter(p, bounds);
+  paintMarks(p, bounds);
+  p.restore();
+}
+
 void TImageControl::paintDisplayed(QPainter &p, const QRect &area) const {
   p.save();
   p.translate(-area.topLeft());
-  p.setClipRect(area);
-  if (picture_ && !picture_->isNull()) {
-    if (zoom_ == 1.0f) {
-      p.drawImage(area.topLeft(), *picture_, area);
-    } else {
-      // Nearest pixels, as a stretched copy shows them; only the source part
-      // that covers the area is read.
-      const double sx = double(width()) / picture_->width();
-      const double sy = double(height()) / picture_->height();
-      p.save();
-      p.scale(sx, sy);
-      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-      const QRectF src(area.left() / sx, area.top() / sy, area.width() / sx, area.height() / sy);
-      const QRect srcPix = src.toAlignedRect().intersected(picture_->rect());
-      p.drawImage(QRectF(srcPix), *picture_, QRectF(srcPix));
-      p.restore();
-    }
-  } else {
-    p.fillRect(area, palette().color(QPalette::Window));
-  }
-  if (overlayPainter && picture_ && !picture_->isNull()) overlayPainter(p, area);
-  paintMarks(p, area);
+  paintRegion(p, QRegion(area));
   p.restore();
 }
 
@@ -130,14 +167,13 @@ QImage TImageControl::renderDisplayed(const QRect &areaIn) const {
 }
 
 void TImageControl::paintEvent(QPaintEvent *e) {
+  QElapsedTimer timer;
+  timer.start();
+  for (const QRect &r : e->region()) paintedPixels_ += qint64(r.width()) * r.height();
   QPainter p(this);
-  for (const QRect &r : e->region()) {
-    paintedPixels_ += qint64(r.width()) * r.height();
-    p.save();
-    p.translate(r.topLeft());
-    paintDisplayed(p, r);
-    p.restore();
-  }
+  paintRegion(p, e->region());
+  p.end();
+  paintNanoseconds_ += timer.nsecsElapsed();
 }
 
 void TImageControl::mousePressEvent(QMouseEvent *e) {

@@ -46,9 +46,10 @@ public:
   // origin (used for the screen, saving and printing).
   void paintDisplayed(QPainter &p, const QRect &area) const;
 
-  // Paints and pixels covered by a mouse move are counted, so the cost of the
-  // rubber band can be checked and measured.
+  // The pixels painted and the time spent painting, summed over all paints,
+  // so the cost of the rubber band can be checked and measured.
   qint64 paintedPixels() const { return paintedPixels_; }
+  qint64 paintNanoseconds() const { return paintNanoseconds_; }
 
 signals:
   void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos);
@@ -75,10 +76,14 @@ private:
   };
   void addMark(const Mark &m);
   static QRect markBounds(const Mark &m);
+  static QRegion markRegion(const Mark &m);
   void paintMarks(QPainter &p, const QRect &area) const;
+  void paintPicture(QPainter &p, const QRect &area) const;
+  void paintRegion(QPainter &p, const QRegion &region) const;
 
   const QImage *picture_ = nullptr;
   float zoom_ = 1.0f;
   QVector<Mark> marks_;
   qint64 paintedPixels_ = 0;
+  qint64 paintNanoseconds_ = 0;
 };
