@@ -266,6 +266,13 @@ void TMainForm::BuildPanels() {
   PropGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   PropGrid->setSelectionMode(QAbstractItemView::NoSelection);
   PropGrid->setFocusPolicy(Qt::NoFocus);
+  PropGrid->setTextElideMode(Qt::ElideNone);
+  {
+    // Small enough for "Площадь, мкм2" to fit the 100-pixel label column.
+    QFont f = PropGrid->font();
+    f.setPointSizeF(qMin(f.pointSizeF(), 8.0));
+    PropGrid->setFont(f);
+  }
   PropGrid->verticalHeader()->setMinimumSectionSize(20);
   for (int r = 0; r < 5; ++r) PropGrid->setRowHeight(r, 20);
   PropGrid->setColumnWidth(0, 100);
@@ -351,6 +358,8 @@ void TMainForm::Wire() {
   WorkImage->overlayPainter = [this](QPainter &p, const QRect &exposed) {
     if (shownOverlay_) shownOverlay_->DrawOverlay(p, WorkImage->size(), Zoom, exposed);
   };
+  connect(SaveAsButton, &QToolButton::clicked, this, &TMainForm::SaveAsButtonClick);
+  connect(PrintButton, &QToolButton::clicked, this, &TMainForm::PrintButtonClick);
 }
 
 // ---------------------------------------------------------------------------
@@ -414,7 +423,8 @@ void TMainForm::FormResize() {
 
 void TMainForm::resizeEvent(QResizeEvent *e) {
   QMainWindow::resizeEvent(e);
-  FormResize();
+  // After the panels have taken their new sizes.
+  QTimer::singleShot(0, this, &TMainForm::FormResize);
 }
 
 bool TMainForm::FormCloseQuery() {

@@ -1,0 +1,119 @@
+// Not a test: renders the main window in typical states to PNG files, so a
+// developer can look at the layout, the texts and the marks.
+//   screenshot_tour <folder>     (run under xvfb-run or with the offscreen platform)
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTranslator>
+#include <QPainter>
+#include <QTest>
+
+#include "ImageControl.h"
+#include "LoadImWin.h"
+#include "MainWind.h"
+#include "MensurRezWind.h"
+#include "TestSupport.h"
+
+int main(int argc, char **argv) {
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  QApplication app(argc, argv);
+  QTranslator qtbase;
+  if (qtbase.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(&qtbase);
+  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  QDir().mkpath(out);
+  const QString home = QDir::tempPath() + QStringLiteral("/immensur-tour");
+  QDir(home).removeRecursively();
+  QDir().mkpath(home + "/Image");
+  qputenv("IMMENSUR_HOME", home.toUtf8());
+  {
+    MastBase base;
+    base.Load(home + "/Mast.dat");
+    ScaleEntry e;
+    e.SetName(QStringLiteral("Микроскоп, объектив 10"));
+    e.UnitsPerPixel = 0.5f;
+    e.UnitCode = -6;
+    e.BarLength = 100;
+    base.AddEntry(e);
+    base.Save(home + "/Mast.dat");
+  }
+  const QString photo = home + "/Image/Образец.jpg";
+  immtest::makePhotoLike(1600, 1200, 5).save(photo, "jpeg", 95);
+  immtest::makePhotoLike(800, 600, 6).save(home + "/Image/Второй.jpg", "jpeg", 95);
+
+  MainForm = new TMainForm;
+  MensurRezForm = new TMensurRezForm(MainForm);
+  LoadImageForm = new TLoadImageForm(MainForm);
+  MainForm->resize(1500, 900);
+  MainForm->show();
+  QApplication::processEvents();
+  MainForm->AddImageFile(home + "/Image/Второй.jpg");
+  MainForm->AddImageFile(photo);
+  QApplication::processEvents();
+  auto shot = [&](const QString &name) {
+    QApplication::processEvents();
+    MainForm->grab().save(out + "/" + name + ".png");
+  };
+  shot("01-main");
+  MainForm->DiopMinusActionExecute();
+  MainForm->DiopMinusActionExecute();
+  MainForm->DiopMinusActionExecute();
+  MainForm->DiopMinusActionExecute();
+  for (auto [action, name] : {std::pair{MainForm->pm1, "02-overlay-segment"}, {MainForm->pm2, "03-overlay-crosshair"},
+                              {MainForm->pm3, "04-overlay-grid"}}) {
+    action->trigger();
+    if (MainForm->MastBase.OverlayVisible == 0) MainForm->ScaleButtonClick();
+    shot(QString::fromLatin1(name));
+  }
+  MainForm->ScaleButtonClick();
+  MainForm->DiopNormalActionExecute();
+  // A measurement shown with its result window.
+  for (float zoom : {1.0f, 2.5f}) {
+    while (MainForm->Zoom < zoom) MainForm->DiopPlusActionExecute();
+    MainForm->ImageBox->horizontalScrollBar()->setValue(0);
+    MainForm->ImageBox->verticalScrollBar()->setValue(0);
+    struct Tool { void (TMainForm::*choose)(); QList<QPoint> pts; const char *name; };
+    const Tool tools[] = {
+        {&TMainForm::LineButtonClick, {{100, 100}, {400, 250}}, "line"},
+        {&TMainForm::UgolButtonClick, {{400, 100}, {150, 300}, {450, 350}}, "angle"},
+        {&TMainForm::VectorButtonClick, {{100, 100}, {400, 120}, {120, 300}, {420, 200}}, "guide"},
+        {&TMainForm::CircButtonClick, {{300, 200}, {200, 100}, {100, 200}}, "circle"},
+        {&TMainForm::PolyButtonClick, {{100, 100}, {400, 300}, {400, 100}, {100, 300}}, "quad"},
+        {&TMainForm::ToolButtonDoubleRClick, {{200, 150}, {150, 100}, {100, 150}, {450, 300}, {400, 250}, {350, 300}}, "twocircles"},
+    };
+    for (const Tool &t : tools) {
+      (MainForm->*t.choose)();
+      const QString name = QStringLiteral("05-%1-zoom%2").arg(QString::fromLatin1(t.name)).arg(zoom);
+      QTimer::singleShot(300, [&, name] {
+        QApplication::processEvents();
+        QImage window = MainForm->grab().toImage();
+        QPainter p(&window);
+        p.drawImage(MainForm->mapFromGlobal(MensurRezForm->mapToGlobal(QPoint(0, 0))), MensurRezForm->grab().toImage());
+        p.end();
+        window.save(out + "/" + name + ".png");
+        MensurRezForm->accept();
+      });
+      for (int i = 0; i < t.pts.size(); ++i) {
+        if (i > 0) {
+          QMouseEvent mv(QEvent::MouseMove, QPointF(t.pts[i]), MainForm->WorkImage->mapToGlobal(QPointF(t.pts[i])), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+          QApplication::sendEvent(MainForm->WorkImage, &mv);
+        }
+        QTest::mouseClick(MainForm->WorkImage, Qt::LeftButton, {}, t.pts[i]);
+      }
+    }
+  }
+  // A rubber band in progress.
+  MainForm->UgolButtonClick();
+  QTest::mouseClick(MainForm->WorkImage, Qt::LeftButton, {}, QPoint(200, 200));
+  QMouseEvent mv(QEvent::MouseMove, QPointF(500, 260), MainForm->WorkImage->mapToGlobal(QPointF(500, 260)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(MainForm->WorkImage, &mv);
+  shot("06-rubber-band");
+  MainForm->PageControl1->setCurrentIndex(1);
+  shot("07-album");
+  delete MainForm;
+  return 0;
+}
