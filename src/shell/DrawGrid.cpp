@@ -53,6 +53,7 @@ void TDrawGrid::relayout() {
 void TDrawGrid::resizeEvent(QResizeEvent *e) {
   QAbstractScrollArea::resizeEvent(e);
   relayout();
+  emit resized();
 }
 
 void TDrawGrid::paintEvent(QPaintEvent *e) {

@@ -37,6 +37,7 @@ public:
 signals:
   void clicked();                     // the user moved the selection
   void keyDown(int key, Qt::KeyboardModifiers mods);
+  void resized();                     // the client area changed size
 
 protected:
   void paintEvent(QPaintEvent *) override;

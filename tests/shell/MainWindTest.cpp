@@ -200,8 +200,11 @@ TEST_F(MainWindowTest, AlbumLayoutEmptyCellClickAndDeleteKey) {
   openFiles(paths);
   MainForm->PageControl1->setCurrentIndex(1);
   TDrawGrid *grid = MainForm->DrawGridAlbum;
-  grid->resize(500 + grid->width() - grid->viewport()->width(), 400);
-  QApplication::processEvents();
+  // A client area 500 wide (scroll bars come and go with the layout).
+  for (int i = 0; i < 3 && grid->clientWidth() != 500; ++i) {
+    grid->resize(grid->width() + 500 - grid->clientWidth(), 600);
+    QApplication::processEvents();
+  }
   ASSERT_EQ(grid->clientWidth(), 500);
   MainForm->FormResize();
   EXPECT_EQ(grid->colCount(), 4);
