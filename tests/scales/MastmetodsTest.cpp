@@ -498,20 +498,28 @@ TEST_F(MastFile, DamagedFileIsKeptAsideAndNeverOverwritten) {
   }
 }
 
-TEST_F(MastFile, DamagedFileThatCannotBeMovedIsNotWritten) {
-  // A file in a folder where nothing can be created or renamed, even by root.
-  const QString stuck = QStringLiteral("/proc/self/status");
-  if (!QFileInfo::exists(stuck)) GTEST_SKIP() << "no /proc";
+TEST_F(MastFile, DamagedFileThatCannotBeKeptIsNotWritten) {
+  // Every name for the copy is taken, so the damaged file stays where it is.
+  WriteAll(path, "damaged");
+  for (int n = 0; n <= 9999; ++n) {
+    QFile f(n == 0 ? path + ".bad" : path + ".bad." + QString::number(n));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
   MastBase base;
-  const MastLoadStatus st = base.Load(stuck);
+  const MastLoadStatus st = base.Load(path);
   EXPECT_EQ(st.outcome, MastLoadStatus::Damaged);
   EXPECT_TRUE(st.keptCopy.isEmpty());
-  EXPECT_TRUE(LoadMessageText(st, stuck).contains(QStringLiteral("не будет перезаписан")));
-  const MastSaveStatus saved = base.Save(stuck);
+  EXPECT_TRUE(LoadMessageText(st, path).contains(QStringLiteral("не будет перезаписан")));
+  const MastSaveStatus saved = base.Save(path);
   EXPECT_FALSE(saved.ok);
   EXPECT_FALSE(saved.reason.isEmpty());
-  // Elsewhere the catalogue saves as usual.
+  EXPECT_EQ(ReadAll(path), QByteArray("damaged"));
+  // Elsewhere the catalogue saves as usual, and so it does here once the
+  // damaged file is gone.
+  EXPECT_TRUE(base.Save(dir + "/other.dat").ok);
+  QFile::remove(path);
   EXPECT_TRUE(base.Save(path).ok);
+  EXPECT_EQ(ReadAll(path).size(), 14020);
 }
 
 TEST_F(MastFile, OutOfRangeCurrentAndOverlayAreRepaired) {
