@@ -1,0 +1,107 @@
+#include "CalRezData.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <cmath>
+
+#include "CalibrStat.h"
+#include "ModalResult.h"
+#include "NumberText.h"
+
+TCalibrStatForm *CalibrStatForm = nullptr;
+
+namespace {
+
+constexpr int kRowHeight = 25;
+constexpr int kValueColumnWidth = 64;
+
+template <class T>
+T *Named(T *w, const char *name, QRect geometry) {
+  w->setObjectName(QLatin1String(name));
+  w->setGeometry(geometry);
+  return w;
+}
+
+}  // namespace
+
+TCalibrStatForm::TCalibrStatForm(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("CalibrStatForm"));
+  setWindowTitle(QStringLiteral("Результат измерения"));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+  setFixedSize(330, 186);
+
+  StringGridCalibr = Named(new QTableWidget(4, 2, this), "StringGridCalibr", QRect(4, 4, 322, 105));
+  StringGridCalibr->horizontalHeader()->hide();
+  StringGridCalibr->verticalHeader()->hide();
+  StringGridCalibr->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  StringGridCalibr->verticalHeader()->setMinimumSectionSize(1);
+  StringGridCalibr->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  StringGridCalibr->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  StringGridCalibr->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StringGridCalibr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  StringGridCalibr->setSelectionBehavior(QAbstractItemView::SelectRows);
+  StringGridCalibr->setSelectionMode(QAbstractItemView::SingleSelection);
+  StringGridCalibr->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StringGridCalibr->setWordWrap(false);
+  {
+    QPalette pal = StringGridCalibr->palette();
+    pal.setColor(QPalette::Base, palette().color(QPalette::Window));
+    StringGridCalibr->setPalette(pal);
+  }
+  const int clientWidth = StringGridCalibr->width() - 2 * StringGridCalibr->frameWidth();
+  StringGridCalibr->setColumnWidth(0, clientWidth - kValueColumnWidth);
+  StringGridCalibr->setColumnWidth(1, kValueColumnWidth);
+  const char *captions[] = {"Количество измерений", "Текущее значение", "Среднее значение", "Отклонение"};
+  for (int r = 0; r < 4; ++r) {
+    auto *caption = new QTableWidgetItem(QString::fromUtf8(captions[r]));
+    caption->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    StringGridCalibr->setItem(r, 0, caption);
+    auto *value = new QTableWidgetItem;
+    value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    StringGridCalibr->setItem(r, 1, value);
+  }
+
+  Panel1 = Named(new QFrame(this), "Panel1", QRect(4, 114, 322, 34));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  CheckBoxT = Named(new QCheckBox(QStringLiteral("Учесть доверительный интервал"), Panel1), "CheckBoxT",
+                    QRect(6, 7, 196, 20));
+  CheckBoxT->setChecked(true);
+  EditAlf = Named(new QLineEdit(QStringLiteral("5"), Panel1), "EditAlf", QRect(204, 6, 30, 21));
+  Label1 = Named(new QLabel(QStringLiteral("%"), Panel1), "Label1", QRect(237, 8, 12, 17));
+  Button3 = Named(new QPushButton(QStringLiteral("Расчет"), Panel1), "Button3", QRect(252, 4, 64, 25));
+  Button3->setAutoDefault(false);
+
+  Button1 = Named(new QPushButton(QStringLiteral("Добавить"), this), "Button1", QRect(182, 154, 70, 27));
+  Button1->setAutoDefault(false);
+  Button2 = Named(new QPushButton(QStringLiteral("Отменить"), this), "Button2", QRect(256, 154, 70, 27));
+  Button2->setAutoDefault(false);
+
+  connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });
+  connect(Button2, &QPushButton::clicked, this, [this] { done(mrCancel); });
+  connect(Button3, &QPushButton::clicked, this, [this] { done(mrYes); });
+  connect(CheckBoxT, &QCheckBox::toggled, this, [this](bool) { CheckBoxTClick(); });
+}
+
+void TCalibrStatForm::showEvent(QShowEvent *e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TCalibrStatForm::FormShow() {
+  if (!Series) return;
+  StringGridCalibr->item(0, 1)->setText(FormatInteger(Series->SampleCount()));
+  StringGridCalibr->item(1, 1)->setText(FormatInteger(static_cast<long long>(std::trunc(Series->CurrentLength))));
+  StringGridCalibr->item(2, 1)->setText(FormatFixed(Series->SampleMean, 2));
+  StringGridCalibr->item(3, 1)->setText(FormatFixed(Series->StdError, 2));
+}
+
+void TCalibrStatForm::CheckBoxTClick() { EditAlf->setEnabled(CheckBoxT->isChecked()); }
+
+void TCalibrStatForm::reject() { done(mrCancel); }

@@ -1,0 +1,146 @@
+#include "KalWin.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "CalRezData.h"
+#include "ImageControl.h"
+#include "KalkDlg.h"
+#include "ModalResult.h"
+#include "NumberText.h"
+#include "Serviceunit.h"
+
+TKalibWin *KalibWin = nullptr;
+
+TKalibWin::TKalibWin(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("KalibWin"));
+  setWindowTitle(QStringLiteral("Калибровка масштаба"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setSizeGripEnabled(true);
+
+  ScrollBox = new QScrollArea(this);
+  ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+  ScrollBox->setWidgetResizable(false);
+  Image = new TImageControl;
+  Image->setObjectName(QStringLiteral("Image"));
+  ScrollBox->setWidget(Image);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(ScrollBox);
+
+  // Opened maximised; the geometry is given too, since without a window
+  // manager the maximised state alone leaves the window small.
+  if (QScreen *screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+  setWindowState(Qt::WindowMaximized);
+
+  connect(Image, &TImageControl::mouseDown, this, &TKalibWin::ImageMouseDown);
+  connect(Image, &TImageControl::mouseMove, this, &TKalibWin::ImageMouseMove);
+}
+
+void TKalibWin::SetReferencePicture(const QImage &picture) {
+  Image->clearPicture();
+  Picture = picture;
+  Image->setPicture(&Picture, 1.0f);
+}
+
+void TKalibWin::showEvent(QShowEvent *e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TKalibWin::resizeEvent(QResizeEvent *e) {
+  QDialog::resizeEvent(e);
+  FormResize();
+}
+
+void TKalibWin::FormShow() {
+  Image->clearMarks();  // a line left by a window closed halfway through a segment
+  CentreInScrollBox(ScrollBox, Image);
+  ClickCount = 0;
+  ClearSeries();
+}
+
+void TKalibWin::FormResize() { CentreInScrollBox(ScrollBox, Image); }
+
+void TKalibWin::ImageMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) {
+  ++ClickCount;
+  if (ClickCount == 1) {
+    StartPoint = EndPoint = pos;
+    DrawRubberLine();
+  } else if (ClickCount == 2) {
+    ClickCount = 0;
+    EvaluateSegment();
+  }
+}
+
+void TKalibWin::ImageMouseMove(Qt::KeyboardModifiers, QPoint pos) {
+  if (ClickCount != 1) return;
+  DrawRubberLine();
+  EndPoint = pos;
+  DrawRubberLine();
+}
+
+void TKalibWin::ClearSeries() { Series.ClearSeries(); }
+
+void TKalibWin::DrawRubberLine() { Image->drawSegment(StartPoint, EndPoint, true, QColor(255, 0, 0), 1); }
+
+void TKalibWin::EvaluateSegment() {
+  const float dx = float(StartPoint.x() - EndPoint.x());
+  const float dy = float(StartPoint.y() - EndPoint.y());
+  const float d = std::sqrt(dx * dx + dy * dy);
+  if (d > 0.0f && CalibrStatForm && KalkMastDialog) {
+    KalkMastDialog->ScrSz->setText(FormatFixed(d, 1));
+    KalkMastDialog->FSz->setText(FormatFixed(d, 1));
+    Series.CurrentLength = d;
+    CalibrStatForm->Series = &Series;
+    const int answer = CalibrStatForm->exec();
+    if (answer == mrOk) {
+      AddSample();
+    } else if (answer == mrYes) {
+      AddSample();
+      KalkMastDialog->LabelAllCount->setText(QStringLiteral("Всего измерений\t%1").arg(Series.SampleCount()));
+      bool go = true;
+      if (CalibrStatForm->CheckBoxT->isChecked()) {
+        go = RejectOutliers();
+        if (go) ComputeStatistics();
+      }
+      if (go) {
+        KalkMastDialog->LabelVerCount->setText(
+            QStringLiteral("Значимых измерений\t%1").arg(Series.SampleCount()));
+        KalkMastDialog->ScrSz->setText(FormatFixed(Series.SampleMean, 1));
+        KalkMastDialog->FSz->setText(FormatFixed(Series.SampleMean, 1));
+        if (KalkMastDialog->exec() == mrOk) done(mrOk);
+      }
+    }
+  }
+  DrawRubberLine();  // takes the segment off the picture
+}
+
+void TKalibWin::AddSample() { Series.AddSample(); }
+
+void TKalibWin::ComputeStatistics() { Series.ComputeStatistics(); }
+
+bool TKalibWin::RejectOutliers() {
+  const QString text = CalibrStatForm->EditAlf->text();
+  double alpha = 0.0;
+  if (!ParseLevelStrict(text, &alpha)) {
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                    QStringLiteral("\"%1\" не является правильным числом").arg(text), QMessageBox::Ok, this);
+    box.exec();
+    return false;
+  }
+  Series.RejectOutliers(alpha);
+  return true;
+}
+
+void TKalibWin::reject() { done(mrCancel); }

@@ -1,0 +1,60 @@
+#pragma once
+// The calibration window: the reference picture shown pixel for pixel, on
+// which the user draws the reference length with two clicks as often as
+// wanted. Each length is offered in the measurement dialog; "Расчет" goes on
+// to the computation dialog, whose "Применить" closes this window with OK.
+
+#include <QDialog>
+#include <QImage>
+#include <QPoint>
+
+#include "CalibrStat.h"
+
+class QScrollArea;
+class TImageControl;
+
+class TKalibWin : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TKalibWin(QWidget *parent = nullptr);
+
+  QScrollArea *ScrollBox = nullptr;
+  TImageControl *Image = nullptr;  // shows Picture at zoom 1: coordinates are image pixels
+
+  QPoint StartPoint;  // first click of the segment being drawn
+  QPoint EndPoint;    // its other end; follows the pointer between the clicks
+  quint8 ClickCount = 0;
+  // The lengths measured (in image pixels), their mean, standard error and
+  // the length just measured.
+  CalibrSeries Series;
+
+  // Puts a copy of `picture` into Image, replacing the previous reference.
+  void SetReferencePicture(const QImage &picture);
+
+  void FormShow();
+  void FormResize();
+  void ImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos);
+  void ImageMouseMove(Qt::KeyboardModifiers mods, QPoint pos);
+
+  void ClearSeries();
+  void DrawRubberLine();
+  void EvaluateSegment();
+  void AddSample();
+  void ComputeStatistics();
+  // Drops the lengths outside the confidence interval at the level typed in
+  // the measurement dialog. A level that is not a number in the locale's
+  // format is reported and nothing is dropped: false.
+  bool RejectOutliers();
+
+  void reject() override;  // title bar, Escape: Cancel
+
+ protected:
+  void showEvent(QShowEvent *) override;
+  void resizeEvent(QResizeEvent *) override;
+
+ private:
+  QImage Picture;
+};
+
+// The one calibration window, created by the program entry.
+extern TKalibWin *KalibWin;

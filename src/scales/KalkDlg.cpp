@@ -1,0 +1,60 @@
+#include "KalkDlg.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Mastmetods.h"
+#include "ModalResult.h"
+
+TKalkMastDialog *KalkMastDialog = nullptr;
+
+namespace {
+
+template <class T>
+T *Named(T *w, const char *name, QRect geometry) {
+  w->setObjectName(QLatin1String(name));
+  w->setGeometry(geometry);
+  return w;
+}
+
+}  // namespace
+
+TKalkMastDialog::TKalkMastDialog(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("KalkMastDialog"));
+  setWindowTitle(QStringLiteral("Вычисление масштаба"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(300, 150);
+
+  QFont bold = font();
+  bold.setBold(true);
+  auto boldLabel = [&](const char *name, const QString &text, QRect geometry) {
+    auto *l = Named(new QLabel(text, this), name, geometry);
+    l->setFont(bold);
+    return l;
+  };
+  LabelAllCount = boldLabel("LabelAllCount", QStringLiteral("Всего измерений"), QRect(8, 8, 284, 17));
+  LabelVerCount = boldLabel("LabelVerCount", QStringLiteral("Значимых измерений"), QRect(8, 30, 284, 17));
+  Label1 = boldLabel("Label1", QStringLiteral("Экранный размер:"), QRect(8, 58, 140, 17));
+  ScrSz = boldLabel("ScrSz", QStringLiteral("0"), QRect(150, 58, 90, 17));
+  Label4 = boldLabel("Label4", QStringLiteral("пикс"), QRect(244, 58, 48, 17));
+  Label2 = boldLabel("Label2", QStringLiteral("Физический размер:"), QRect(8, 86, 140, 17));
+  FSz = Named(new QLineEdit(this), "FSz", QRect(150, 83, 88, 23));
+  FSz->setFont(bold);
+  ComboRaz = Named(new QComboBox(this), "ComboRaz", QRect(242, 83, 54, 23));
+  ComboRaz->addItems(UnitListNames());
+  ComboRaz->setMaxVisibleItems(kLengthUnitCount);
+
+  Button1 = Named(new QPushButton(QStringLiteral("Применить"), this), "Button1", QRect(148, 116, 72, 27));
+  Button1->setDefault(true);
+  Button2 = Named(new QPushButton(QStringLiteral("Отмена"), this), "Button2", QRect(224, 116, 72, 27));
+  Button2->setAutoDefault(false);
+
+  connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });
+  connect(Button2, &QPushButton::clicked, this, [this] { done(mrCancel); });
+}
+
+void TKalkMastDialog::reject() { done(mrCancel); }

@@ -1,0 +1,132 @@
+#include "MSTDLG.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ImageLib.h"
+#include "KalWin.h"
+#include "KalkDlg.h"
+#include "ModalResult.h"
+#include "NumberText.h"
+
+TMstDialog *MstDialog = nullptr;
+
+namespace {
+
+// A record name is 128 bytes with its closing zero. Every character takes one
+// Windows-1251 byte (one a character cannot be written in), so 127 characters
+// always fit; SetName cuts what might reach it another way.
+constexpr int kMaxNameLength = 127;
+
+template <class T>
+T *Named(T *w, const char *name, QRect geometry) {
+  w->setObjectName(QLatin1String(name));
+  w->setGeometry(geometry);
+  return w;
+}
+
+}  // namespace
+
+TMstDialog::TMstDialog(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("MstDialog"));
+  setWindowTitle(QStringLiteral("Масштаб"));
+  // A fixed border and no buttons in the title bar.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(298, 105);
+
+  Panel1 = Named(new QFrame(this), "Panel1", QRect(4, 4, 290, 60));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Label2 = Named(new QLabel(QStringLiteral("Название"), Panel1), "Label2", QRect(6, 8, 62, 17));
+  EditName = Named(new QLineEdit(QStringLiteral("Масштаб"), Panel1), "EditName", QRect(70, 6, 214, 21));
+  EditName->setMaxLength(kMaxNameLength);
+  Label3 = Named(new QLabel(QStringLiteral("Масштаб"), Panel1), "Label3", QRect(6, 35, 62, 17));
+  Label1 = Named(new QLabel(QStringLiteral("1:"), Panel1), "Label1", QRect(70, 35, 14, 17));
+  QFont bold = Label1->font();
+  bold.setBold(true);
+  Label1->setFont(bold);
+  EditMst = Named(new QLineEdit(QStringLiteral("1"), Panel1), "EditMst", QRect(86, 33, 82, 21));
+  ComboRaz = Named(new QComboBox(Panel1), "ComboRaz", QRect(172, 33, 58, 21));
+  ComboRaz->addItems(UnitListNames());
+  ComboRaz->setMaxVisibleItems(kLengthUnitCount);
+  Button3 = Named(new QPushButton(QStringLiteral("Калибр"), Panel1), "Button3", QRect(234, 32, 50, 23));
+  Button3->setAutoDefault(false);
+
+  Panel2 = Named(new QFrame(this), "Panel2", QRect(4, 68, 152, 33));
+  Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Label4 = Named(new QLabel(QStringLiteral("Шкала"), Panel2), "Label4", QRect(6, 8, 40, 17));
+  ScaleEdit = Named(new QLineEdit(QStringLiteral("0"), Panel2), "ScaleEdit", QRect(48, 6, 60, 21));
+  ScaleLabel = Named(new QLabel(QStringLiteral("пикс"), Panel2), "ScaleLabel", QRect(112, 8, 36, 17));
+
+  Button1 = Named(new QPushButton(QStringLiteral("Применить"), this), "Button1", QRect(160, 72, 66, 27));
+  Button1->setDefault(true);
+  Button2 = Named(new QPushButton(QStringLiteral("Отмена"), this), "Button2", QRect(230, 72, 64, 27));
+  Button2->setAutoDefault(false);
+
+  OpenPictureDialog = new QFileDialog(this, QStringLiteral("Открыть изображение"));
+  OpenPictureDialog->setObjectName(QStringLiteral("OpenPictureDialog"));
+  OpenPictureDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  OpenPictureDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenPictureDialog->setFileMode(QFileDialog::ExistingFiles);
+  OpenPictureDialog->setNameFilters({QStringLiteral("All (*.bmp *.jpg *.jpeg)"),
+                                     QStringLiteral("Bitmaps (*.bmp)"),
+                                     QStringLiteral("JPEG Image (*.jpg *.jpeg)")});
+
+  connect(ComboRaz, &QComboBox::currentIndexChanged, this, [this](int) { ComboRazChange(); });
+  connect(Button3, &QPushButton::clicked, this, &TMstDialog::Button3Click);
+  connect(Button1, &QPushButton::clicked, this, &TMstDialog::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TMstDialog::Button2Click);
+}
+
+void TMstDialog::ShowEntry(const ScaleEntry &e) {
+  shown_ = e;
+  EditName->setText(e.NameText());
+  EditMst->setText(FormatFixed(e.UnitsPerPixel, 4));
+  ComboRaz->setCurrentIndex(IndexOfUnitCode(e.UnitCode));
+  ScaleEdit->setText(FormatFixed(e.BarLength, 2));
+  ScaleLabel->setText(ComboRaz->currentText());
+}
+
+ScaleEntry TMstDialog::ReadEntry() const {
+  ScaleEntry e = shown_;
+  e.SetName(EditName->text());
+  e.UnitsPerPixel = ParseNumber(EditMst->text());
+  e.UnitCode = UnitCodeOfIndex(ComboRaz->currentIndex());
+  e.BarLength = ParseNumber(ScaleEdit->text());
+  return e;
+}
+
+// Only the label follows the unit: the numbers keep their values.
+void TMstDialog::ComboRazChange() { ScaleLabel->setText(ComboRaz->currentText()); }
+
+void TMstDialog::Button3Click() {
+  if (!KalibWin || !KalkMastDialog) return;
+  if (OpenPictureDialog->exec() != QDialog::Accepted) return;
+  const QString file = OpenPictureDialog->selectedFiles().value(0);
+  QImage picture;
+  // An unreadable file ends the calibration silently, as a cancel would.
+  if (file.isEmpty() || !imagelib::LoadImageFile(file, picture) || picture.isNull()) return;
+  KalibWin->SetReferencePicture(picture);
+  KalkMastDialog->ComboRaz->setCurrentIndex(ComboRaz->currentIndex());
+  if (KalibWin->exec() != mrOk) return;
+
+  float s = ParseNumber(KalkMastDialog->ScrSz->text());
+  if (s == 0.0f) {
+    s = 1.0f;
+    KalkMastDialog->ScrSz->setText(QStringLiteral("1"));
+  }
+  const float f = ParseNumber(KalkMastDialog->FSz->text());
+  const float x = f / s;
+  EditMst->setText(FormatFixed(x, 4));
+  ComboRaz->setCurrentIndex(KalkMastDialog->ComboRaz->currentIndex());
+  ScaleLabel->setText(ComboRaz->currentText());
+}
+
+void TMstDialog::Button1Click() { done(mrOk); }
+void TMstDialog::Button2Click() { done(mrCancel); }
+void TMstDialog::reject() { done(mrCancel); }

@@ -1,0 +1,54 @@
+#pragma once
+// The scale editor: one scale's name, value, unit and bar length, and the
+// start of a calibration that finds the value from a reference picture. It
+// works on a copy: the caller stores ReadEntry() only after OK.
+
+#include <QDialog>
+
+#include "Mastmetods.h"
+
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TMstDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TMstDialog(QWidget *parent = nullptr);
+
+  QFrame *Panel1 = nullptr;
+  QLabel *Label2 = nullptr;
+  QLineEdit *EditName = nullptr;  // at most 127 characters, as a record name holds
+  QLabel *Label3 = nullptr;
+  QLabel *Label1 = nullptr;
+  QLineEdit *EditMst = nullptr;
+  QComboBox *ComboRaz = nullptr;
+  QPushButton *Button3 = nullptr;  // "Калибр"
+  QFrame *Panel2 = nullptr;
+  QLabel *Label4 = nullptr;
+  QLineEdit *ScaleEdit = nullptr;
+  QLabel *ScaleLabel = nullptr;
+  QPushButton *Button1 = nullptr;  // "Применить": OK
+  QPushButton *Button2 = nullptr;  // "Отмена": Cancel
+  QFileDialog *OpenPictureDialog = nullptr;
+
+  void ShowEntry(const ScaleEntry &e);
+  ScaleEntry ReadEntry() const;
+  void ComboRazChange();
+  // The calibration: a reference picture, segments measured on it, and the
+  // quotient of the physical size by the mean length written into EditMst.
+  void Button3Click();
+  void Button1Click();
+  void Button2Click();
+
+  void reject() override;  // Escape: Cancel
+
+ private:
+  ScaleEntry shown_;  // the entry ShowEntry was given
+};
+
+// The one scale editor, created by the program entry.
+extern TMstDialog *MstDialog;

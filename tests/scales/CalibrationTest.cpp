@@ -1,0 +1,273 @@
+// Calibration from the scale editor's "Калибр": the picture dialog, segments
+// drawn with the mouse on the reference picture, the measurement and
+// computation dialogs answered as a user would, and the value written back.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "DialogsFixture.h"
+#include "ImageControl.h"
+
+namespace {
+
+// Counts the showings of a window.
+class ShowCounter : public QObject {
+ public:
+  explicit ShowCounter(QWidget *w) { w->installEventFilter(this); }
+  int shows = 0;
+
+ protected:
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Show) ++shows;
+    return false;
+  }
+};
+
+class CalibrationTest : public DialogsTest {
+ protected:
+  QTemporaryDir dir;
+  QString picturePath;
+  QImage plain;  // the reference picture without any line
+
+  void SetUp() override {
+    DialogsTest::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    QImage img(400, 300, QImage::Format_RGB32);
+    img.fill(QColor(200, 200, 200));
+    picturePath = dir.filePath(QStringLiteral("reference.bmp"));
+    immtest::writeImageOrFail(picturePath, img);
+    plain = img;
+    // The editor holds 1 : 0,5000 мкм when "Калибр" is pressed.
+    MstDialog->ShowEntry(Entry(QStringLiteral("Объектив"), 0.5f, -6));
+    MstDialog->show();
+  }
+
+  // Presses "Калибр", picks the reference picture and hands the calibration
+  // window to `inWindow`. Returns the window's result.
+  int calibrate(const std::function<void()> &inWindow) {
+    bool windowSeen = false;
+    auto picked = immtest::answerModal<QFileDialog>([&](QFileDialog *d) {
+      EXPECT_EQ(d->windowTitle(), QStringLiteral("Открыть изображение"));
+      immtest::answerModal<TKalibWin>([&](TKalibWin *w) {
+        windowSeen = true;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Калибровка масштаба"));
+        EXPECT_EQ(w->Image->size(), QSize(400, 300));
+        EXPECT_EQ(w->Series.SampleCount(), 0);
+        inWindow();
+        if (w->isVisible()) w->close();  // the title bar's close button
+      });
+      // As a user would: the folder, then the name typed.
+      d->setDirectory(dir.path());
+      auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QStringLiteral("reference.bmp"));
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    QTest::mouseClick(MstDialog->Button3, Qt::LeftButton);
+    EXPECT_TRUE(*picked);
+    EXPECT_TRUE(windowSeen);
+    return KalibWin->result();
+  }
+
+  static void moveTo(QPoint p) {
+    // QTest::mouseMove delivers no move without a button on offscreen
+    // windows; send the event the pointer would.
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), KalibWin->Image->mapToGlobal(QPointF(p)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(KalibWin->Image, &e);
+  }
+
+  // A press and release at p. (QTest::mouseClick takes the point (0, 0) for
+  // "the middle of the widget".)
+  static void click(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+    const QPointF global = KalibWin->Image->mapToGlobal(QPointF(p));
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(p), global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(KalibWin->Image, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(p), global, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(KalibWin->Image, &up);
+  }
+
+  // A segment: click at a, move to b, click at b.
+  static void segment(QPoint a, QPoint b) {
+    click(a);
+    moveTo(QPoint((a.x() + b.x()) / 2, a.y() + 3));
+    moveTo(b);
+    click(b);
+  }
+
+  struct Shown {
+    QStringList values;  // column 1 of the measurement dialog
+    QString screenSize;  // ScrSz while it is shown
+    bool lineVisible = false;
+  };
+
+  // Answers the next measurement dialog with `button` after noting what it
+  // shows; `before` runs just before the press (to schedule the next answer).
+  std::shared_ptr<bool> answerStat(Shown *shown, QPushButton *TCalibrStatForm::*button,
+                                   std::function<void()> before = {}) {
+    return immtest::answerModal<TCalibrStatForm>([=, this](TCalibrStatForm *f) {
+      EXPECT_EQ(f->windowTitle(), QStringLiteral("Результат измерения"));
+      for (int r = 0; r < 4; ++r) shown->values << f->StringGridCalibr->item(r, 1)->text();
+      shown->screenSize = KalkMastDialog->ScrSz->text();
+      shown->lineVisible = KalibWin->Image->markCount() == 1 && KalibWin->Image->renderDisplayed() != plain;
+      if (before) before();
+      (f->*button)->click();
+    });
+  }
+
+  // Draws a horizontal segment of `length` pixels at row y and answers the
+  // measurement dialog; the line is gone afterwards.
+  Shown measure(int length, int y, QPushButton *TCalibrStatForm::*button, std::function<void()> before = {}) {
+    Shown shown;
+    auto answered = answerStat(&shown, button, std::move(before));
+    segment(QPoint(50, y), QPoint(50 + length, y));
+    EXPECT_TRUE(*answered);
+    EXPECT_TRUE(shown.lineVisible);
+    EXPECT_EQ(KalibWin->Image->markCount(), 0);
+    EXPECT_EQ(KalibWin->Image->renderDisplayed(), plain);
+    return shown;
+  }
+};
+
+TEST_F(CalibrationTest, ThreeLengthsOnOneMillimetreGiveTheScale) {
+  QStringList computation;
+  int presetUnit = -1;
+  const int result = calibrate([&] {
+    EXPECT_EQ(measure(200, 100, &TCalibrStatForm::Button1).values, QStringList({"0", "200", "0,00", "0,00"}));
+    EXPECT_EQ(measure(199, 150, &TCalibrStatForm::Button1).values, QStringList({"1", "199", "200,00", "0,00"}));
+    const Shown third = measure(201, 200, &TCalibrStatForm::Button3, [&] {
+      EXPECT_TRUE(CalibrStatForm->CheckBoxT->isChecked());
+      EXPECT_EQ(CalibrStatForm->EditAlf->text(), QStringLiteral("5"));
+      immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Вычисление масштаба"));
+        computation << d->LabelAllCount->text() << d->LabelVerCount->text() << d->ScrSz->text()
+                    << d->FSz->text();
+        presetUnit = d->ComboRaz->currentIndex();
+        EXPECT_EQ(KalibWin->Series.SampleCount(), 3);
+        EXPECT_DOUBLE_EQ(KalibWin->Series.SampleMean, 200.0);
+        EXPECT_NEAR(KalibWin->Series.StdError, 0.57735, 1e-5);
+        d->FSz->setText(QStringLiteral("1"));
+        d->ComboRaz->setCurrentIndex(luMillimetre);
+        d->Button1->click();
+      });
+    });
+    EXPECT_EQ(third.values, QStringList({"2", "201", "199,50", "0,50"}));
+  });
+  EXPECT_EQ(result, mrOk);
+  EXPECT_FALSE(KalibWin->isVisible());
+  EXPECT_EQ(computation,
+            QStringList({"Всего измерений\t3", "Значимых измерений\t3", "200,0", "200,0"}));
+  EXPECT_EQ(presetUnit, luMicrometre);  // the editor's unit
+  EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,0050"));
+  EXPECT_EQ(MstDialog->ComboRaz->currentText(), QStringLiteral("мм"));
+  EXPECT_EQ(MstDialog->ScaleLabel->text(), QStringLiteral("мм"));
+  const ScaleEntry e = MstDialog->ReadEntry();
+  EXPECT_EQ(e.UnitsPerPixel, 0.005f);
+  EXPECT_EQ(e.UnitCode, -3);
+}
+
+TEST_F(CalibrationTest, OutlierIsRejectedAndClosingLeavesTheEditorUnchanged) {
+  QStringList computation;
+  std::vector<double> kept;
+  bool openAfterCancel = false;
+  const int result = calibrate([&] {
+    int y = 20;
+    for (int length : {100, 101, 99, 100}) measure(length, y += 30, &TCalibrStatForm::Button1);
+    const Shown last = measure(130, y += 30, &TCalibrStatForm::Button3, [&] {
+      immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
+        computation << d->LabelAllCount->text() << d->LabelVerCount->text() << d->ScrSz->text();
+        kept = KalibWin->Series.Samples;
+        EXPECT_DOUBLE_EQ(KalibWin->Series.SampleMean, 100.0);
+        EXPECT_NEAR(KalibWin->Series.StdError, 0.40825, 1e-5);
+        d->Button2->click();
+      });
+    });
+    EXPECT_EQ(last.values, QStringList({"4", "130", "100,00", "0,41"}));
+    // The computation was cancelled: the window stays, so does the series,
+    // and it takes more lengths.
+    openAfterCancel = KalibWin->isVisible();
+    EXPECT_EQ(KalibWin->Series.SampleCount(), 4);
+    EXPECT_EQ(measure(102, y += 30, &TCalibrStatForm::Button1).values.value(0), QStringLiteral("4"));
+    EXPECT_EQ(KalibWin->Series.SampleCount(), 5);
+  });
+  EXPECT_EQ(computation, QStringList({"Всего измерений\t5", "Значимых измерений\t4", "100,0"}));
+  EXPECT_EQ(kept, std::vector<double>({100, 101, 99, 100}));
+  EXPECT_TRUE(openAfterCancel);
+  EXPECT_EQ(result, mrCancel);
+  EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,5000"));
+  EXPECT_EQ(MstDialog->ComboRaz->currentText(), QStringLiteral("мкм"));
+  EXPECT_EQ(MstDialog->ScaleLabel->text(), QStringLiteral("мкм"));
+}
+
+TEST_F(CalibrationTest, SlantedSegmentAndClicksOnOnePixel) {
+  calibrate([&] {
+    Shown shown;
+    auto answered = answerStat(&shown, &TCalibrStatForm::Button2);
+    segment(QPoint(0, 0), QPoint(10, 7));  // 12.2066 pixels
+    EXPECT_TRUE(*answered);
+    EXPECT_EQ(shown.values, QStringList({"0", "12", "0,00", "0,00"}));
+    EXPECT_EQ(shown.screenSize, QStringLiteral("12,2"));
+    EXPECT_EQ(KalkMastDialog->FSz->text(), QStringLiteral("12,2"));
+    EXPECT_EQ(KalibWin->Series.SampleCount(), 0);  // "Отменить" drops the length
+
+    // Two clicks on one pixel make no length and show nothing.
+    auto none = immtest::answerModalWidget(
+        [](QWidget *w) { return w == CalibrStatForm; }, [](QWidget *w) { w->close(); }, 300, false);
+    click(QPoint(30, 40));
+    click(QPoint(30, 40), Qt::RightButton);
+    QTest::qWait(400);
+    EXPECT_FALSE(*none);
+    EXPECT_EQ(KalibWin->ClickCount, 0);
+    EXPECT_EQ(KalibWin->Series.SampleCount(), 0);
+    EXPECT_EQ(KalibWin->Image->markCount(), 0);
+    EXPECT_EQ(KalibWin->Image->renderDisplayed(), plain);
+  });
+  EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,5000"));
+}
+
+TEST_F(CalibrationTest, BadLevelIsReportedAndTheLengthStays) {
+  ShowCounter computations(KalkMastDialog);
+  QStringList messages;
+  QStringList counts;
+  calibrate([&] {
+    measure(100, 50, &TCalibrStatForm::Button1);
+    int y = 50;
+    for (const char *level : {"abc", "5.5"}) {
+      measure(101, y += 40, &TCalibrStatForm::Button3, [&] {
+        CalibrStatForm->EditAlf->setText(QString::fromLatin1(level));
+        immtest::answerModal<QMessageBox>([&](QMessageBox *box) {
+          messages << box->text();
+          EXPECT_EQ(box->icon(), QMessageBox::Critical);
+          box->button(QMessageBox::Ok)->click();
+        });
+      });
+      EXPECT_TRUE(KalibWin->isVisible());
+    }
+    EXPECT_EQ(computations.shows, 0);
+    EXPECT_EQ(KalibWin->Series.SampleCount(), 3);
+
+    // Without the interval the level is not read at all, and nothing is dropped.
+    measure(130, y += 40, &TCalibrStatForm::Button3, [&] {
+      CalibrStatForm->CheckBoxT->click();
+      EXPECT_FALSE(CalibrStatForm->EditAlf->isEnabled());
+      immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
+        counts << d->LabelAllCount->text() << d->LabelVerCount->text();
+        d->Button2->click();
+      });
+    });
+    CalibrStatForm->CheckBoxT->click();
+    EXPECT_TRUE(CalibrStatForm->EditAlf->isEnabled());
+  });
+  EXPECT_EQ(messages, QStringList({"\"abc\" не является правильным числом", "\"5.5\" не является правильным числом"}));
+  EXPECT_EQ(counts, QStringList({"Всего измерений\t4", "Значимых измерений\t4"}));
+  EXPECT_EQ(computations.shows, 1);
+}
+
+}  // namespace

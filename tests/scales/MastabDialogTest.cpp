@@ -1,0 +1,286 @@
+// The scale list dialog and the scale editor, driven through their buttons.
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "DialogsFixture.h"
+
+namespace {
+
+using MastabDialogTest = DialogsTest;
+
+void ClickRow(int row) {
+  QTableWidget *grid = MastForm->MastGrid;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 0)).center());
+}
+
+int SelectedRow() {
+  const auto rows = MastForm->MastGrid->selectionModel()->selectedRows();
+  return rows.size() == 1 ? rows.first().row() : -1;
+}
+
+TEST_F(MastabDialogTest, ButtonStatesFollowCountAndActiveScale) {
+  struct Case {
+    int count, current;
+    const char *states;  // Add Edit Del Up Dn SortUp SortDn Close
+  } cases[] = {
+      {0, 0, "10000001"}, {1, 0, "11100111"}, {3, 1, "11111111"},
+      {3, 0, "11101111"}, {3, 2, "11110111"}, {100, 57, "01111111"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " scales, active " << c.current);
+    base.SetDefaults();
+    for (int i = 0; i < c.count; ++i) base.AddEntry(Entry(QStringLiteral("Объектив %1").arg(i), 0.5f, -6));
+    base.Current = quint16(c.current);
+    openList();
+    EXPECT_EQ(ButtonStates(), QLatin1String(c.states));
+    EXPECT_EQ(MastForm->MastGrid->isVisible(), c.count > 0);
+    if (c.count > 0) {
+      EXPECT_EQ(SelectedRow(), c.current + 1);
+    }
+    MastForm->CloseButton->click();
+    EXPECT_FALSE(MastForm->isVisible());
+    EXPECT_EQ(MastForm->result(), mrCancel);
+  }
+}
+
+TEST_F(MastabDialogTest, MovesAndGridClicksChangeTheActiveScale) {
+  for (const char *n : {"A", "B", "C"}) base.AddEntry(Entry(QString::fromLatin1(n), 1.0f, -3));
+  base.Current = 1;
+  openList();
+
+  QTest::mouseClick(MastForm->UpButton, Qt::LeftButton);
+  EXPECT_EQ(Names(), QStringList({"B", "A", "C"}));
+  EXPECT_EQ(base.Current, 0);
+  EXPECT_EQ(SelectedRow(), 1);
+  EXPECT_EQ(ButtonStates(), QStringLiteral("11101111"));
+
+  QTest::mouseClick(MastForm->DnButton, Qt::LeftButton);
+  QTest::mouseClick(MastForm->DnButton, Qt::LeftButton);
+  EXPECT_EQ(Names(), QStringList({"A", "C", "B"}));
+  EXPECT_EQ(base.Current, 2);
+  EXPECT_EQ(SelectedRow(), 3);
+  EXPECT_EQ(ButtonStates(), QStringLiteral("11110111"));
+
+  ClickRow(2);
+  EXPECT_EQ(base.Current, 1);
+  EXPECT_EQ(ButtonStates(), QStringLiteral("11111111"));
+  // The caption row is no scale: the active one stays, and stays selected.
+  ClickRow(0);
+  EXPECT_EQ(base.Current, 1);
+  EXPECT_EQ(SelectedRow(), 2);
+  EXPECT_EQ(MastForm->MastGrid->item(2, 0)->text(), QStringLiteral("C"));
+}
+
+TEST_F(MastabDialogTest, SortButtonsRunOppositeSortsAndActivateTheFirst) {
+  base.AddEntry(Entry(QStringLiteral("2 мкм"), 2.0f, -6));
+  base.AddEntry(Entry(QStringLiteral("пиксели"), 1.0f, 10));
+  base.AddEntry(Entry(QStringLiteral("0,001 мм"), 0.001f, -3));
+  openList();
+  ASSERT_EQ(base.Current, 2);
+
+  // "По возрастанию" of magnification: the coarsest pixel first.
+  QTest::mouseClick(MastForm->UpSortButton, Qt::LeftButton);
+  EXPECT_EQ(Names(), QStringList({"пиксели", "2 мкм", "0,001 мм"}));
+  EXPECT_EQ(base.Current, 0);
+  EXPECT_EQ(SelectedRow(), 1);
+  EXPECT_EQ(ButtonStates(), QStringLiteral("11101111"));
+  EXPECT_EQ(MastForm->MastGrid->item(3, 1)->text(), QStringLiteral("1 : 0,0010 мм"));
+
+  ClickRow(3);
+  QTest::mouseClick(MastForm->DnSortButton, Qt::LeftButton);
+  EXPECT_EQ(Names(), QStringList({"0,001 мм", "2 мкм", "пиксели"}));
+  EXPECT_EQ(base.Current, 0);
+  EXPECT_EQ(SelectedRow(), 1);
+  EXPECT_EQ(ButtonStates(), QStringLiteral("11101111"));
+}
+
+TEST_F(MastabDialogTest, DeletionAsksAndDeletingTheLastHidesTheGrid) {
+  base.AddEntry(Entry(QStringLiteral("A"), 1.0f, -3));
+  base.AddEntry(Entry(QStringLiteral("B"), 2.0f, -3));
+  openList();
+
+  auto no = immtest::answerModal<QMessageBox>([](QMessageBox *box) {
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Удаление масштаба"));
+    EXPECT_EQ(box->text(), QStringLiteral("Удалить выбранный масштаб?"));
+    EXPECT_EQ(box->icon(), QMessageBox::Question);
+    box->button(QMessageBox::No)->click();
+  });
+  QTest::mouseClick(MastForm->DelMastButton, Qt::LeftButton);
+  EXPECT_TRUE(*no);
+  EXPECT_EQ(Names(), QStringList({"A", "B"}));
+
+  for (int left : {1, 0}) {
+    auto yes = immtest::answerModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+    QTest::mouseClick(MastForm->DelMastButton, Qt::LeftButton);
+    EXPECT_TRUE(*yes);
+    EXPECT_EQ(base.Count, left);
+  }
+  EXPECT_EQ(Names(), QStringList());
+  EXPECT_EQ(base.Current, 0);
+  EXPECT_FALSE(MastForm->MastGrid->isVisible());
+  EXPECT_EQ(ButtonStates(), QStringLiteral("10000001"));
+}
+
+TEST_F(MastabDialogTest, AddingIntoAnEmptyCatalogueStartsFromTheBlankScale) {
+  openList();
+  // A cancelled editor adds nothing.
+  auto cancelled = immtest::answerModal<TMstDialog>([](TMstDialog *d) { d->Button2->click(); });
+  QTest::mouseClick(MastForm->AddMastButton, Qt::LeftButton);
+  EXPECT_TRUE(*cancelled);
+  EXPECT_EQ(base.Count, 0);
+
+  QStringList shown;
+  auto applied = immtest::answerModal<TMstDialog>([&](TMstDialog *d) {
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Масштаб"));
+    shown << d->EditName->text() << d->EditMst->text() << d->ComboRaz->currentText() << d->ScaleEdit->text()
+          << d->ScaleLabel->text();
+    d->EditName->setText(QStringLiteral("Новый"));
+    d->Button1->click();
+  });
+  QTest::mouseClick(MastForm->AddMastButton, Qt::LeftButton);
+  EXPECT_TRUE(*applied);
+  EXPECT_EQ(shown, QStringList({"", "1,0000", "пикс", "100,00", "пикс"}));
+  EXPECT_EQ(base.Count, 1);
+  EXPECT_EQ(base.Current, 0);
+  EXPECT_TRUE(MastForm->MastGrid->isVisible());
+  ASSERT_EQ(MastForm->MastGrid->rowCount(), 2);
+  EXPECT_EQ(MastForm->MastGrid->item(1, 0)->text(), QStringLiteral("Новый"));
+  EXPECT_EQ(base.LabelText(-1), QStringLiteral("1 : 1,0000 пикс"));
+  EXPECT_EQ(ButtonStates(), QStringLiteral("11100111"));
+}
+
+TEST_F(MastabDialogTest, EditingStoresTheNumbersAsShown) {
+  base.AddEntry(Entry(QStringLiteral("Первый"), 7.0f, -3));
+  base.AddEntry(Entry(QStringLiteral("Второй"), 0.123456f, -3, 12.345f));
+  openList();
+  ASSERT_EQ(base.Current, 1);
+
+  QStringList shown;
+  auto applied = immtest::answerModal<TMstDialog>([&](TMstDialog *d) {
+    shown << d->EditName->text() << d->EditMst->text() << d->ComboRaz->currentText() << d->ScaleEdit->text();
+    d->Button1->click();
+  });
+  QTest::mouseClick(MastForm->EditMastButton, Qt::LeftButton);
+  EXPECT_TRUE(*applied);
+  EXPECT_EQ(shown, QStringList({"Второй", "0,1235", "мм", "12,35"}));
+  const ScaleEntry e = base.Items[1];
+  EXPECT_EQ(e.UnitsPerPixel, 0.1235f);
+  EXPECT_EQ(e.BarLength, 12.35f);
+  EXPECT_EQ(e.UnitCode, -3);
+  EXPECT_EQ(e.NameText(), QStringLiteral("Второй"));
+  EXPECT_EQ(base.Items[0].UnitsPerPixel, 7.0f);
+  EXPECT_EQ(MastForm->MastGrid->item(2, 1)->text(), QStringLiteral("1 : 0,1235 мм"));
+
+  // Cancel leaves the scale as it was, whatever was typed.
+  auto cancelled = immtest::answerModal<TMstDialog>([](TMstDialog *d) {
+    d->EditMst->setText(QStringLiteral("9"));
+    d->Button2->click();
+  });
+  QTest::mouseClick(MastForm->EditMastButton, Qt::LeftButton);
+  EXPECT_TRUE(*cancelled);
+  EXPECT_EQ(base.Items[1].UnitsPerPixel, 0.1235f);
+}
+
+TEST_F(MastabDialogTest, ChangingTheUnitKeepsTheNumber) {
+  base.AddEntry(Entry(QStringLiteral("Объектив"), 0.5f, -3, 20.0f));
+  openList();
+  QStringList after;
+  auto applied = immtest::answerModal<TMstDialog>([&](TMstDialog *d) {
+    EXPECT_EQ(d->ScaleLabel->text(), QStringLiteral("мм"));
+    d->ComboRaz->setFocus();
+    QTest::keyClick(d->ComboRaz, Qt::Key_Up);  // мм -> мкм, as the user would pick it
+    after << d->ComboRaz->currentText() << d->ScaleLabel->text() << d->EditMst->text() << d->ScaleEdit->text();
+    d->Button1->click();
+  });
+  QTest::mouseClick(MastForm->EditMastButton, Qt::LeftButton);
+  EXPECT_TRUE(*applied);
+  EXPECT_EQ(after, QStringList({"мкм", "мкм", "0,5000", "20,00"}));
+  EXPECT_EQ(base.Items[0].UnitCode, -6);
+  EXPECT_EQ(base.LabelText(-1), QStringLiteral("1 : 0,5000 мкм"));
+}
+
+TEST_F(MastabDialogTest, ColourAndDiagonalReachTheCatalogueOnlyOnClosing) {
+  base.AddEntry(Entry(QStringLiteral("A"), 1.0f, -3));
+  openList();
+  EXPECT_EQ(MastForm->ScDiag->text(), QStringLiteral("355"));
+  EXPECT_EQ(MastForm->ColorShape->brushColor(), QColor(255, 0, 0));
+
+  MastForm->ScDiag->setText(QStringLiteral("430"));
+  auto cancelled = immtest::answerModal<QColorDialog>([](QColorDialog *d) {
+    d->setCurrentColor(QColor(1, 2, 3));
+    d->reject();
+  });
+  QTest::mouseClick(MastForm->ColorShape, Qt::RightButton);
+  EXPECT_TRUE(*cancelled);
+  EXPECT_EQ(MastForm->ColorShape->brushColor(), QColor(255, 0, 0));
+
+  QColor preset;
+  auto chosen = immtest::answerModal<QColorDialog>([&](QColorDialog *d) {
+    preset = d->currentColor();
+    d->setCurrentColor(QColor(0, 128, 255));
+    d->accept();
+  });
+  QTest::mouseClick(MastForm->ColorShape, Qt::LeftButton);
+  EXPECT_TRUE(*chosen);
+  EXPECT_EQ(preset, QColor(255, 0, 0));
+  EXPECT_EQ(MastForm->ColorShape->brushColor(), QColor(0, 128, 255));
+  EXPECT_EQ(base.ScreenDiagonal, 355);
+  EXPECT_EQ(base.OverlayColor(), QColor(255, 0, 0));
+
+  QTest::mouseClick(MastForm->CloseButton, Qt::LeftButton);
+  EXPECT_FALSE(MastForm->isVisible());
+  EXPECT_EQ(base.ScreenDiagonal, 430);
+  EXPECT_EQ(base.OverlayRed, 0);
+  EXPECT_EQ(base.OverlayGreen, 128);
+  EXPECT_EQ(base.OverlayBlue, 255);
+
+  // Closed by the title bar, the dialog takes them too; the next showing
+  // starts from the catalogue.
+  openList();
+  EXPECT_EQ(MastForm->ScDiag->text(), QStringLiteral("430"));
+  MastForm->ScDiag->setText(QStringLiteral("65535"));
+  MastForm->close();
+  EXPECT_EQ(base.ScreenDiagonal, 65535);
+  EXPECT_EQ(MastForm->result(), mrCancel);
+}
+
+TEST_F(MastabDialogTest, DiagonalThatIsNoWholeNumberIsReportedAndTheOldOneKept) {
+  for (const char *text : {"abc", "12,5", "12.5", "0", "65536", "-3", ""}) {
+    SCOPED_TRACE(text);
+    openList();
+    MastForm->ScDiag->setText(QString::fromUtf8(text));
+    MastForm->ColorShape->setBrushColor(QColor(10, 20, 30));
+    QString message;
+    auto reported = immtest::answerModal<QMessageBox>([&](QMessageBox *box) {
+      message = box->text();
+      EXPECT_EQ(box->icon(), QMessageBox::Critical);
+      box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(MastForm->CloseButton, Qt::LeftButton);
+    EXPECT_TRUE(*reported);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("\"%1\" не является правильным целым числом").arg(text)))
+        << message.toStdString();
+    EXPECT_EQ(base.ScreenDiagonal, 355);
+    // The rest of the closing goes on.
+    EXPECT_EQ(base.OverlayColor(), QColor(10, 20, 30));
+    EXPECT_FALSE(MastForm->isVisible());
+  }
+}
+
+TEST_F(MastabDialogTest, EditorKeepsNamesWithinTheRecord) {
+  MstDialog->ShowEntry(ScaleEntry());
+  MstDialog->EditName->setText(QString(200, QChar(0x0416)));  // 200 x "Ж"
+  EXPECT_EQ(MstDialog->EditName->text().size(), 127);
+  const ScaleEntry e = MstDialog->ReadEntry();
+  EXPECT_EQ(e.Name[126], '\xC6');  // "Ж" in Windows-1251
+  EXPECT_EQ(e.Name[127], '\0');
+  EXPECT_EQ(e.NameText(), QString(127, QChar(0x0416)));
+}
+
+}  // namespace
