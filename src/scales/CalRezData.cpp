@@ -35,7 +35,7 @@ TCalibrStatForm::TCalibrStatForm(QWidget *parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Результат измерения"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
-  setFixedSize(330, 186);
+  setFixedSize(330, 216);
 
   StringGridCalibr = Named(new QTableWidget(4, 2, this), "StringGridCalibr", QRect(4, 4, 322, 105));
   StringGridCalibr->horizontalHeader()->hide();
@@ -68,19 +68,19 @@ TCalibrStatForm::TCalibrStatForm(QWidget *parent) : QDialog(parent) {
     StringGridCalibr->setItem(r, 1, value);
   }
 
-  Panel1 = Named(new QFrame(this), "Panel1", QRect(4, 114, 322, 34));
+  Panel1 = Named(new QFrame(this), "Panel1", QRect(4, 114, 322, 64));
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   CheckBoxT = Named(new QCheckBox(QStringLiteral("Учесть доверительный интервал"), Panel1), "CheckBoxT",
-                    QRect(6, 7, 196, 20));
+                    QRect(6, 7, 240, 20));
   CheckBoxT->setChecked(true);
-  EditAlf = Named(new QLineEdit(QStringLiteral("5"), Panel1), "EditAlf", QRect(204, 6, 30, 21));
-  Label1 = Named(new QLabel(QStringLiteral("%"), Panel1), "Label1", QRect(237, 8, 12, 17));
-  Button3 = Named(new QPushButton(QStringLiteral("Расчет"), Panel1), "Button3", QRect(252, 4, 64, 25));
+  EditAlf = Named(new QLineEdit(QStringLiteral("5"), Panel1), "EditAlf", QRect(250, 6, 40, 21));
+  Label1 = Named(new QLabel(QStringLiteral("%"), Panel1), "Label1", QRect(294, 8, 14, 17));
+  Button3 = Named(new QPushButton(QStringLiteral("Расчет"), Panel1), "Button3", QRect(236, 32, 80, 27));
   Button3->setAutoDefault(false);
 
-  Button1 = Named(new QPushButton(QStringLiteral("Добавить"), this), "Button1", QRect(182, 154, 70, 27));
+  Button1 = Named(new QPushButton(QStringLiteral("Добавить"), this), "Button1", QRect(162, 184, 80, 27));
   Button1->setAutoDefault(false);
-  Button2 = Named(new QPushButton(QStringLiteral("Отменить"), this), "Button2", QRect(256, 154, 70, 27));
+  Button2 = Named(new QPushButton(QStringLiteral("Отменить"), this), "Button2", QRect(246, 184, 80, 27));
   Button2->setAutoDefault(false);
 
   connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });

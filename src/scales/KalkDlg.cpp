@@ -38,17 +38,17 @@ TKalkMastDialog::TKalkMastDialog(QWidget *parent) : QDialog(parent) {
   };
   LabelAllCount = boldLabel("LabelAllCount", QStringLiteral("Всего измерений"), QRect(8, 8, 284, 17));
   LabelVerCount = boldLabel("LabelVerCount", QStringLiteral("Значимых измерений"), QRect(8, 30, 284, 17));
-  Label1 = boldLabel("Label1", QStringLiteral("Экранный размер:"), QRect(8, 58, 140, 17));
-  ScrSz = boldLabel("ScrSz", QStringLiteral("0"), QRect(150, 58, 90, 17));
+  Label1 = boldLabel("Label1", QStringLiteral("Экранный размер:"), QRect(8, 58, 156, 17));
+  ScrSz = boldLabel("ScrSz", QStringLiteral("0"), QRect(166, 58, 72, 17));
   Label4 = boldLabel("Label4", QStringLiteral("пикс"), QRect(244, 58, 48, 17));
-  Label2 = boldLabel("Label2", QStringLiteral("Физический размер:"), QRect(8, 86, 140, 17));
-  FSz = Named(new QLineEdit(this), "FSz", QRect(150, 83, 88, 23));
+  Label2 = boldLabel("Label2", QStringLiteral("Физический размер:"), QRect(8, 86, 156, 17));
+  FSz = Named(new QLineEdit(this), "FSz", QRect(166, 83, 72, 23));
   FSz->setFont(bold);
   ComboRaz = Named(new QComboBox(this), "ComboRaz", QRect(242, 83, 54, 23));
   ComboRaz->addItems(UnitListNames());
   ComboRaz->setMaxVisibleItems(kLengthUnitCount);
 
-  Button1 = Named(new QPushButton(QStringLiteral("Применить"), this), "Button1", QRect(148, 116, 72, 27));
+  Button1 = Named(new QPushButton(QStringLiteral("Применить"), this), "Button1", QRect(140, 116, 80, 27));
   Button1->setDefault(true);
   Button2 = Named(new QPushButton(QStringLiteral("Отмена"), this), "Button2", QRect(224, 116, 72, 27));
   Button2->setAutoDefault(false);

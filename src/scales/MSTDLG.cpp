@@ -57,15 +57,15 @@ TMstDialog::TMstDialog(QWidget *parent) : QDialog(parent) {
   Button3 = Named(new QPushButton(QStringLiteral("Калибр"), Panel1), "Button3", QRect(234, 32, 50, 23));
   Button3->setAutoDefault(false);
 
-  Panel2 = Named(new QFrame(this), "Panel2", QRect(4, 68, 152, 33));
+  Panel2 = Named(new QFrame(this), "Panel2", QRect(4, 68, 146, 33));
   Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Label4 = Named(new QLabel(QStringLiteral("Шкала"), Panel2), "Label4", QRect(6, 8, 40, 17));
-  ScaleEdit = Named(new QLineEdit(QStringLiteral("0"), Panel2), "ScaleEdit", QRect(48, 6, 60, 21));
-  ScaleLabel = Named(new QLabel(QStringLiteral("пикс"), Panel2), "ScaleLabel", QRect(112, 8, 36, 17));
+  Label4 = Named(new QLabel(QStringLiteral("Шкала"), Panel2), "Label4", QRect(5, 8, 42, 17));
+  ScaleEdit = Named(new QLineEdit(QStringLiteral("0"), Panel2), "ScaleEdit", QRect(48, 6, 56, 21));
+  ScaleLabel = Named(new QLabel(QStringLiteral("пикс"), Panel2), "ScaleLabel", QRect(108, 8, 34, 17));
 
-  Button1 = Named(new QPushButton(QStringLiteral("Применить"), this), "Button1", QRect(160, 72, 66, 27));
+  Button1 = Named(new QPushButton(QStringLiteral("Применить"), this), "Button1", QRect(154, 72, 78, 27));
   Button1->setDefault(true);
-  Button2 = Named(new QPushButton(QStringLiteral("Отмена"), this), "Button2", QRect(230, 72, 64, 27));
+  Button2 = Named(new QPushButton(QStringLiteral("Отмена"), this), "Button2", QRect(236, 72, 58, 27));
   Button2->setAutoDefault(false);
 
   OpenPictureDialog = new QFileDialog(this, QStringLiteral("Открыть изображение"));

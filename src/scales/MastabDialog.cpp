@@ -60,13 +60,6 @@ QToolButton *MakeToolButton(QToolBar *bar, const char *name, const QString &hint
   return b;
 }
 
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, QRect geometry) {
-  auto *l = new QLabel(text, parent);
-  l->setObjectName(QLatin1String(name));
-  l->setGeometry(geometry);
-  return l;
-}
-
 QFrame *MakeLoweredPanel(QWidget *parent, const char *name, QRect geometry) {
   auto *f = new QFrame(parent);
   f->setObjectName(QLatin1String(name));
@@ -91,11 +84,9 @@ TMastForm::TMastForm(QWidget *parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Список масштабов"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
-  setFixedSize(kClientWidth, kClientHeight);
 
   ToolBar1 = new QToolBar(this);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  ToolBar1->setGeometry(0, 0, kClientWidth, 45);
   ToolBar1->setMovable(false);
   ToolBar1->setFloatable(false);
   ToolBar1->setIconSize(QSize(36, 36));
@@ -135,18 +126,41 @@ TMastForm::TMastForm(QWidget *parent) : QDialog(parent) {
   }
   MastGrid->hide();
 
-  Panel1 = MakeLoweredPanel(this, "Panel1", QRect(4, 250, 236, 33));
-  Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("Диагональ экрана монитора"), QRect(6, 8, 160, 17));
+  // The two panels share the row under the grid; their labels are measured
+  // in the font in use so that neither text is cut, and the dialog grows
+  // beyond its usual width when a large font needs it.
+  Panel1 = MakeLoweredPanel(this, "Panel1", QRect());
+  Label1 = new QLabel(QStringLiteral("Диагональ экрана монитора"), Panel1);
+  Label1->setObjectName(QStringLiteral("Label1"));
   ScDiag = new QLineEdit(QStringLiteral("355"), Panel1);
   ScDiag->setObjectName(QStringLiteral("ScDiag"));
-  ScDiag->setGeometry(168, 6, 40, 21);
-  Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("мм"), QRect(212, 8, 22, 17));
-
-  Panel2 = MakeLoweredPanel(this, "Panel2", QRect(244, 250, 187, 33));
-  Label3 = MakeLabel(Panel2, "Label3", QStringLiteral("Цвет размерной шкалы"), QRect(6, 8, 135, 17));
+  Label2 = new QLabel(QStringLiteral("мм"), Panel1);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Panel2 = MakeLoweredPanel(this, "Panel2", QRect());
+  Label3 = new QLabel(QStringLiteral("Цвет размерной шкалы"), Panel2);
+  Label3->setObjectName(QStringLiteral("Label3"));
   ColorShape = new TColorShape(Panel2);
   ColorShape->setObjectName(QStringLiteral("ColorShape"));
-  ColorShape->setGeometry(146, 6, 34, 21);
+  {
+    constexpr int kTop = 250, kHeight = 33, kPad = 6, kGap = 4, kEditWidth = 40, kRowTop = 6, kRowHeight = 21;
+    const int w1 = Label1->sizeHint().width(), w2 = Label2->sizeHint().width(), w3 = Label3->sizeHint().width();
+    int x = kPad;
+    Label1->setGeometry(x, kRowTop, w1, kRowHeight);
+    ScDiag->setGeometry(x += w1 + kGap, kRowTop, kEditWidth, kRowHeight);
+    Label2->setGeometry(x += kEditWidth + kGap, kRowTop, w2, kRowHeight);
+    const int panel1Width = x + w2 + kPad;
+    Panel1->setGeometry(4, kTop, panel1Width, kHeight);
+    const int panel2Left = 4 + panel1Width + kGap;
+    const int shapeLeft = kPad + w3 + kGap;
+    constexpr int kMinShapeWidth = 34;
+    const int clientWidth = qMax(kClientWidth, panel2Left + shapeLeft + kMinShapeWidth + kPad + 4);
+    const int panel2Width = clientWidth - 4 - panel2Left;
+    Label3->setGeometry(kPad, kRowTop, w3, kRowHeight);
+    ColorShape->setGeometry(shapeLeft, kRowTop, panel2Width - kPad - shapeLeft, kRowHeight);
+    Panel2->setGeometry(panel2Left, kTop, panel2Width, kHeight);
+    setFixedSize(clientWidth, kClientHeight);
+    ToolBar1->setGeometry(0, 0, clientWidth, 45);
+  }
 
   ColorDialog = new QColorDialog(this);
   ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
