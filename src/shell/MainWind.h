@@ -110,6 +110,8 @@ public:
   bool FormCloseQuery();
   void FormClose();
   void ToolButton9Click();
+  void SaveAsButtonClick();
+  void PrintButtonClick();
   void ImageListPanelResize();
   void OpenButtonClick();
   void ClosePicButtonClick();

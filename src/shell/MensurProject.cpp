@@ -12,6 +12,7 @@
 #include "MainWind.h"
 #include "MensurRezWind.h"
 #include "MensurStart.h"
+#include "PRERPINTDLG.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
@@ -31,6 +32,7 @@ int main(int argc, char **argv) {
 
     MainForm = new TMainForm;
     MensurRezForm = new TMensurRezForm(MainForm);
+    PrePrint = new TPrePrint(MainForm);
     LoadImageForm = new TLoadImageForm(MainForm);
 
     MensurStartForm->setProgress(100);

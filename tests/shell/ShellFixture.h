@@ -11,6 +11,7 @@
 #include "LoadImWin.h"
 #include "MainWind.h"
 #include "MensurRezWind.h"
+#include "PRERPINTDLG.h"
 #include "TestSupport.h"
 
 class MainWindowTest : public ::testing::Test {
@@ -23,6 +24,7 @@ protected:
   void createWindow(QSize size = QSize(1200, 800)) {
     MainForm = new TMainForm;
     MensurRezForm = new TMensurRezForm(MainForm);
+    PrePrint = new TPrePrint(MainForm);
     LoadImageForm = new TLoadImageForm(MainForm);
     MainForm->resize(size);
     MainForm->show();

@@ -1,0 +1,145 @@
+// Saving the current image under a new name and printing it.
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QCheckBox>
+#include <algorithm>
+#include <cmath>
+
+#include "ImageControl.h"
+#include "ImageLib.h"
+#include "MainWind.h"
+#include "PRERPINTDLG.h"
+#include "SavePrint.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Vizorta Mensur");
+
+QString TooLargeText(QSize s, const QString &advice) {
+  return QStringLiteral("Изображение на экране (%1 x %2 пикселей) слишком велико: "
+                        "для его копии не хватает памяти.\n%3")
+      .arg(s.width())
+      .arg(s.height())
+      .arg(advice);
+}
+
+// Dots per metre of the saved picture when the active scale is a physical one,
+// else 0 (the picture keeps the resolution it has). A displayed copy at zoom z
+// has z times as many pixels per metre as the image.
+double FileDotsPerMetre(const ::MastBase &base, bool displayedCopy, float zoom) {
+  const int slot = base.Current < base.Count ? base.Current : 0;
+  if (MetresPerUnit(base.GetEntry(slot).UnitCode) == 0.0) return 0.0;
+  const double mpp = base.MetresPerPixel(-1);
+  if (!(mpp > 0.0) || !std::isfinite(mpp)) return 0.0;
+  return (displayedCopy ? double(zoom) : 1.0) / mpp;
+}
+
+}  // namespace
+
+PrintPlacement ComputePrintPlacement(QSize displayed, QSize page, bool allW, bool cent,
+                                     int textWidth) {
+  const int w = displayed.width(), h = displayed.height();
+  const int P = page.width(), Q = page.height();
+  PrintPlacement r;
+  r.scale = 3.0f;
+  if (allW && w > 0 && h > 0) r.scale = float(std::min(double(P) / w, double(Q) / h));
+  const int pw = int(std::trunc(w * double(r.scale)));
+  const int ph = int(std::trunc(h * double(r.scale)));
+  const int left = (P - pw) / 2;
+  const int top = cent ? (Q - ph) / 2 : 0;
+  r.image = QRect(left, top, pw, ph);
+  r.name = QPoint((P - textWidth) / 2, top + ph + 20);
+  return r;
+}
+
+void TMainForm::SaveAsButtonClick() {
+  const int i = SelectedIndex();
+  if (i < 0 || i >= ImagePaths.size()) return;
+  const QString name = ImagePaths[i];
+  const QString target = imagelib::SaveImageDialog(QStringLiteral("Сохранить изображение"), name, this);
+  if (target.isEmpty()) return;
+
+  const bool displayed = MastBase.OverlayVisible == 1;
+  QImage shown;
+  if (displayed) {
+    shown = WorkImage->renderDisplayed();
+    if (shown.isNull()) {
+      QMessageBox::warning(this, kTitle,
+                           TooLargeText(WorkImage->displaySize(),
+                                        QStringLiteral("Уменьшите изображение на экране или "
+                                                       "выключите размерную шкалу, чтобы "
+                                                       "сохранить изображение в исходном размере.")));
+      return;
+    }
+  }
+  QString error;
+  if (!imagelib::SaveImageFile(target, displayed ? shown : WorkBitmap, &error,
+                               FileDotsPerMetre(MastBase, displayed, Zoom))) {
+    // The entry keeps its old name: nothing was written under the new one.
+    QMessageBox::critical(this, kTitle,
+                          QStringLiteral("Не удалось сохранить изображение в файл\n%1\n\n%2")
+                              .arg(QDir::toNativeSeparators(target), error));
+    return;
+  }
+  ImagePaths[i] = target;
+  WorkImageList->item(i)->setText(QFileInfo(target).fileName());
+}
+
+void TMainForm::PrintButtonClick() {
+  const int i = SelectedIndex();
+  if (i < 0 || i >= ImagePaths.size() || !PrePrint) return;
+  if (PrePrint->exec() != TPrePrint::ResultOk) return;
+
+  const QImage copy = WorkImage->renderDisplayed();
+  if (copy.isNull()) {
+    if (!WorkImage->displaySize().isEmpty())
+      QMessageBox::warning(this, kTitle,
+                           TooLargeText(WorkImage->displaySize(),
+                                        QStringLiteral("Уменьшите изображение на экране и "
+                                                       "повторите печать.")));
+    return;
+  }
+
+  QPrinter *printer = PrePrint->Printer();
+  // Without a print service Qt's printer is a PDF printer with no file to
+  // write to; beginning a job on it fails.
+  if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
+    QMessageBox::warning(this, kTitle,
+                         QStringLiteral("Принтер не выбран: в системе нет доступного принтера.\n"
+                                        "Выберите принтер или печать в файл PDF кнопкой "
+                                        "«Настройка» в окне «Печать изображения»."));
+    return;
+  }
+  const QString fileName = QFileInfo(ImagePaths[i]).fileName();
+  const QString where = printer->outputFormat() == QPrinter::PdfFormat
+                            ? QDir::toNativeSeparators(printer->outputFileName())
+                            : printer->printerName();
+  printer->setDocName(fileName);
+  QPainter p;
+  if (!p.begin(printer)) {
+    QMessageBox::critical(this, kTitle,
+                          QStringLiteral("Не удалось начать печать: «%1» недоступен для записи "
+                                         "или не отвечает.")
+                              .arg(where));
+    return;
+  }
+  const QSize page(p.device()->width(), p.device()->height());
+  const QFontMetrics fm = p.fontMetrics();
+  const PrintPlacement at = ComputePrintPlacement(copy.size(), page, PrePrint->AllW->isChecked(),
+                                                  PrePrint->Cent->isChecked(),
+                                                  fm.horizontalAdvance(fileName));
+  // The bitmap straight into the target rectangle: resolution-independent,
+  // unlike a recorded picture replayed on the printer.
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.drawImage(at.image, copy);
+  if (PrePrint->CheckName->isChecked()) p.drawText(at.name + QPoint(0, fm.ascent()), fileName);
+  const bool ended = p.end();
+  if (!ended || printer->printerState() == QPrinter::Error) {
+    QMessageBox::critical(this, kTitle,
+                          QStringLiteral("Ошибка печати на «%1»: страница не напечатана.").arg(where));
+  }
+}
