@@ -7,6 +7,9 @@
 
 TDrawGrid::TDrawGrid(QWidget *parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  // The client width decides the columns; a vertical bar that came and went
+  // with the rows would change it again and again.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   viewport()->setBackgroundRole(QPalette::Button);
   viewport()->setAutoFillBackground(true);
 }

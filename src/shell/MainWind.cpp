@@ -34,12 +34,14 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "AboutMensurDialog.h"
 #include "Artwork.h"
 #include "DrawGrid.h"
 #include "ImageControl.h"
 #include "ImageLib.h"
 #include "LoadImWin.h"
 #include "MastWidgets.h"
+#include "MastabDialog.h"
 #include "MensurRezWind.h"
 #include "MensurStart.h"
 #include "Mensurmetods.h"
@@ -334,6 +336,12 @@ void TMainForm::Wire() {
   connect(WorkImageList, &QListWidget::currentRowChanged, this, [this](int) { WorkImageListClick(); });
   DrawGridAlbum->drawCell = [this](QPainter &p, int c, int r, const QRect &rect) { DrawGridAlbumDrawCell(p, c, r, rect); };
   connect(DrawGridAlbum, &TDrawGrid::clicked, this, &TMainForm::DrawGridAlbumClick);
+  // The album's columns follow its width, which a hidden page does not know.
+  connect(DrawGridAlbum, &TDrawGrid::resized, this, [this] {
+    if (BtnImageList.isEmpty()) return;
+    LayoutAlbum(DrawGridAlbum, int(BtnImageList.size()), kTileW, kTileH);
+    if (SelectedIndex() >= 0) SelectAlbumCell(DrawGridAlbum, SelectedIndex());
+  });
   connect(DrawGridAlbum, &TDrawGrid::keyDown, this, [this](int key, Qt::KeyboardModifiers) { WorkImageListKeyDown(key); });
   connect(MastBox, &QComboBox::activated, this, [this](int) { MastBoxChange(); });
   connect(ScaleButton, &QToolButton::clicked, this, &TMainForm::ScaleButtonClick);
@@ -350,6 +358,8 @@ void TMainForm::Wire() {
   connect(WorkImage, &TImageControl::mouseDown, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint p) { WorkImageMouseDown(b, p); });
   connect(WorkImage, &TImageControl::mouseMove, this, [this](Qt::KeyboardModifiers, QPoint p) { WorkImageMouseMove(p); });
   connect(WorkImage, &TImageControl::mouseUp, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint p) { WorkImageMouseUp(b, p); });
+  connect(ToolButton8, &QToolButton::clicked, this, &TMainForm::ToolButton8Click);
+  connect(SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
   connect(ToolButton9, &QToolButton::clicked, this, &TMainForm::ToolButton9Click);
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
     // A hidden scroll box cannot centre; do it when its page comes back.
@@ -463,7 +473,25 @@ void TMainForm::closeEvent(QCloseEvent *e) {
   e->accept();
 }
 
+void TMainForm::ToolButton8Click() {
+  if (AboutMensur) AboutMensur->exec();
+}
+
 void TMainForm::ToolButton9Click() { close(); }
+
+void TMainForm::SpeedButton1Click() {
+  if (!MastForm) return;
+  MastForm->Base = &MastBase;
+  FillScaleGrid(MastBase, MastForm->MastGrid);
+  MastForm->exec();
+  FillNameList(MastBase, MastBox);
+  MastLabel->setText(MastBase.LabelText(-1));
+  SaveCatalogue(false);
+  if (WorkImageList->count() > 0) {
+    RefreshImageInfo();
+    if (MastBase.OverlayVisible == 1) RedisplayImage(true);
+  }
+}
 
 void TMainForm::ImageListPanelResize() {
   const int w = qMax(0, ImageListPanel->width() - 52);
@@ -673,29 +701,23 @@ void TMainForm::DiopNormalActionExecute() {
   RedisplayImage(true);
 }
 
-void TMainForm::DiopPlusActionExecute() {
+void TMainForm::ZoomKeepingCentre(float step) {
   const int w = WorkImage->width(), h = WorkImage->height();
   QScrollBar *hs = ImageBox->horizontalScrollBar(), *vs = ImageBox->verticalScrollBar();
   const int cw = ImageBox->viewport()->width(), ch = ImageBox->viewport()->height();
+  // The image point at the view's centre, before the change.
   const int cx = int((hs->value() + cw / 2) / Zoom);
   const int cy = int((vs->value() + ch / 2) / Zoom);
-  Zoom += 0.125f;
+  if (step > 0 || Zoom > 0.125f) Zoom += step;
   RedisplayImage(true);
   if (cw < w) hs->setValue(int(Zoom * cx - cw / 2));
   if (ch < h) vs->setValue(int(Zoom * cy - ch / 2));
 }
 
-void TMainForm::DiopMinusActionExecute() {
-  const int w = WorkImage->width(), h = WorkImage->height();
-  QScrollBar *hs = ImageBox->horizontalScrollBar(), *vs = ImageBox->verticalScrollBar();
-  const int cw = ImageBox->viewport()->width(), ch = ImageBox->viewport()->height();
-  const int cx = int((hs->value() + cw / 2) / Zoom);
-  const int cy = int((vs->value() + ch / 2) / Zoom);
-  if (Zoom > 0.125f) Zoom -= 0.125f;
-  RedisplayImage(true);
-  if (cw < w) hs->setValue(int(Zoom * cx - cw / 2));
-  if (ch < h) vs->setValue(int(Zoom * cy - ch / 2));
-}
+void TMainForm::DiopPlusActionExecute() { ZoomKeepingCentre(0.125f); }
+
+// 0.125 is the smallest zoom.
+void TMainForm::DiopMinusActionExecute() { ZoomKeepingCentre(-0.125f); }
 
 // ---------------------------------------------------------------------------
 // Scale selection and overlay

@@ -109,6 +109,8 @@ public:
   void FormResize();
   bool FormCloseQuery();
   void FormClose();
+  void ToolButton8Click();
+  void SpeedButton1Click();
   void ToolButton9Click();
   void SaveAsButtonClick();
   void PrintButtonClick();
@@ -156,6 +158,7 @@ private:
   void Wire();
   void RemoveEntry(int index);
   void CompleteMeasurement();
+  void ZoomKeepingCentre(float step);
   void SaveCatalogue(bool atExit);
   void CheckStoredOverlayKind();
   // The overlay as it was at the last redisplay.

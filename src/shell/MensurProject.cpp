@@ -7,7 +7,13 @@
 #include <QTranslator>
 #include <exception>
 
+#include "AboutMensurDialog.h"
+#include "CalRezData.h"
 #include "ImageLib.h"
+#include "KalWin.h"
+#include "KalkDlg.h"
+#include "MSTDLG.h"
+#include "MastabDialog.h"
 #include "LoadImWin.h"
 #include "MainWind.h"
 #include "MensurRezWind.h"
@@ -32,8 +38,15 @@ int main(int argc, char **argv) {
 
     MainForm = new TMainForm;
     MensurRezForm = new TMensurRezForm(MainForm);
+    MastForm = new TMastForm(MainForm);
+    MstDialog = new TMstDialog(MainForm);
+    KalibWin = new TKalibWin(MainForm);
+    KalkMastDialog = new TKalkMastDialog(MainForm);
+    AboutMensur = new TAboutMensur(MainForm);
     PrePrint = new TPrePrint(MainForm);
     LoadImageForm = new TLoadImageForm(MainForm);
+    // (the capture and camera settings windows take their places here)
+    CalibrStatForm = new TCalibrStatForm(MainForm);
 
     MensurStartForm->setProgress(100);
     MensurStartForm->hide();

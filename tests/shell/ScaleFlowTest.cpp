@@ -1,5 +1,7 @@
 // The scale catalogue and the overlay as the main window uses them.
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -172,6 +174,40 @@ TEST_F(ScaleFlowTest, FailedSaveAtExitIsReportedAndTheProgramStillCloses) {
   ASSERT_EQ(texts.size(), 1);
   EXPECT_TRUE(texts[0].contains(home + "Mast.dat"));
   EXPECT_FALSE(MainForm->isVisible());
+}
+
+TEST_F(ScaleFlowTest, ScaleListAddsAScaleThatReachesListLabelAndFile) {
+  createWindow();
+  MainForm->AddImageFile(makeImage("p.png", 640, 480));
+  auto listShown = immtest::answerModal<TMastForm>([](TMastForm *list) {
+    auto editorShown = immtest::answerModal<TMstDialog>([](TMstDialog *editor) {
+      editor->EditName->setText(QStringLiteral("Новый"));
+      editor->Button1->click();
+    });
+    list->AddMastButton->click();  // returns when the editor has closed
+    EXPECT_TRUE(*editorShown);
+    list->CloseButton->click();
+  });
+  QTest::mouseClick(MainForm->SpeedButton1, Qt::LeftButton);
+  ASSERT_TRUE(*listShown);
+  EXPECT_EQ(MainForm->MastBox->count(), 1);
+  EXPECT_EQ(MainForm->MastBox->itemText(0), QStringLiteral("Новый"));
+  EXPECT_EQ(MainForm->MastLabel->text(), QStringLiteral("1 : 1,0000 пикс"));
+  // Written as soon as the list closes.
+  MastBase stored;
+  EXPECT_EQ(stored.Load(home + "Mast.dat").outcome, MastLoadStatus::Loaded);
+  EXPECT_EQ(stored.Count, 1);
+  EXPECT_EQ(stored.Items[0].NameText(), QStringLiteral("Новый"));
+}
+
+TEST_F(ScaleFlowTest, AboutBoxOpensFromTheToolbar) {
+  createWindow();
+  auto shown = immtest::answerModal<TAboutMensur>([](TAboutMensur *about) {
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("О программе"));
+    about->accept();
+  });
+  QTest::mouseClick(MainForm->ToolButton8, Qt::LeftButton);
+  EXPECT_TRUE(*shown);
 }
 
 }  // namespace

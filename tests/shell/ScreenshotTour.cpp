@@ -11,7 +11,9 @@
 #include <QTranslator>
 #include <QPainter>
 #include <QTest>
+#include <QToolButton>
 
+#include "AboutMensurDialog.h"
 #include "ImageControl.h"
 #include "LoadImWin.h"
 #include "MainWind.h"
@@ -114,6 +116,12 @@ int main(int argc, char **argv) {
   shot("06-rubber-band");
   MainForm->PageControl1->setCurrentIndex(1);
   shot("07-album");
+  AboutMensur = new TAboutMensur(MainForm);
+  QTimer::singleShot(300, [&] {
+    AboutMensur->grab().save(out + "/08-about.png");
+    AboutMensur->accept();
+  });
+  MainForm->ToolButton8->click();
   delete MainForm;
   return 0;
 }

@@ -7,7 +7,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "AboutMensurDialog.h"
+#include "CalRezData.h"
 #include "ImageControl.h"
+#include "KalWin.h"
+#include "KalkDlg.h"
+#include "MSTDLG.h"
+#include "MastabDialog.h"
 #include "LoadImWin.h"
 #include "MainWind.h"
 #include "MensurRezWind.h"
@@ -24,8 +30,14 @@ protected:
   void createWindow(QSize size = QSize(1200, 800)) {
     MainForm = new TMainForm;
     MensurRezForm = new TMensurRezForm(MainForm);
+    MastForm = new TMastForm(MainForm);
+    MstDialog = new TMstDialog(MainForm);
+    KalibWin = new TKalibWin(MainForm);
+    KalkMastDialog = new TKalkMastDialog(MainForm);
+    AboutMensur = new TAboutMensur(MainForm);
     PrePrint = new TPrePrint(MainForm);
     LoadImageForm = new TLoadImageForm(MainForm);
+    CalibrStatForm = new TCalibrStatForm(MainForm);
     MainForm->resize(size);
     MainForm->show();
     QApplication::processEvents();
