@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include "ModalResult.h"
+
 TPrePrint *PrePrint = nullptr;
 
 TPrePrint::TPrePrint(QWidget *parent)
@@ -60,8 +62,9 @@ void TPrePrint::SpeedButton1Click() {
   dialog.exec();
 }
 
-void TPrePrint::Button1Click() { done(ResultOk); }
-void TPrePrint::Button2Click() { done(ResultCancel); }
+void TPrePrint::Button1Click() { done(mrOk); }
+void TPrePrint::Button2Click() { done(mrCancel); }
+void TPrePrint::reject() { done(mrCancel); }
 
 void TPrePrint::showEvent(QShowEvent *e) {
   if (QWidget *owner = parentWidget()) {

@@ -17,10 +17,6 @@ public:
   explicit TPrePrint(QWidget *parent = nullptr);
   ~TPrePrint() override;
 
-  // Modal results of the two buttons.
-  static constexpr int ResultOk = 1;
-  static constexpr int ResultCancel = 2;
-
   QCheckBox *AllW;
   QCheckBox *CheckName;
   QCheckBox *Cent;
@@ -34,6 +30,8 @@ public:
   void SpeedButton1Click();
   void Button1Click();
   void Button2Click();
+  // Escape and the title bar's close button cancel too.
+  void reject() override;
 
 protected:
   void showEvent(QShowEvent *e) override;

@@ -12,6 +12,7 @@
 #include "ImageControl.h"
 #include "ImageLib.h"
 #include "MainWind.h"
+#include "ModalResult.h"
 #include "PRERPINTDLG.h"
 #include "SavePrint.h"
 
@@ -92,7 +93,7 @@ void TMainForm::SaveAsButtonClick() {
 void TMainForm::PrintButtonClick() {
   const int i = SelectedIndex();
   if (i < 0 || i >= ImagePaths.size() || !PrePrint) return;
-  if (PrePrint->exec() != TPrePrint::ResultOk) return;
+  if (PrePrint->exec() != mrOk) return;
 
   const QImage copy = WorkImage->renderDisplayed();
   if (copy.isNull()) {

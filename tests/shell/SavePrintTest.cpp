@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QImageReader>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ModalResult.h"
 #include "SavePrint.h"
 #include "ShellFixture.h"
 
@@ -95,7 +97,22 @@ protected:
       auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
       ASSERT_NE(edit, nullptr);
       if (offered) *offered = QDir(d->directory()).filePath(edit->text());
-      d->selectFile(path);  // clears the offered selection, as typing over it does
+      // As a user typing over the offered name: the offered file is no longer
+      // selected in the list (the dialog may select it late, once it has read
+      // its folder), the name field holds ours.
+      const bool chosen = QTest::qWaitFor([&] {
+        for (auto *view : d->findChildren<QAbstractItemView *>())
+          if (view->selectionModel()) view->selectionModel()->clearSelection();
+        edit->setText(path);
+        QCoreApplication::processEvents();
+        return d->selectedFiles() == QStringList{path};
+      }, 3000);
+      if (!chosen) {
+        ADD_FAILURE() << "the save dialog does not take " << path.toStdString() << "; it has "
+                      << d->selectedFiles().join(QStringLiteral(", ")).toStdString();
+        d->reject();
+        return;
+      }
       QMetaObject::invokeMethod(d, "accept");
     });
     MainForm->SaveAsButtonClick();
@@ -341,7 +358,7 @@ TEST_F(SavePrintTest, OptionsDialogControlsSetUpAndKeptStates) {
   ASSERT_TRUE(*cancel);
   EXPECT_TRUE(*setUp);
   EXPECT_EQ(seen, PrePrint->Printer());
-  EXPECT_EQ(PrePrint->result(), TPrePrint::ResultCancel);
+  EXPECT_EQ(PrePrint->result(), mrCancel);
   EXPECT_FALSE(QFileInfo::exists(pdf));  // cancelled: nothing printed
 
   // The options stay as the user left them.
@@ -355,8 +372,16 @@ TEST_F(SavePrintTest, OptionsDialogControlsSetUpAndKeptStates) {
   ASSERT_TRUE(*again);
   EXPECT_TRUE(allW);
   EXPECT_FALSE(name);
-  EXPECT_EQ(PrePrint->result(), TPrePrint::ResultOk);
+  EXPECT_EQ(PrePrint->result(), mrOk);
   EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+
+  // Escape cancels as "Отмена" does.
+  ASSERT_TRUE(QFile::remove(pdf));
+  auto escape = immtest::answerModal<TPrePrint>([](TPrePrint *d) { QTest::keyClick(d, Qt::Key_Escape); });
+  MainForm->PrintButton->click();
+  ASSERT_TRUE(*escape);
+  EXPECT_EQ(PrePrint->result(), mrCancel);
+  EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 struct PrintFailure {
