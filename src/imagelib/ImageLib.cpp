@@ -131,9 +131,22 @@ bool SaveImageFile(const QString &path, const QImage &image, QString *error, dou
   }
   QImage out = image;
   if (dotsPerMetre > 0 && std::isfinite(dotsPerMetre) && dotsPerMetre < 2.0e9) {
-    const int dpm = qMax(1, int(std::lround(dotsPerMetre)));
-    out.setDotsPerMeterX(dpm);
-    out.setDotsPerMeterY(dpm);
+    int dpm = qMax(1, int(std::lround(dotsPerMetre)));
+    bool keep = true;
+    if (fmt == "jpeg") {
+      // A JPEG holds a 16-bit density, per inch or (when the value is whole
+      // dots per centimetre) per centimetre. A density that does not fit
+      // would wrap into a false pixel size: use centimetres, and write none
+      // at all where even they overflow.
+      if (std::lround(dpm * 0.0254) > 65535) {
+        dpm = int(std::lround(dotsPerMetre / 100.0)) * 100;
+        keep = dpm / 100 <= 65535;
+      }
+    }
+    if (keep) {
+      out.setDotsPerMeterX(dpm);
+      out.setDotsPerMeterY(dpm);
+    }
   }
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {

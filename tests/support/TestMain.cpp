@@ -1,6 +1,8 @@
 // Test entry: GoogleTest first, so that listing the tests needs no display;
 // then the application object, under the Russian locale a user would have.
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLocale>
 #include <QTranslator>
 #include <QLibraryInfo>
@@ -11,6 +13,11 @@ int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt's file dialogs remember the last folder in the user's settings; each
+  // test program keeps its own, so one test's folder never leads another's
+  // dialog astray (or into a folder that blocks on reading).
+  QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QApplication app(argc, argv);
   QTranslator qtbase;
