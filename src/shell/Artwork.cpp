@@ -232,7 +232,7 @@ QImage SplashPicture() {
   }
   p.setPen(Qt::white);
   QFont f(QStringLiteral("DejaVu Sans"));
-  f.setPixelSize(34);
+  f.setPixelSize(30);
   f.setBold(true);
   p.setFont(f);
   p.drawText(QPointF(28, 110), QStringLiteral("Vizorta Mensur"));

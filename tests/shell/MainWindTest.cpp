@@ -295,3 +295,21 @@ TEST_F(MainWindowTest, LeftPanelResizeKeepsScaleListNarrower) {
 }
 
 }  // namespace
+
+#include "versioninfocomponent.h"
+
+namespace {
+
+// The about box reads the program's own file; the built program must carry
+// the texts it shows.
+TEST(ProgramFile, CarriesTheVersionTheAboutBoxShows) {
+  TVersionInfo info(nullptr);
+  info.SetEnabled(true);
+  info.SetFileName(QStringLiteral(IMMENSUR_EXECUTABLE));
+  ASSERT_TRUE(info.HasVersionInfo());
+  EXPECT_EQ(info.GetVersionString(), QStringLiteral("Vizorta Mensur 1.0.0.34"));
+  EXPECT_EQ(info.FileDescription(), QStringLiteral("Программа для съемки и измерений"));
+  EXPECT_EQ(info.FileVersionBuild(), 34u);
+}
+
+}  // namespace

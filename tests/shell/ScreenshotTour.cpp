@@ -17,6 +17,7 @@
 #include "ImageControl.h"
 #include "LoadImWin.h"
 #include "MainWind.h"
+#include "MensurStart.h"
 #include "MensurRezWind.h"
 #include "TestSupport.h"
 
@@ -47,6 +48,13 @@ int main(int argc, char **argv) {
   immtest::makePhotoLike(1600, 1200, 5).save(photo, "jpeg", 95);
   immtest::makePhotoLike(800, 600, 6).save(home + "/Image/Второй.jpg", "jpeg", 95);
 
+  {
+    TMensurStartForm splash;
+    splash.show();
+    splash.setProgress(40);
+    QApplication::processEvents();
+    splash.grab().save(out + "/00-splash.png");
+  }
   MainForm = new TMainForm;
   MensurRezForm = new TMensurRezForm(MainForm);
   LoadImageForm = new TLoadImageForm(MainForm);
