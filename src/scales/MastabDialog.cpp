@@ -119,6 +119,14 @@ TMastForm::TMastForm(QWidget *parent) : QDialog(parent) {
   MastGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   MastGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   MastGrid->setWordWrap(false);
+  MastGrid->setTextElideMode(Qt::ElideNone);
+  {
+    // Small enough for a label such as "1 : 1,0000 пикс" to fit the
+    // 100-pixel scale column.
+    QFont f = MastGrid->font();
+    f.setPointSizeF(qMin(f.pointSizeF(), 8.0));
+    MastGrid->setFont(f);
+  }
   {
     QPalette pal = MastGrid->palette();
     pal.setColor(QPalette::Base, palette().color(QPalette::Window));

@@ -17,6 +17,8 @@
 #include "ImageControl.h"
 #include "LoadImWin.h"
 #include "MainWind.h"
+#include "MSTDLG.h"
+#include "MastabDialog.h"
 #include "MensurStart.h"
 #include "MensurRezWind.h"
 #include "TestSupport.h"
@@ -42,6 +44,15 @@ int main(int argc, char **argv) {
     e.UnitCode = -6;
     e.BarLength = 100;
     base.AddEntry(e);
+    e.SetName(QStringLiteral("Лупа"));
+    e.UnitsPerPixel = 0.025f;
+    e.UnitCode = -3;
+    base.AddEntry(e);
+    e.SetName(QStringLiteral("Без калибровки"));
+    e.UnitsPerPixel = 1.0f;
+    e.UnitCode = 10;
+    base.AddEntry(e);
+    base.Current = 0;
     base.Save(home + "/Mast.dat");
   }
   const QString photo = home + "/Image/Образец.jpg";
@@ -124,6 +135,13 @@ int main(int argc, char **argv) {
   shot("06-rubber-band");
   MainForm->PageControl1->setCurrentIndex(1);
   shot("07-album");
+  MastForm = new TMastForm(MainForm);
+  MstDialog = new TMstDialog(MainForm);
+  QTimer::singleShot(300, [&] {
+    MastForm->grab().save(out + "/09-scale-list.png");
+    MastForm->CloseButton->click();
+  });
+  MainForm->SpeedButton1->click();
   AboutMensur = new TAboutMensur(MainForm);
   QTimer::singleShot(300, [&] {
     AboutMensur->grab().save(out + "/08-about.png");
