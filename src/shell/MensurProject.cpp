@@ -23,8 +23,9 @@
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QTranslator qtbase;
-  if (qtbase.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  // The interface is Russian whatever the system's language: Qt's own
+  // buttons ("Да", "Нет", "Отмена") and dialogs too.
+  if (qtbase.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     app.installTranslator(&qtbase);
   try {
     MensurStartForm = new TMensurStartForm;

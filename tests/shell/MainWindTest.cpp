@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QSignalSpy>
@@ -86,6 +87,9 @@ TEST_F(MainWindowTest, ExitQuestionNoKeepsYesClosesAndWritesCatalogue) {
       asked = box->text();
       EXPECT_EQ(box->windowTitle(), QStringLiteral("Vizorta Mensur"));
       EXPECT_EQ(box->icon(), QMessageBox::Question);
+      // Qt's own Russian texts are loaded, as at the program's start.
+      EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
+      EXPECT_EQ(box->button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Нет"));
       box->button(QMessageBox::No)->click();
     });
     if (trigger) QTest::mouseClick(trigger, Qt::LeftButton);
