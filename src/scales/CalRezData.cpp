@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "CalibrStat.h"
+#include "DialogControls.h"
 #include "ModalResult.h"
 #include "NumberText.h"
 
@@ -21,12 +22,6 @@ namespace {
 constexpr int kRowHeight = 25;
 constexpr int kValueColumnWidth = 64;
 
-template <class T>
-T *Named(T *w, const char *name, QRect geometry) {
-  w->setObjectName(QLatin1String(name));
-  w->setGeometry(geometry);
-  return w;
-}
 
 }  // namespace
 

@@ -7,20 +7,10 @@
 #include <QPushButton>
 
 #include "Mastmetods.h"
+#include "DialogControls.h"
 #include "ModalResult.h"
 
 TKalkMastDialog *KalkMastDialog = nullptr;
-
-namespace {
-
-template <class T>
-T *Named(T *w, const char *name, QRect geometry) {
-  w->setObjectName(QLatin1String(name));
-  w->setGeometry(geometry);
-  return w;
-}
-
-}  // namespace
 
 TKalkMastDialog::TKalkMastDialog(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("KalkMastDialog"));

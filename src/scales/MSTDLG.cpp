@@ -11,6 +11,7 @@
 #include "ImageLib.h"
 #include "KalWin.h"
 #include "KalkDlg.h"
+#include "DialogControls.h"
 #include "ModalResult.h"
 #include "NumberText.h"
 
@@ -23,12 +24,6 @@ namespace {
 // always fit; SetName cuts what might reach it another way.
 constexpr int kMaxNameLength = 127;
 
-template <class T>
-T *Named(T *w, const char *name, QRect geometry) {
-  w->setObjectName(QLatin1String(name));
-  w->setGeometry(geometry);
-  return w;
-}
 
 }  // namespace
 

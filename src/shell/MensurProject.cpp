@@ -7,18 +7,10 @@
 #include <QTranslator>
 #include <exception>
 
-#include "AboutMensurDialog.h"
-#include "CalRezData.h"
 #include "ImageLib.h"
-#include "KalWin.h"
-#include "KalkDlg.h"
-#include "MSTDLG.h"
-#include "MastabDialog.h"
-#include "LoadImWin.h"
 #include "MainWind.h"
-#include "MensurRezWind.h"
 #include "MensurStart.h"
-#include "PRERPINTDLG.h"
+#include "WindowOrder.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
@@ -37,17 +29,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Vizorta Mensur 1.0"));
     imagelib::InitImageLibrary();
 
-    MainForm = new TMainForm;
-    MensurRezForm = new TMensurRezForm(MainForm);
-    MastForm = new TMastForm(MainForm);
-    MstDialog = new TMstDialog(MainForm);
-    KalibWin = new TKalibWin(MainForm);
-    KalkMastDialog = new TKalkMastDialog(MainForm);
-    AboutMensur = new TAboutMensur(MainForm);
-    PrePrint = new TPrePrint(MainForm);
-    LoadImageForm = new TLoadImageForm(MainForm);
-    // (the capture and camera settings windows take their places here)
-    CalibrStatForm = new TCalibrStatForm(MainForm);
+    CreateWindows();
 
     MensurStartForm->setProgress(100);
     MensurStartForm->hide();
@@ -60,7 +42,7 @@ int main(int argc, char **argv) {
       MainForm->setGeometry(screen->availableGeometry());
     MainForm->showMaximized();
     const int rc = app.exec();
-    delete MainForm;
+    DestroyWindows();
     return rc;
   } catch (const std::exception &e) {
     QMessageBox::critical(nullptr, QStringLiteral("Vizorta Mensur"), QString::fromLocal8Bit(e.what()));

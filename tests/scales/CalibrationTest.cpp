@@ -218,12 +218,10 @@ TEST_F(CalibrationTest, SlantedSegmentAndClicksOnOnePixel) {
     EXPECT_EQ(KalibWin->Series.SampleCount(), 0);  // "Отменить" drops the length
 
     // Two clicks on one pixel make no length and show nothing.
-    auto none = immtest::answerModalWidget(
-        [](QWidget *w) { return w == CalibrStatForm; }, [](QWidget *w) { w->close(); }, 300, false);
-    click(QPoint(30, 40));
-    click(QPoint(30, 40), Qt::RightButton);
-    QTest::qWait(400);
-    EXPECT_FALSE(*none);
+    EXPECT_TRUE(immtest::noModalWhile([&] {
+      click(QPoint(30, 40));
+      click(QPoint(30, 40), Qt::RightButton);
+    }));
     EXPECT_EQ(KalibWin->ClickCount, 0);
     EXPECT_EQ(KalibWin->Series.SampleCount(), 0);
     EXPECT_EQ(KalibWin->Image->markCount(), 0);

@@ -19,6 +19,7 @@
 #include "MensurRezWind.h"
 #include "PRERPINTDLG.h"
 #include "TestSupport.h"
+#include "WindowOrder.h"
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -28,26 +29,14 @@ protected:
   void SetUp() override { home = immtest::freshProgramFolder() + QLatin1Char('/'); }
 
   void createWindow(QSize size = QSize(1200, 800)) {
-    MainForm = new TMainForm;
-    MensurRezForm = new TMensurRezForm(MainForm);
-    MastForm = new TMastForm(MainForm);
-    MstDialog = new TMstDialog(MainForm);
-    KalibWin = new TKalibWin(MainForm);
-    KalkMastDialog = new TKalkMastDialog(MainForm);
-    AboutMensur = new TAboutMensur(MainForm);
-    PrePrint = new TPrePrint(MainForm);
-    LoadImageForm = new TLoadImageForm(MainForm);
-    CalibrStatForm = new TCalibrStatForm(MainForm);
+    CreateWindows();
     MainForm->resize(size);
     MainForm->show();
     QApplication::processEvents();
   }
 
-  void TearDown() override {
-    delete MainForm;  // destroys the windows it owns, without the exit question
-    MensurRezForm = nullptr;
-    LoadImageForm = nullptr;
-  }
+  // Without the exit question.
+  void TearDown() override { DestroyWindows(); }
 
   QString imagePath(const QString &name) const { return home + QStringLiteral("Image/") + name; }
 

@@ -120,13 +120,11 @@ TEST_F(ToolsTest, LengthFollowsScaleAndZoom) {
 TEST_F(ToolsTest, TwoClicksOnOnePlaceGiveNoResultAndLeaveTheMarker) {
   openFlat();
   MainForm->LineButton->click();
-  auto shown = immtest::answerModalWidget([](QWidget *w) { return qobject_cast<TMensurRezForm *>(w); },
-                                          [](QWidget *w) { static_cast<QDialog *>(w)->accept(); }, 300, false);
-  click({50, 60});
-  moveTo({50, 60});
-  click({50, 60});
-  QTest::qWait(350);
-  EXPECT_FALSE(*shown);
+  EXPECT_TRUE(immtest::noModalWhile([] {
+    click({50, 60});
+    moveTo({50, 60});
+    click({50, 60});
+  }));
   EXPECT_EQ(MainForm->PointCount, 0);
   EXPECT_EQ(qRed(pixel({50, 58})), 255);  // the marker's ring stays
   EXPECT_FALSE(showsNoTrace());
@@ -202,17 +200,16 @@ TEST_F(ToolsTest, RightAndMiddleButtonsAddPoints) {
 TEST_F(ToolsTest, CircleToolsOnlyMarkClicksAndCollinearGivesNothing) {
   openFlat();
   MainForm->ToolButtonDoubleR->click();
-  auto shown = immtest::answerModalWidget([](QWidget *w) { return qobject_cast<TMensurRezForm *>(w); },
-                                          [](QWidget *w) { static_cast<QDialog *>(w)->accept(); }, 300, false);
   const QList<QPoint> pts = {{10, 10}, {20, 20}, {30, 30}, {100, 150}, {150, 100}, {200, 150}};
-  for (int i = 0; i < 5; ++i) {
-    click(pts[i]);
-    moveTo(pts[i] + QPoint(40, 5));
-    EXPECT_EQ(MainForm->WorkImage->markCount(), i + 1);  // markers only, no rubber band
-  }
-  click(pts[5]);
-  QTest::qWait(350);
-  EXPECT_FALSE(*shown);  // the first triple is collinear
+  const bool none = immtest::noModalWhile([&] {
+    for (int i = 0; i < 5; ++i) {
+      click(pts[i]);
+      moveTo(pts[i] + QPoint(40, 5));
+      EXPECT_EQ(MainForm->WorkImage->markCount(), i + 1);  // markers only, no rubber band
+    }
+    click(pts[5]);
+  });
+  EXPECT_TRUE(none);  // the first triple is collinear
   EXPECT_EQ(MainForm->PointCount, 0);
 }
 

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -14,10 +16,10 @@ std::shared_ptr<bool> answerModalWidget(std::function<bool(QWidget *)> match,
                                         bool failOnTimeout) {
   auto done = std::make_shared<bool>(false);
   auto *poll = new QTimer(qApp);
-  auto elapsed = std::make_shared<int>(0);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
   poll->setInterval(10);
   QObject::connect(poll, &QTimer::timeout, poll, [=]() {
-    *elapsed += 10;
     QWidget *w = QApplication::activeModalWidget();
     if (w && match(w) && w->isVisible()) {
       poll->stop();
@@ -26,7 +28,7 @@ std::shared_ptr<bool> answerModalWidget(std::function<bool(QWidget *)> match,
       *done = true;
       return;
     }
-    if (*elapsed >= timeoutMs) {
+    if (clock->elapsed() >= timeoutMs) {
       poll->stop();
       poll->deleteLater();
       if (failOnTimeout)
@@ -40,6 +42,27 @@ std::shared_ptr<bool> answerModalWidget(std::function<bool(QWidget *)> match,
   });
   poll->start();
   return done;
+}
+
+bool noModalWhile(const std::function<void()> &action, int ms) {
+  bool appeared = false;
+  QWidget *const outer = QApplication::activeModalWidget();  // the window the test runs in, if any
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget *w = QApplication::activeModalWidget();
+    if (w && w != outer) {
+      appeared = true;
+      w->close();
+    }
+  });
+  poll.start();
+  action();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QTest::qWait(10);
+  poll.stop();
+  return !appeared;
 }
 
 QImage makePhotoLike(int w, int h, unsigned seed) {

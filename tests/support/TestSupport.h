@@ -37,6 +37,11 @@ std::shared_ptr<bool> answerModal(std::function<void(T *)> act, int timeoutMs = 
                            [act](QWidget *w) { act(qobject_cast<T *>(w)); }, timeoutMs);
 }
 
+// Runs `action` and then waits `ms` milliseconds of real time; a modal
+// window that comes up meanwhile (over the one the test may run in) is closed. True when none came. Unlike an
+// answer that has timed out, nothing of it is left running afterwards.
+bool noModalWhile(const std::function<void()> &action, int ms = 300);
+
 // A photograph-like picture: smooth gradients, a few discs and noise, so that
 // codecs and scalers behave as on camera images.
 QImage makePhotoLike(int w, int h, unsigned seed = 1);
