@@ -37,15 +37,6 @@ class VersionInfoFiles : public ::testing::Test {
   }
 };
 
-QByteArray ReadFileOrFail(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    ADD_FAILURE() << "cannot read " << path.toStdString();
-    return {};
-  }
-  return f.readAll();
-}
-
 }  // namespace
 
 TEST(VersionInfoOwnFile, ReadsTheProgramsVersionSection) {
@@ -63,7 +54,7 @@ TEST(VersionInfoOwnFile, ReadsTheProgramsVersionSection) {
             QList<uint>({1, 0, 0, 34, 1, 0, 0, 34}));
   EXPECT_FALSE(info.IsDll());
   // The section holds the generated block byte for byte.
-  const QByteArray generated = ReadFileOrFail(QStringLiteral(IMM_VERSION_BIN));
+  const QByteArray generated = immtest::readFileOrFail(QStringLiteral(IMM_VERSION_BIN));
   auto r = versionres::ReadVersionBlockFromFile(QCoreApplication::applicationFilePath());
   EXPECT_EQ(r.block.toHex(), generated.toHex());
 }
@@ -312,7 +303,7 @@ TEST(VersionInfoRealFiles, SpoiltCopiesReadAsNoData) {
     if (path.isEmpty() || !QFile::exists(path)) continue;
     SCOPED_TRACE(path.toStdString());
     ++tried;
-    const QByteArray file = ReadFileOrFail(path);
+    const QByteArray file = immtest::readFileOrFail(path);
     auto good = versionres::ReadVersionBlockFromFile(path);
     ASSERT_EQ(good.status, versionres::ReadStatus::Found);
     const qsizetype blockAt = file.indexOf(good.block);

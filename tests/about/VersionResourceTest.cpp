@@ -42,15 +42,6 @@ const Container Containers[] = {
     {"ELF64", [](const QByteArray &b) { return fixture::BuildElf(b, true); }},
 };
 
-QByteArray ReadFileOrFail(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    ADD_FAILURE() << "cannot read " << path.toStdString();
-    return {};
-  }
-  return f.readAll();
-}
-
 }  // namespace
 
 TEST(VersionResource, FindsTheBlockInEveryContainerAndNoShorterCopy) {
@@ -256,7 +247,7 @@ TEST(VersionResource, MalformedNodesEndTheWalk) {
 TEST(VersionResource, ToolchainDllHoldsTheGeneratedBlock) {
   const QString probe = QStringLiteral(IMM_PROBE_DLL);
   if (probe.isEmpty() || !QFile::exists(probe)) GTEST_SKIP() << "no MinGW resource compiler on this machine";
-  const QByteArray generated = ReadFileOrFail(QStringLiteral(IMM_VERSION_BIN));
+  const QByteArray generated = immtest::readFileOrFail(QStringLiteral(IMM_VERSION_BIN));
   ASSERT_FALSE(generated.isEmpty());
   ReadResult r = ReadVersionBlockFromFile(probe);
   ASSERT_EQ(r.status, ReadStatus::Found);

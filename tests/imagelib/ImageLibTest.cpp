@@ -41,11 +41,9 @@ TEST_F(ImageLibTest, FailedWritesChangeNothing) {
   EXPECT_FALSE(QFile::exists(path("a.xyz")));
   // An existing file stays whole when a write into its place fails.
   ASSERT_TRUE(imagelib::SaveImageFile(path("keep.png"), src));
-  const QByteArray before = [&] { QFile f(path("keep.png")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+  const QByteArray before = immtest::readFileOrFail(path("keep.png"));
   EXPECT_FALSE(imagelib::SaveImageFile(path("keep.png"), QImage(), &error));
-  QFile f(path("keep.png"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), before);
+  EXPECT_EQ(immtest::readFileOrFail(path("keep.png")), before);
   EXPECT_FALSE(imagelib::SaveImageFile(path("keep.png/inner.png"), src, &error));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.png"});
 }

@@ -30,12 +30,6 @@ ScaleEntry Entry(const QString &name, float upp, int code, float bar = 100.0f) {
   return e;
 }
 
-QByteArray ReadAll(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-  return f.readAll();
-}
-
 void WriteAll(const QString &path, const QByteArray &bytes) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -369,7 +363,7 @@ TEST_F(MastFile, NoFileGivesDefaultsAndTheFirstSaveWritesTheBlankFile) {
 
   const MastSaveStatus saved = base.Save(path);
   ASSERT_TRUE(saved.ok) << saved.reason.toStdString();
-  const QByteArray bytes = ReadAll(path);
+  const QByteArray bytes = immtest::readFileOrFail(path);
   ASSERT_EQ(bytes.size(), 14020);
   QByteArray expected;
   expected.append("MSD\0", 4);
@@ -407,7 +401,7 @@ TEST_F(MastFile, RoundTripKeepsEveryByte) {
   base.OverlayGreen = 2;
   base.OverlayBlue = 3;
   ASSERT_TRUE(base.Save(path).ok);
-  const QByteArray first = ReadAll(path);
+  const QByteArray first = immtest::readFileOrFail(path);
   ASSERT_EQ(first.size(), 14020);
   // The nanometre (position 2) is stored as -8.
   EXPECT_EQ(first.mid(20 + 140 * 2 + 132, 4), QByteArray("\xf8\xff\xff\xff", 4));
@@ -426,7 +420,7 @@ TEST_F(MastFile, RoundTripKeepsEveryByte) {
   EXPECT_EQ(back.Overlay, okGrid);
   EXPECT_EQ(back.OverlayColor(), QColor(1, 2, 3));
   ASSERT_TRUE(back.Save(path).ok);
-  EXPECT_EQ(ReadAll(path), first);
+  EXPECT_EQ(immtest::readFileOrFail(path), first);
 
   // Bytes after a name's zero, the reserved bytes and a larger capacity are
   // all kept as read.
@@ -440,7 +434,7 @@ TEST_F(MastFile, RoundTripKeepsEveryByte) {
   ASSERT_EQ(oddBase.Load(path).outcome, MastLoadStatus::Loaded);
   EXPECT_EQ(oddBase.NameList(), QStringList({"Масштаб"}));
   ASSERT_TRUE(oddBase.Save(path).ok);
-  EXPECT_EQ(ReadAll(path), odd);
+  EXPECT_EQ(immtest::readFileOrFail(path), odd);
 }
 
 TEST_F(MastFile, DamagedFileIsKeptAsideAndNeverOverwritten) {
@@ -480,8 +474,8 @@ TEST_F(MastFile, DamagedFileIsKeptAsideAndNeverOverwritten) {
     EXPECT_EQ(st.outcome, MastLoadStatus::Damaged);
     EXPECT_EQ(st.keptCopy, path + ".bad.1");
     EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_EQ(ReadAll(path + ".bad.1"), c.bytes);
-    EXPECT_EQ(ReadAll(path + ".bad"), QByteArray("older copy"));
+    EXPECT_EQ(immtest::readFileOrFail(path + ".bad.1"), c.bytes);
+    EXPECT_EQ(immtest::readFileOrFail(path + ".bad"), QByteArray("older copy"));
     const QString message = LoadMessageText(st, path);
     EXPECT_TRUE(message.contains(path + ".bad.1")) << message.toStdString();
     EXPECT_TRUE(message.startsWith(QStringLiteral("Файл масштабов"))) << message.toStdString();
@@ -493,8 +487,8 @@ TEST_F(MastFile, DamagedFileIsKeptAsideAndNeverOverwritten) {
     EXPECT_EQ(base.OverlayColor(), QColor(255, 0, 0));
     // The next save writes a fresh file and leaves the copies alone.
     ASSERT_TRUE(base.Save(path).ok);
-    EXPECT_EQ(ReadAll(path).size(), 14020);
-    EXPECT_EQ(ReadAll(path + ".bad.1"), c.bytes);
+    EXPECT_EQ(immtest::readFileOrFail(path).size(), 14020);
+    EXPECT_EQ(immtest::readFileOrFail(path + ".bad.1"), c.bytes);
   }
 }
 
@@ -513,13 +507,13 @@ TEST_F(MastFile, DamagedFileThatCannotBeKeptIsNotWritten) {
   const MastSaveStatus saved = base.Save(path);
   EXPECT_FALSE(saved.ok);
   EXPECT_FALSE(saved.reason.isEmpty());
-  EXPECT_EQ(ReadAll(path), QByteArray("damaged"));
+  EXPECT_EQ(immtest::readFileOrFail(path), QByteArray("damaged"));
   // Elsewhere the catalogue saves as usual, and so it does here once the
   // damaged file is gone.
   EXPECT_TRUE(base.Save(dir + "/other.dat").ok);
   QFile::remove(path);
   EXPECT_TRUE(base.Save(path).ok);
-  EXPECT_EQ(ReadAll(path).size(), 14020);
+  EXPECT_EQ(immtest::readFileOrFail(path).size(), 14020);
 }
 
 TEST_F(MastFile, OutOfRangeCurrentAndOverlayAreRepaired) {
@@ -558,7 +552,7 @@ TEST_F(MastFile, OutOfRangeCurrentAndOverlayAreRepaired) {
     EXPECT_EQ(base.OverlayVisible, c.expectVisible);
     EXPECT_EQ(base.NameList().size(), c.count);
     for (int i = c.count; i < 100; ++i) EXPECT_TRUE(IsBlankEntry(base.GetEntry(i))) << i;
-    EXPECT_EQ(ReadAll(path), bytes);  // not written by loading
+    EXPECT_EQ(immtest::readFileOrFail(path), bytes);  // not written by loading
     EXPECT_EQ(Files(), QStringList({"Mast.dat"}));
   }
 }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QImageWriter>
@@ -92,6 +93,15 @@ void writeImageOrFail(const QString &path, const QImage &img, int quality) {
   writer.setQuality(quality);
   if (!writer.write(img)) ADD_FAILURE() << "cannot write fixture " << path.toStdString() << ": "
                                         << writer.errorString().toStdString();
+}
+
+QByteArray readFileOrFail(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "cannot read " << path.toStdString();
+    return {};
+  }
+  return f.readAll();
 }
 
 QString freshProgramFolder() {

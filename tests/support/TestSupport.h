@@ -50,6 +50,10 @@ QImage makePhotoLike(int w, int h, unsigned seed = 1);
 // when the codec refuses.
 void writeImageOrFail(const QString &path, const QImage &img, int quality = 90);
 
+// The whole file; fails the test (and gives an empty array) when it cannot
+// be read.
+QByteArray readFileOrFail(const QString &path);
+
 // The directory every test case gets as the program folder (IMMENSUR_HOME).
 QString freshProgramFolder();
 
