@@ -41,9 +41,17 @@ deps() {
   fi
 }
 
+# IMM_JOBS limits the parallel compile and test jobs (several builds on one machine).
+JOBS="${IMM_JOBS:-$(nproc)}"
+
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build --parallel "$(nproc)"
+  local launcher=()
+  # A compiler cache, where one is installed, makes rebuilds of other checkouts cheap.
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+  cmake --build build --parallel "$JOBS"
 }
 
 case "${1:-}" in
@@ -54,6 +62,6 @@ case "${1:-}" in
   test)
     deps; build
     cd build && LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 QT_QPA_PLATFORM=offscreen \
-      ctest --output-on-failure -j"$(nproc)" ;;
+      ctest --output-on-failure -j"$JOBS" ;;
   *) echo "usage: $0 run|test|deps" >&2; exit 2 ;;
 esac
