@@ -54,6 +54,29 @@ build() {
   cmake --build build --parallel "$JOBS"
 }
 
+# ctest starts every test case in a process of its own; a case that leaves
+# something running (a timer, a window) only shows when its program runs all
+# its cases in one process, as a developer does. So each test program runs
+# once more, whole, in the environment ctest gives it.
+whole_runs() {
+  local programs
+  programs=$(ctest -N -V | sed -n 's/^[0-9]*: Test command: \([^ ]*\) "--gtest_filter=.*/\1/p' | awk '!seen[$0]++')
+  local logs failed=0
+  logs=$(mktemp -d)
+  echo "Whole runs of $(echo "$programs" | wc -l) test programs"
+  # shellcheck disable=SC2016
+  echo "$programs" | xargs -P "$JOBS" -I{} sh -c \
+    'p="$1"; n=$(basename "$p"); if (cd "$(dirname "$p")" && timeout 900 "$p") >"$2/$n.log" 2>&1; then echo "  passed whole: $n"; else echo "FAILED whole: $n"; touch "$2/$n.failed"; fi' _ {} "$logs"
+  for f in "$logs"/*.failed; do
+    [ -e "$f" ] || continue
+    failed=1
+    echo "---- $(basename "$f" .failed), run whole:"
+    grep -E '^\[  FAILED  \]|Failure|rror' "${f%.failed}.log" | head -40 || tail -40 "${f%.failed}.log"
+  done
+  rm -rf "$logs"
+  return "$failed"
+}
+
 case "${1:-}" in
   deps) deps ;;
   run)
@@ -61,7 +84,9 @@ case "${1:-}" in
     exec ./build/src/shell/ImMensur ;;
   test)
     deps; build
-    cd build && LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 QT_QPA_PLATFORM=offscreen \
-      ctest --output-on-failure -j"$JOBS" ;;
+    cd build
+    export LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 QT_QPA_PLATFORM=offscreen
+    ctest --output-on-failure -j"$JOBS"
+    whole_runs ;;
   *) echo "usage: $0 run|test|deps" >&2; exit 2 ;;
 esac

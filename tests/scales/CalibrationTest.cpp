@@ -53,9 +53,10 @@ class CalibrationTest : public DialogsTest {
   // window to `inWindow`. Returns the window's result.
   int calibrate(const std::function<void()> &inWindow) {
     bool windowSeen = false;
+    immtest::ModalAnswer window;
     auto picked = immtest::answerModal<QFileDialog>([&](QFileDialog *d) {
       EXPECT_EQ(d->windowTitle(), QStringLiteral("Открыть изображение"));
-      immtest::answerModal<TKalibWin>([&](TKalibWin *w) {
+      window = immtest::answerModal<TKalibWin>([&](TKalibWin *w) {
         windowSeen = true;
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Калибровка масштаба"));
         EXPECT_EQ(w->Image->size(), QSize(400, 300));
@@ -110,7 +111,7 @@ class CalibrationTest : public DialogsTest {
 
   // Answers the next measurement dialog with `button` after noting what it
   // shows; `before` runs just before the press (to schedule the next answer).
-  std::shared_ptr<bool> answerStat(Shown *shown, QPushButton *TCalibrStatForm::*button,
+  immtest::ModalAnswer answerStat(Shown *shown, QPushButton *TCalibrStatForm::*button,
                                    std::function<void()> before = {}) {
     return immtest::answerModal<TCalibrStatForm>([=, this](TCalibrStatForm *f) {
       EXPECT_EQ(f->windowTitle(), QStringLiteral("Результат измерения"));
@@ -139,13 +140,14 @@ class CalibrationTest : public DialogsTest {
 TEST_F(CalibrationTest, ThreeLengthsOnOneMillimetreGiveTheScale) {
   QStringList computation;
   int presetUnit = -1;
+  immtest::ModalAnswer computed;
   const int result = calibrate([&] {
     EXPECT_EQ(measure(200, 100, &TCalibrStatForm::Button1).values, QStringList({"0", "200", "0,00", "0,00"}));
     EXPECT_EQ(measure(199, 150, &TCalibrStatForm::Button1).values, QStringList({"1", "199", "200,00", "0,00"}));
     const Shown third = measure(201, 200, &TCalibrStatForm::Button3, [&] {
       EXPECT_TRUE(CalibrStatForm->CheckBoxT->isChecked());
       EXPECT_EQ(CalibrStatForm->EditAlf->text(), QStringLiteral("5"));
-      immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
+      computed = immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Вычисление масштаба"));
         computation << d->LabelAllCount->text() << d->LabelVerCount->text() << d->ScrSz->text()
                     << d->FSz->text();
@@ -161,6 +163,7 @@ TEST_F(CalibrationTest, ThreeLengthsOnOneMillimetreGiveTheScale) {
     EXPECT_EQ(third.values, QStringList({"2", "201", "199,50", "0,50"}));
   });
   EXPECT_EQ(result, mrOk);
+  EXPECT_TRUE(*computed);
   EXPECT_FALSE(KalibWin->isVisible());
   EXPECT_EQ(computation,
             QStringList({"Всего измерений\t3", "Значимых измерений\t3", "200,0", "200,0"}));
@@ -177,11 +180,12 @@ TEST_F(CalibrationTest, OutlierIsRejectedAndClosingLeavesTheEditorUnchanged) {
   QStringList computation;
   std::vector<double> kept;
   bool openAfterCancel = false;
+  immtest::ModalAnswer computed;
   const int result = calibrate([&] {
     int y = 20;
     for (int length : {100, 101, 99, 100}) measure(length, y += 30, &TCalibrStatForm::Button1);
     const Shown last = measure(130, y += 30, &TCalibrStatForm::Button3, [&] {
-      immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
+      computed = immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
         computation << d->LabelAllCount->text() << d->LabelVerCount->text() << d->ScrSz->text();
         kept = KalibWin->Series.Samples;
         EXPECT_DOUBLE_EQ(KalibWin->Series.SampleMean, 100.0);
@@ -197,6 +201,7 @@ TEST_F(CalibrationTest, OutlierIsRejectedAndClosingLeavesTheEditorUnchanged) {
     EXPECT_EQ(measure(102, y += 30, &TCalibrStatForm::Button1).values.value(0), QStringLiteral("4"));
     EXPECT_EQ(KalibWin->Series.SampleCount(), 5);
   });
+  EXPECT_TRUE(*computed);
   EXPECT_EQ(computation, QStringList({"Всего измерений\t5", "Значимых измерений\t4", "100,0"}));
   EXPECT_EQ(kept, std::vector<double>({100, 101, 99, 100}));
   EXPECT_TRUE(openAfterCancel);
@@ -234,13 +239,14 @@ TEST_F(CalibrationTest, BadLevelIsReportedAndTheLengthStays) {
   ShowCounter computations(KalkMastDialog);
   QStringList messages;
   QStringList counts;
+  immtest::ModalAnswer told, computed;
   calibrate([&] {
     measure(100, 50, &TCalibrStatForm::Button1);
     int y = 50;
     for (const char *level : {"abc", "5.5"}) {
       measure(101, y += 40, &TCalibrStatForm::Button3, [&] {
         CalibrStatForm->EditAlf->setText(QString::fromLatin1(level));
-        immtest::answerModal<QMessageBox>([&](QMessageBox *box) {
+        told = immtest::answerModal<QMessageBox>([&](QMessageBox *box) {
           messages << box->text();
           EXPECT_EQ(box->icon(), QMessageBox::Critical);
           box->button(QMessageBox::Ok)->click();
@@ -255,7 +261,7 @@ TEST_F(CalibrationTest, BadLevelIsReportedAndTheLengthStays) {
     measure(130, y += 40, &TCalibrStatForm::Button3, [&] {
       CalibrStatForm->CheckBoxT->click();
       EXPECT_FALSE(CalibrStatForm->EditAlf->isEnabled());
-      immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
+      computed = immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
         counts << d->LabelAllCount->text() << d->LabelVerCount->text();
         d->Button2->click();
       });

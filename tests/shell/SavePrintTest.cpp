@@ -127,7 +127,7 @@ protected:
   }
 
   // Presses "Печать" in the options dialog of the next print.
-  std::shared_ptr<bool> answerPrintOptions() {
+  immtest::ModalAnswer answerPrintOptions() {
     return immtest::answerModal<TPrePrint>([](TPrePrint *d) { d->Button1->click(); });
   }
 };
@@ -397,7 +397,14 @@ TEST_P(PrintFailureTest, IsToldAndNothingIsWritten) {
   createWindow();
   openCoded("src.png", 64, 48);
   const QString target = c.target(home);
-  pdfPrinter(target);
+  if (target.isEmpty()) {
+    // No print service answers in the tests, so the program's printer is
+    // Qt's stand-in for none: PDF without a file.
+    ASSERT_EQ(PrePrint->Printer()->outputFormat(), QPrinter::PdfFormat);
+    ASSERT_TRUE(PrePrint->Printer()->outputFileName().isEmpty());
+  } else {
+    pdfPrinter(target);
+  }
   const QStringList before = Listing(home);
   QString told;
   auto options = answerPrintOptions();
@@ -415,7 +422,7 @@ TEST_P(PrintFailureTest, IsToldAndNothingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Printers, PrintFailureTest,
     ::testing::Values(
-        // Qt's printer when no print service is there: PDF without a file.
+        // The printer as the program gets it when no print service is there.
         PrintFailure{"NoPrinterInstalled", [](const QString &) { return QString(); }, "Принтер не выбран"},
         PrintFailure{"FileCannotBeWritten",
                      [](const QString &home) {
@@ -449,7 +456,7 @@ TEST_F(SavePrintTest, PrintToPdfPutsImageAndNameWhereThePageGeometrySays) {
   PrePrint->Cent->setChecked(true);
   PrePrint->CheckName->setChecked(true);
   QString unexpected;
-  immtest::answerModalWidget([](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; },
+  auto unexpectedBox = immtest::answerModalWidget([](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; },
                              [&](QWidget *w) {
                                unexpected = static_cast<QMessageBox *>(w)->text();
                                w->close();

@@ -49,7 +49,7 @@ protected:
   }
 
   // Answers the next open dialog with these files, as a user typing them.
-  static std::shared_ptr<bool> answerOpenDialog(const QStringList &paths) {
+  static immtest::ModalAnswer answerOpenDialog(const QStringList &paths) {
     return immtest::answerModal<QFileDialog>([paths](QFileDialog *d) {
       QStringList quoted;
       for (const QString &p : paths) quoted << QLatin1Char('"') + QFileInfo(p).fileName() + QLatin1Char('"');

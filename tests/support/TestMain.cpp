@@ -18,6 +18,12 @@ int main(int argc, char **argv) {
   // dialog astray (or into a folder that blocks on reading).
   QTemporaryDir settings;
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+  // No test may reach a printer of the machine: the print service is an
+  // address of this program's own where nothing answers, so Qt sees no
+  // printer at all (a test that wants one prints into a file).
+  qputenv("CUPS_SERVER", QFile::encodeName(settings.path() + QStringLiteral("/no-print-service")));
+  qunsetenv("PRINTER");
+  qunsetenv("LPDEST");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QApplication app(argc, argv);
   QTranslator qtbase;

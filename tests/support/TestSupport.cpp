@@ -6,32 +6,70 @@
 #include <QTest>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace immtest {
 
-std::shared_ptr<bool> answerModalWidget(std::function<bool(QWidget *)> match,
-                                        std::function<void(QWidget *)> act, int timeoutMs,
-                                        bool failOnTimeout) {
-  auto done = std::make_shared<bool>(false);
+struct ModalAnswer::State {
+  bool done = false;
+  QPointer<QTimer> poll;
+};
+
+namespace {
+int pendingAnswers = 0;
+
+void stopPoll(ModalAnswer::State &s) {
+  if (!s.poll) return;
+  s.poll->stop();
+  s.poll->deleteLater();
+  s.poll.clear();
+  --pendingAnswers;
+}
+}  // namespace
+
+ModalAnswer &ModalAnswer::operator=(ModalAnswer &&other) noexcept {
+  if (this != &other) {
+    cancel();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+bool ModalAnswer::operator*() const { return state_ && state_->done; }
+
+void ModalAnswer::cancel() {
+  if (state_) stopPoll(*state_);
+}
+
+int pendingModalAnswers() { return pendingAnswers; }
+
+ModalAnswer answerModalWidget(std::function<bool(QWidget *)> match, std::function<void(QWidget *)> act,
+                              int timeoutMs, bool failOnTimeout) {
+  auto state = std::make_shared<ModalAnswer::State>();
   auto *poll = new QTimer(qApp);
+  state->poll = poll;
+  ++pendingAnswers;
   auto clock = std::make_shared<QElapsedTimer>();
   clock->start();
   poll->setInterval(10);
+  // The lambda holds the state weakly: once the answer's scope has ended the
+  // timer is gone, and nothing here outlives it.
+  std::weak_ptr<ModalAnswer::State> weak = state;
   QObject::connect(poll, &QTimer::timeout, poll, [=]() {
+    const auto s = weak.lock();
+    if (!s) return;
     QWidget *w = QApplication::activeModalWidget();
     if (w && match(w) && w->isVisible()) {
-      poll->stop();
-      poll->deleteLater();
+      stopPoll(*s);
       act(w);
-      *done = true;
+      s->done = true;
       return;
     }
     if (clock->elapsed() >= timeoutMs) {
-      poll->stop();
-      poll->deleteLater();
+      stopPoll(*s);
       if (failOnTimeout)
         ADD_FAILURE() << "expected modal window did not appear within " << timeoutMs << " ms";
       // Rescue: close whatever modal window blocks the test.
@@ -42,7 +80,7 @@ std::shared_ptr<bool> answerModalWidget(std::function<bool(QWidget *)> match,
     }
   });
   poll->start();
-  return done;
+  return ModalAnswer(state);
 }
 
 bool noModalWhile(const std::function<void()> &action, int ms) {

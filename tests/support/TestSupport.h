@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -20,22 +21,50 @@ QT_END_NAMESPACE
 
 namespace immtest {
 
-// Waits (from the event loop) for the next modal widget of type T and hands
-// it to `act`, which presses one of its buttons. If none of that type shows
-// up within `timeoutMs`, or `act` leaves it open, the rescue closes every
-// modal window so the test fails instead of hanging. Returns a flag that
-// tells whether `act` ran.
-// With `failOnTimeout` false a window that never comes is no failure (for
-// checking that an action shows none); one that does come is still answered.
-std::shared_ptr<bool> answerModalWidget(std::function<bool(QWidget *)> match,
-                                        std::function<void(QWidget *)> act,
-                                        int timeoutMs = 5000, bool failOnTimeout = true);
+// A pending answer to a modal window. The poll behind it lives as long as
+// this object: leaving the scope (the end of a test case, or the block the
+// test declared it in) cancels it, so it can never answer the next case's
+// window or write into a frame that is gone. `*answer` tells whether the
+// window came and was answered.
+class ModalAnswer {
+public:
+  struct State;
+  ModalAnswer() = default;
+  explicit ModalAnswer(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  ModalAnswer(ModalAnswer &&) noexcept = default;
+  ModalAnswer &operator=(ModalAnswer &&other) noexcept;
+  ModalAnswer(const ModalAnswer &) = delete;
+  ModalAnswer &operator=(const ModalAnswer &) = delete;
+  ~ModalAnswer() { cancel(); }
+
+  bool operator*() const;
+  // Stops waiting; an answer already given stays given.
+  void cancel();
+
+private:
+  std::shared_ptr<State> state_;
+};
+
+// Waits (from the event loop) for the next modal widget that `match` accepts
+// and hands it to `act`, which presses one of its buttons. If none shows up
+// within `timeoutMs`, or `act` leaves it open, the rescue closes every modal
+// window so the test fails instead of hanging.
+// With `failOnTimeout` false a window that never comes is no failure; one
+// that does come is still answered. To check that no window comes at all,
+// use noModalWhile.
+[[nodiscard]] ModalAnswer answerModalWidget(std::function<bool(QWidget *)> match,
+                                            std::function<void(QWidget *)> act,
+                                            int timeoutMs = 5000, bool failOnTimeout = true);
 
 template <class T>
-std::shared_ptr<bool> answerModal(std::function<void(T *)> act, int timeoutMs = 5000) {
+[[nodiscard]] ModalAnswer answerModal(std::function<void(T *)> act, int timeoutMs = 5000) {
   return answerModalWidget([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
                            [act](QWidget *w) { act(qobject_cast<T *>(w)); }, timeoutMs);
 }
+
+// The number of answers still waiting in this process (a test case that
+// ends with one left has leaked it).
+int pendingModalAnswers();
 
 // Runs `action` and then waits `ms` milliseconds of real time; a modal
 // window that comes up meanwhile (over the one the test may run in) is closed. True when none came. Unlike an
