@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <cmath>
 
+#include "SafeWrite.h"
+
 namespace imagelib {
 
 namespace {
@@ -148,24 +150,17 @@ bool SaveImageFile(const QString &path, const QImage &image, QString *error, dou
       out.setDotsPerMeterY(dpm);
     }
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  QImageWriter writer(&file, fmt);
-  if (fmt == "jpeg") writer.setQuality(JpegQuality);
-  if (fmt == "tiff") writer.setCompression(1);  // lossless LZW
-  if (!writer.write(out)) {
-    if (error) *error = writer.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  return true;
+  const base::WriteOutcome written =
+      base::WriteFileSafely(path, [&](QSaveFile &file, QString *reason) {
+        QImageWriter writer(&file, fmt);
+        if (fmt == "jpeg") writer.setQuality(JpegQuality);
+        if (fmt == "tiff") writer.setCompression(1);  // lossless LZW
+        if (writer.write(out)) return true;
+        *reason = writer.errorString();
+        return false;
+      });
+  if (!written.ok && error) *error = written.error;
+  return written.ok;
 }
 
 QImage LoadImageThumbnail(const QString &path, int boxW, int boxH) {

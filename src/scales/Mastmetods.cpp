@@ -1,12 +1,13 @@
 #include "Mastmetods.h"
 
+#include "SafeWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QLocale>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -448,22 +449,9 @@ MastSaveStatus MastBase::Save(const QString &path) const {
                                    "удалось; чтобы его не потерять, он не перезаписывается");
     return status;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    status.reason = file.errorString();
-    return status;
-  }
-  const QByteArray bytes = ToBytes();
-  if (file.write(bytes) != bytes.size()) {
-    status.reason = file.errorString();
-    file.cancelWriting();
-    return status;
-  }
-  if (!file.commit()) {
-    status.reason = file.errorString();
-    return status;
-  }
-  status.ok = true;
+  const base::WriteOutcome written = base::WriteFileSafely(path, ToBytes());
+  status.ok = written.ok;
+  status.reason = written.error;
   return status;
 }
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "ImageLib.h"
+#include "DiskLimits.h"
 #include "TestSupport.h"
 
 namespace {
@@ -46,6 +47,37 @@ TEST_F(ImageLibTest, FailedWritesChangeNothing) {
   EXPECT_EQ(immtest::readFileOrFail(path("keep.png")), before);
   EXPECT_FALSE(imagelib::SaveImageFile(path("keep.png/inner.png"), src, &error));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.png"});
+}
+
+// A disk that runs full: over an existing picture and to a new name, in each
+// format, the old file stays byte for byte, no new file is left, and the
+// reason is the disk's, not the codec's «unknown error».
+TEST_F(ImageLibTest, AFullDiskKeepsTheOldPictureAndTellsTheDisksReason) {
+  const QImage old = immtest::makePhotoLike(40, 30, 1);
+  const QImage large = immtest::makePhotoLike(400, 300, 2);
+  for (const char *ext : {"bmp", "jpg", "png", "tif"}) {
+    SCOPED_TRACE(ext);
+    const QString keep = path(QStringLiteral("keep.%1").arg(QLatin1String(ext)));
+    const QString fresh = path(QStringLiteral("new.%1").arg(QLatin1String(ext)));
+    ASSERT_TRUE(imagelib::SaveImageFile(keep, old));
+    const QByteArray before = immtest::readFileOrFail(keep);
+    ASSERT_LT(before.size(), 8192);
+    const QByteArray answer = immtest::runUnderFileSizeLimit(8192, [&] {
+      QByteArray reasons;
+      for (const QString &target : {keep, fresh}) {
+        QString error;
+        reasons += imagelib::SaveImageFile(target, large, &error) ? "ok" : error.toUtf8();
+        reasons += '|';
+      }
+      return reasons;
+    });
+    EXPECT_EQ(QString::fromUtf8(answer),
+              QStringLiteral("файл превышает допустимый размер|файл превышает допустимый размер|"));
+    EXPECT_EQ(immtest::readFileOrFail(keep), before);
+    EXPECT_FALSE(QFile::exists(fresh));
+    QFile::remove(keep);
+  }
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(ImageLibTest, UnreadableFileLeavesTheBitmapAsItWas) {

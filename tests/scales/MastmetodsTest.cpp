@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "Mastmetods.h"
+#include "DiskLimits.h"
 #include "TestSupport.h"
 
 namespace {
@@ -568,6 +569,24 @@ TEST_F(MastFile, SaveFailureIsReported) {
   EXPECT_TRUE(message.contains(nowhere));
   EXPECT_TRUE(message.contains(st.reason));
   EXPECT_EQ(SaveMessageText(MastSaveStatus{true, {}}, nowhere), QString());
+}
+
+// A disk that runs full while the catalogue is written: the file on disk
+// stays the one of before, and the failure is told with the system's reason.
+TEST_F(MastFile, AFailedWriteKeepsTheOldFileAndTellsWhy) {
+  MastBase base;
+  base.Load(path);
+  base.AddEntry(Entry(QStringLiteral("Объектив 10x"), 0.5f, -3));
+  ASSERT_TRUE(base.Save(path).ok);
+  const QByteArray before = immtest::readFileOrFail(path);
+  base.AddEntry(Entry(QStringLiteral("Объектив 40x"), 0.125f, -3));
+  const QByteArray answer = immtest::runUnderFileSizeLimit(8192, [&] {
+    const MastSaveStatus st = base.Save(path);
+    return (st.ok ? "1" : "0") + st.reason.toUtf8();
+  });
+  EXPECT_EQ(answer, QStringLiteral("0файл превышает допустимый размер").toUtf8());
+  EXPECT_EQ(immtest::readFileOrFail(path), before);
+  EXPECT_EQ(Files(), QStringList({"Mast.dat"}));
 }
 
 }  // namespace

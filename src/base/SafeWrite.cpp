@@ -1,0 +1,150 @@
+#include "SafeWrite.h"
+
+#include <QSaveFile>
+#include <cerrno>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <io.h>
+#endif
+
+namespace base {
+namespace {
+
+struct KnownReason {
+  int code;
+  const char16_t *text;
+};
+
+// Reasons a save of a user's file usually meets. Qt reports them in English
+// (or in the language of the system), the program speaks Russian.
+const KnownReason kKnownReasons[] = {
+    {ENOSPC, u"на диске нет свободного места"},
+    {EFBIG, u"файл превышает допустимый размер"},
+#ifdef EDQUOT
+    {EDQUOT, u"превышена дисковая квота"},
+#endif
+    {EACCES, u"нет прав доступа"},
+    {EPERM, u"операция не разрешена"},
+    {EROFS, u"файловая система доступна только для чтения"},
+    {EIO, u"ошибка ввода-вывода"},
+    {ENOENT, u"нет такого файла или папки"},
+    {ENOTDIR, u"часть пути не является папкой"},
+    {EISDIR, u"это папка"},
+    {ENAMETOOLONG, u"слишком длинное имя файла"},
+    {EMFILE, u"открыто слишком много файлов"},
+};
+
+void Fail(WriteOutcome &out, QSaveFile &file, const QString &reason) {
+  out.ok = false;
+  out.error = reason.isEmpty() ? QStringLiteral("файл не удалось записать") : reason;
+  file.cancelWriting();
+}
+
+// Forces the written bytes onto the disk, where the system can say so; some
+// file systems report a lack of space only here.
+// Qt words a write error only when not a byte was written: a write cut
+// short by a full disk leaves its text empty. This file keeps the system's
+// reason of the first write that failed.
+class ReasonKeepingSaveFile : public QSaveFile {
+ public:
+  using QSaveFile::QSaveFile;
+  int failure = 0;
+
+ protected:
+  qint64 writeData(const char *data, qint64 len) override {
+    errno = 0;
+    const qint64 n = QSaveFile::writeData(data, len);
+    if (n != len && failure == 0) failure = errno;
+    return n;
+  }
+};
+
+// The reason of a failed write: the system's, where known, else the file's.
+QString WriteFailureText(const ReasonKeepingSaveFile &file) {
+  return file.failure != 0 ? SystemErrorText(file.failure) : FileErrorText(file);
+}
+
+bool SyncToDisk(QSaveFile &file, int *code) {
+  const int fd = file.handle();
+  if (fd < 0) return true;
+#if defined(Q_OS_UNIX)
+  if (::fsync(fd) == 0) return true;
+  // Devices and pipes cannot be synced; that is no failure of the data.
+  if (errno == EINVAL || errno == EROFS || errno == ENOTSUP) return true;
+  *code = errno;
+  return false;
+#elif defined(Q_OS_WIN)
+  if (::_commit(fd) == 0) return true;
+  *code = errno;
+  return false;
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
+QString SystemErrorText(int code) {
+  for (const KnownReason &r : kKnownReasons)
+    if (r.code == code) return QString::fromUtf16(r.text);
+  return qt_error_string(code);
+}
+
+QString FileErrorText(const QFileDevice &file) {
+  const QString text = file.errorString();
+  // The file's text is the system's reason as Qt words it; give the known
+  // ones in Russian.
+  for (const KnownReason &r : kKnownReasons)
+    if (text == qt_error_string(r.code)) return QString::fromUtf16(r.text);
+  return text;
+}
+
+WriteOutcome WriteFileSafely(const QString &path, const QByteArray &bytes) {
+  return WriteFileSafely(path, [&bytes](QSaveFile &file, QString *) {
+    return file.write(bytes) == bytes.size();
+  });
+}
+
+WriteOutcome WriteFileSafely(const QString &path, const FileFiller &fill) {
+  WriteOutcome out;
+  ReasonKeepingSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    out.error = FileErrorText(file);
+    return out;
+  }
+  QString reason;
+  if (!fill(file, &reason)) {
+    // A failed write of the file itself says more than the writer's text.
+    if (file.failure != 0 || file.error() != QFileDevice::NoError) reason = WriteFailureText(file);
+    Fail(out, file, reason);
+    return out;
+  }
+  // A writer may not look at what each write returned; a write cut short
+  // sets no error of the file.
+  if (file.failure != 0 || file.error() != QFileDevice::NoError) {
+    Fail(out, file, WriteFailureText(file));
+    return out;
+  }
+  errno = 0;
+  if (!file.flush()) {
+    if (file.failure == 0) file.failure = errno;
+    Fail(out, file, WriteFailureText(file));
+    return out;
+  }
+  int code = 0;
+  if (!SyncToDisk(file, &code)) {
+    Fail(out, file, SystemErrorText(code));
+    return out;
+  }
+  if (!file.commit()) {
+    out.error = FileErrorText(file);
+    if (out.error.isEmpty()) out.error = QStringLiteral("файл не удалось записать");
+    return out;
+  }
+  out.ok = true;
+  return out;
+}
+
+}  // namespace base
