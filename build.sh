@@ -13,6 +13,9 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   xvfb xauth imagemagick poppler-utils
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686)
+# Wine runs the Windows probe of Ludrix.dll. It needs the i386 architecture;
+# where it cannot be installed the build goes on and that one test is skipped.
+WINE_PACKAGES=(wine wine32:i386)
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
@@ -28,6 +31,7 @@ deps() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update -qq
     as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}"
   fi
+  wine_deps
   # The tests run under the Russian locale, as on a user's machine.
   if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
     echo "Generating the ru_RU.UTF-8 locale"
@@ -38,6 +42,22 @@ deps() {
     else
       as_root localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
     fi
+  fi
+}
+
+wine_deps() {
+  local missing=()
+  for p in "${WINE_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  echo "Installing: ${missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+  fi
+  if ! { as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update -qq &&
+         as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}"; }; then
+    echo "WARNING: Wine could not be installed; the test LudrixDllUnderWine will be skipped" >&2
   fi
 }
 

@@ -31,6 +31,11 @@ float LUDRIX_CALL _CalibrPixel(float pixelLength, float realLength)
 
 int32_t LUDRIX_CALL _CalcExponentPart(float value)
 {
-    /* The cast truncates towards zero: 0.5 gives 0, not -1. */
-    return (int32_t)log10((double)value);
+    /* On 32-bit x86 the run-time's log10 hands back its result in an x87
+     * register at extended precision, and the compiler takes it for a double
+     * already: log10(10) can arrive a hair below 1 and truncate to 0. The
+     * store to a volatile double rounds it to the double it claims to be
+     * before the cast truncates it (towards zero: 0.5 gives 0, not -1). */
+    volatile double logarithm = log10((double)value);
+    return (int32_t)logarithm;
 }

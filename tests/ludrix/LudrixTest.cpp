@@ -1,6 +1,7 @@
 // Ludrix is used by other programs through its exported names only, so the
 // tests load the built library by path and look the functions up by name.
 #include "Ludrix.h"
+#include "LudrixCases.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -75,20 +75,7 @@ protected:
 
 TEST_F(LudrixLibrary, PixelLineIsTheDistanceEitherWay)
 {
-    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-    const struct {
-        int32_t x1, y1, x2, y2;
-        float length;
-    } rows[] = {
-        {0, 0, 3, 4, 5.0f},
-        {17, -9, 17, -9, 0.0f},
-        {-1, -1, 2, 3, 5.0f},
-        {100, 40, 100, 0, 40.0f},
-        // The difference is taken in 32-bit arithmetic and wraps to -1.
-        {kMin, 0, kMax, 0, 1.0f},
-    };
-    for (const auto &r : rows) {
+    for (const auto &r : kLudrixPixelLineCases) {
         SCOPED_TRACE(testing::Message() << "(" << r.x1 << ", " << r.y1 << ") - (" << r.x2
                                         << ", " << r.y2 << ")");
         EXPECT_EQ(getPixelLine(r.x1, r.y1, r.x2, r.y2), r.length);
@@ -98,37 +85,15 @@ TEST_F(LudrixLibrary, PixelLineIsTheDistanceEitherWay)
 
 TEST_F(LudrixLibrary, RealLineAndPixelSizeUseTheirArgumentsInOrder)
 {
-    EXPECT_EQ(calcRealLine(200.0f, 0.5f), 100.0f);
-    EXPECT_EQ(calcRealLine(0.25f, 8.0f), 2.0f);
-    // The known length over the pixel length, not the reverse.
-    EXPECT_EQ(calibrPixel(200.0f, 100.0f), 0.5f);
-    EXPECT_EQ(calibrPixel(100.0f, 200.0f), 2.0f);
+    for (const auto &r : kLudrixRealLineCases)
+        EXPECT_EQ(calcRealLine(r.first, r.second), r.result) << r.first << " * " << r.second;
+    for (const auto &r : kLudrixCalibrPixelCases)
+        EXPECT_EQ(calibrPixel(r.first, r.second), r.result) << r.second << " / " << r.first;
 }
 
 TEST_F(LudrixLibrary, ExponentPartTruncatesTheFloatsLogarithmTowardsZero)
 {
-    const struct {
-        float value;
-        int32_t exponent;
-    } rows[] = {
-        {1000.0f, 3},
-        {250.0f, 2},
-        {10.0f, 1},
-        {9.99f, 0},
-        {1.0f, 0},
-        {0.5f, 0},
-        {0.05f, -1},
-        {0.0025f, -2},
-        // A float holds these powers of ten a little above or below their
-        // exact value, and the truncation shows which.
-        {0.1f, 0},
-        {0.01f, -2},
-        {0.001f, -2},
-        {0.0001f, -4},
-        {0.00001f, -5},
-        {0.000001f, -6},
-    };
-    for (const auto &r : rows)
+    for (const auto &r : kLudrixExponentCases)
         EXPECT_EQ(calcExponentPart(r.value), r.exponent) << "value " << r.value;
 }
 
