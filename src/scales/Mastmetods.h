@@ -13,6 +13,8 @@
 #include <QtGlobal>
 #include <vector>
 
+#include "NumberText.h"  // ParseNumber and FormatGeneral15 for the editors
+
 class QPainter;
 
 // ---------------------------------------------------------------------------
@@ -51,19 +53,6 @@ QStringList UnitListNames();
 // Metres per unit for a physical file code; 0 for pixels and unknown codes
 // (no physical size).
 double MetresPerUnit(int code);
-
-// Reads a decimal number from the start of an edit text: commas count as
-// points, leading blanks are skipped, then an optional sign, digits with an
-// optional point and an optional exponent; whatever follows is ignored. Only
-// the first 19 characters are looked at. A text without a number at its
-// start gives 0. Out of float range: +-infinity, or 0 for tiny values.
-float ParseNumber(const QString &text);
-
-// A number in the general format with 15 significant digits: fixed notation
-// without trailing zeros while the rounded value is at least 0.00001 and has
-// at most 15 integer digits, else "1,5E20" / "1E-6" style; the locale's
-// decimal separator; "0" for zero; "NAN", "INF", "-INF" for non-finite values.
-QString FormatGeneral15(double value);
 
 // ---------------------------------------------------------------------------
 // One scale: the same 140 bytes in memory and in the file. A default

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QImage>
+#include <QLocale>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -65,6 +66,23 @@ template <class T>
 // The number of answers still waiting in this process (a test case that
 // ends with one left has leaked it).
 int pendingModalAnswers();
+
+// The locale the tests and a user's machine run under.
+inline QLocale kRussian() { return QLocale(QLocale::Russian, QLocale::Russia); }
+
+// Restores the default locale it found when it goes, whatever the test
+// switched it to meanwhile.
+class LocaleScope {
+public:
+  LocaleScope() : saved_(QLocale()) {}
+  explicit LocaleScope(const QLocale &use) : LocaleScope() { QLocale::setDefault(use); }
+  ~LocaleScope() { QLocale::setDefault(saved_); }
+  LocaleScope(const LocaleScope &) = delete;
+  LocaleScope &operator=(const LocaleScope &) = delete;
+
+private:
+  QLocale saved_;
+};
 
 // Runs `action` and then waits `ms` milliseconds of real time; a modal
 // window that comes up meanwhile (over the one the test may run in) is closed. True when none came. Unlike an

@@ -10,6 +10,10 @@ class QScrollArea;
 class QWidget;
 class TDrawGrid;
 
+// The size of the album's thumbnail tiles.
+constexpr int kTileW = 120;
+constexpr int kTileH = 90;
+
 // The folder the program keeps "Config", "Image" and its records in, with a
 // trailing separator: $IMMENSUR_HOME when set; else the folder of the
 // executable when it is writable (a portable installation); else the

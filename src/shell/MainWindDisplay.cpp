@@ -1,0 +1,73 @@
+// The main window: the displayed picture, its information and the zoom.
+#include "MainWind.h"
+
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <cmath>
+
+#include "ImageControl.h"
+#include "NumberText.h"
+#include "Serviceunit.h"
+
+void TMainForm::RedisplayImage(bool recentre) {
+  if (MastBase.OverlayVisible == 1) shownOverlay_ = MastBase;
+  else shownOverlay_.reset();
+  WorkImage->setPicture(&WorkBitmap, Zoom);
+  if (recentre) CentreInScrollBox(ImageBox, WorkImage);
+  PointCount = 0;
+  RefreshImageInfo();
+}
+
+void TMainForm::RefreshImageInfo() {
+  const int sel = SelectedIndex();
+  StatusPanel0->setText(QStringLiteral("   ") + (sel >= 0 && sel < ImagePaths.size() ? ImagePaths[sel] : QString()));
+  const QString unit = QStringLiteral(", ") + MastBase.UnitText(-1);
+  const double upp = MastBase.UnitsPerPixelOf(-1);
+  const double mpp = MastBase.MetresPerPixel(-1);
+  const int W = WorkBitmap.width(), H = WorkBitmap.height();
+  const double pw = upp * W, ph = upp * H;
+  QSize screen(1920, 1080);
+  if (QScreen *s = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) screen = s->size();
+  const double d = std::sqrt(double(screen.width()) * screen.width() + double(screen.height()) * screen.height());
+  const double magnification = double(MastBase.ScreenDiagonal) / (d * 1000.0 * mpp) * Zoom;
+  auto set = [this](int col, int row, const QString &text) { PropGrid->item(row, col)->setText(text); };
+  set(0, 0, QStringLiteral("Разрешение"));
+  set(1, 0, QStringLiteral("%1x%2").arg(W).arg(H));
+  set(0, 1, QStringLiteral("Ширина") + unit);
+  set(1, 1, FormatFixed(pw, 2));
+  set(0, 2, QStringLiteral("Высота") + unit);
+  set(1, 2, FormatFixed(ph, 2));
+  set(0, 3, QStringLiteral("Площадь") + unit + QStringLiteral("2"));
+  set(1, 3, FormatFixed(pw * ph, 2));
+  set(0, 4, QStringLiteral("Увеличение"));
+  set(1, 4, FormatFixed(magnification, 2));
+}
+
+void TMainForm::DiopNormalActionExecute() {
+  Zoom = 1.0f;
+  RedisplayImage(true);
+}
+
+void TMainForm::ZoomKeepingCentre(float step) {
+  const int w = WorkImage->width(), h = WorkImage->height();
+  QScrollBar *hs = ImageBox->horizontalScrollBar(), *vs = ImageBox->verticalScrollBar();
+  const int cw = ImageBox->viewport()->width(), ch = ImageBox->viewport()->height();
+  // The image point at the view's centre, before the change.
+  const int cx = int((hs->value() + cw / 2) / Zoom);
+  const int cy = int((vs->value() + ch / 2) / Zoom);
+  if (step > 0 || Zoom > 0.125f) Zoom += step;
+  RedisplayImage(true);
+  if (cw < w) hs->setValue(int(Zoom * cx - cw / 2));
+  if (ch < h) vs->setValue(int(Zoom * cy - ch / 2));
+}
+
+void TMainForm::DiopPlusActionExecute() { ZoomKeepingCentre(0.125f); }
+
+// 0.125 is the smallest zoom.
+void TMainForm::DiopMinusActionExecute() { ZoomKeepingCentre(-0.125f); }
+

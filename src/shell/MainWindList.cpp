@@ -1,0 +1,169 @@
+// The main window: the working list and the album.
+#include "MainWind.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QtConcurrent>
+
+#include "DrawGrid.h"
+#include "ImageControl.h"
+#include "ImageLib.h"
+#include "LoadImWin.h"
+#include "Serviceunit.h"
+
+int TMainForm::SelectedIndex() const { return WorkImageList->currentRow(); }
+
+void TMainForm::SelectEntry(int index) {
+  const QSignalBlocker block(WorkImageList);
+  WorkImageList->setCurrentRow(index);
+}
+
+void TMainForm::OpenButtonClick() {
+  if (opening_) return;  // one open at a time; the loop below lets clicks through
+  const QStringList names =
+      imagelib::OpenImagesDialog(QStringLiteral("Открытие изображения"), OpenFolder, this);
+  if (names.isEmpty()) return;
+  opening_ = true;
+  const int n = int(names.size());
+  if (n > 1) {
+    LoadImageForm->ImageProgressBar->setValue(0);
+    LoadImageForm->showCentredOn(this);
+  }
+  // Thumbnails are decoded by the thread pool, ahead of the loop; the loop
+  // takes them in list order, so the list, the progress and the selection
+  // are those of a file-by-file open.
+  const QColor face = ButtonFaceColour();
+  QFuture<QImage> tiles = QtConcurrent::mapped(names, [face](const QString &path) {
+    return TileOfThumbnail(imagelib::LoadImageThumbnail(path, kTileW, kTileH), kTileW, kTileH, face);
+  });
+  QFutureWatcher<QImage> watcher;
+  watcher.setFuture(tiles);
+  for (int i = 0; i < n; ++i) {
+    QCoreApplication::processEvents();
+    if (!tiles.isResultReadyAt(i)) {
+      // The windows keep painting while the tile is decoded.
+      QEventLoop wait;
+      connect(&watcher, &QFutureWatcher<QImage>::resultReadyAt, &wait, [&](int) {
+        if (tiles.isResultReadyAt(i)) wait.quit();
+      });
+      connect(&watcher, &QFutureWatcher<QImage>::finished, &wait, &QEventLoop::quit);
+      if (!tiles.isResultReadyAt(i)) wait.exec();
+    }
+    const QString &path = names[i];
+    ImagePaths.append(path);
+    WorkImageList->addItem(QFileInfo(path).fileName());
+    BtnImageList.append(tiles.resultAt(i));
+    if (i == n - 1) {
+      imagelib::LoadImageFile(path, WorkBitmap);
+      LayoutAlbum(DrawGridAlbum, int(BtnImageList.size()), kTileW, kTileH);
+      UpdateToolStates();
+      SelectEntry(WorkImageList->count() - 1);
+      OpenFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+      SelectAlbumCell(DrawGridAlbum, SelectedIndex());
+      RedisplayImage(true);
+      DrawGridAlbum->viewport()->update();
+    }
+    if (n >= 2) LoadImageForm->ImageProgressBar->setValue(i * 100 / (n - 1));
+  }
+  if (n > 1) LoadImageForm->hide();
+  opening_ = false;
+}
+
+void TMainForm::AddImageFile(const QString &path) {
+  if (!QFileInfo::exists(path)) return;
+  ImagePaths.append(path);
+  WorkImageList->addItem(QFileInfo(path).fileName());
+  BtnImageList.append(LoadTileFromFile(path));
+  LayoutAlbum(DrawGridAlbum, int(BtnImageList.size()), kTileW, kTileH);
+  UpdateToolStates();
+  SelectEntry(WorkImageList->count() - 1);
+  LoadSelectedImage();
+}
+
+void TMainForm::LoadSelectedImage() {
+  if (ImagePaths.isEmpty()) return;
+  const int i = SelectedIndex();
+  if (i < 0 || i >= ImagePaths.size()) return;
+  imagelib::LoadImageFile(ImagePaths[i], WorkBitmap);
+  SelectAlbumCell(DrawGridAlbum, i);
+  RedisplayImage(true);
+}
+
+void TMainForm::WorkImageListClick() {
+  AlbumClickArmed = false;
+  LoadSelectedImage();
+  AlbumClickArmed = true;
+}
+
+void TMainForm::DrawGridAlbumClick() {
+  if (!AlbumClickArmed) return;
+  const int index = DrawGridAlbum->col() + DrawGridAlbum->row() * DrawGridAlbum->colCount();
+  if (index < WorkImageList->count()) {
+    SelectEntry(index);
+  } else {
+    SelectEntry(WorkImageList->count() - 1);
+    SelectAlbumCell(DrawGridAlbum, SelectedIndex());
+  }
+  LoadSelectedImage();
+}
+
+void TMainForm::DrawGridAlbumDrawCell(QPainter &p, int col, int row, const QRect &rect) {
+  const QRect r = rect.adjusted(4, 4, -4, -4);
+  const int index = col + row * DrawGridAlbum->colCount();
+  if (index < BtnImageList.size()) p.drawImage(r.topLeft(), BtnImageList[index]);
+  else p.fillRect(r, ButtonFaceColour());
+}
+
+void TMainForm::RemoveEntry(int index) {
+  ImagePaths.removeAt(index);
+  delete WorkImageList->takeItem(index);
+  BtnImageList.removeAt(index);
+  LayoutAlbum(DrawGridAlbum, int(BtnImageList.size()), kTileW, kTileH);
+}
+
+void TMainForm::ClosePicButtonClick() {
+  const int index = SelectedIndex();
+  if (index < 0) return;
+  {
+    const QSignalBlocker block(WorkImageList);
+    RemoveEntry(index);
+  }
+  if (WorkImageList->count() == 0) {
+    WorkImage->clearPicture();
+    shownOverlay_.reset();
+  } else {
+    SelectEntry(index > 0 ? index - 1 : 0);
+    LoadSelectedImage();
+  }
+  UpdateToolStates();
+  DrawGridAlbum->viewport()->update();
+}
+
+void TMainForm::CloseAllPicButtonClick() {
+  {
+    const QSignalBlocker block(WorkImageList);
+    while (WorkImageList->count() > 0) {
+      const int index = qMax(0, SelectedIndex());
+      RemoveEntry(index);
+      if (WorkImageList->count() > 0) WorkImageList->setCurrentRow(index > 0 ? index - 1 : 0);
+    }
+  }
+  WorkImage->clearPicture();
+  shownOverlay_.reset();
+  UpdateToolStates();
+  DrawGridAlbum->viewport()->update();
+}
+
+void TMainForm::WorkImageListKeyDown(int key) {
+  if (key != Qt::Key_Delete) return;
+  if (SelectedIndex() < 0) return;
+  ClosePicButtonClick();
+}
+

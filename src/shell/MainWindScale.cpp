@@ -1,0 +1,66 @@
+// The main window: the scale selection, the scale list and the overlay commands.
+#include "MainWind.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+
+#include "MastWidgets.h"
+#include "MastabDialog.h"
+
+void TMainForm::SpeedButton1Click() {
+  if (!MastForm) return;
+  MastForm->Base = &MastBase;
+  FillScaleGrid(MastBase, MastForm->MastGrid);
+  MastForm->exec();
+  FillNameList(MastBase, MastBox);
+  MastLabel->setText(MastBase.LabelText(-1));
+  SaveCatalogue(false);
+  if (WorkImageList->count() > 0) {
+    RefreshImageInfo();
+    if (MastBase.OverlayVisible == 1) RedisplayImage(true);
+  }
+}
+
+void TMainForm::CheckStoredOverlayKind() {
+  switch (MastBase.Overlay) {
+    case okSegment: pm1->setChecked(true); break;
+    case okCrossHair: pm2->setChecked(true); break;
+    case okGrid: pm3->setChecked(true); break;
+    default: break;  // the design-time check on pm2 stays
+  }
+}
+
+void TMainForm::MastBoxChange() {
+  MastBase.Current = quint16(qMax(0, MastBox->currentIndex()));
+  MastLabel->setText(MastBase.LabelText(-1));
+  if (WorkImageList->count() > 0) {
+    RefreshImageInfo();
+    if (MastBase.OverlayVisible == 1) RedisplayImage(true);
+  }
+}
+
+void TMainForm::ScaleButtonClick() {
+  MastBase.OverlayVisible = quint8(1 - MastBase.OverlayVisible);
+  RedisplayImage(true);
+}
+
+void TMainForm::pm1Click() {
+  pm1->setChecked(true);
+  MastBase.Overlay = okSegment;
+  if (MastBase.OverlayVisible == 1) RedisplayImage(true);
+}
+
+void TMainForm::pm2Click() {
+  pm2->setChecked(true);
+  MastBase.Overlay = okCrossHair;
+  if (MastBase.OverlayVisible == 1) RedisplayImage(true);
+}
+
+void TMainForm::pm3Click() {
+  pm3->setChecked(true);
+  MastBase.Overlay = okGrid;
+  if (MastBase.OverlayVisible == 1) RedisplayImage(true);
+}
+
