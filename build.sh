@@ -12,6 +12,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   fonts-dejavu-core locales
   xvfb xauth imagemagick poppler-utils
   clang libclang-rt-14-dev
+  libsane-dev libsane1 sane-utils
   g++-mingw-w64-i686 binutils-mingw-w64-i686)
 # Wine runs the Windows probe of Ludrix.dll. It needs the i386 architecture;
 # where it cannot be installed the build goes on and that one test is skipped.

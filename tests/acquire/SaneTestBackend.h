@@ -1,0 +1,29 @@
+#pragma once
+// SANE's own `test` backend as the scanner of a test program: a private
+// configuration folder that names only that backend, and scanimage run on
+// the same settings as the peer our pictures are compared with.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace sanetest {
+
+// The folder SANE reads in this test program, made once and set in
+// SANE_CONFIG_DIR before the first sane_init (without a trailing ':', so the
+// system's dll.d with its network backends is never read).
+QString ConfigDir();
+
+// Writes test.conf: two devices, 50 dpi, the colour pattern on a 20 x 20 mm
+// area, then `extra` lines (later lines win).
+void WriteTestConf(const QStringList &extra = {});
+
+// A PNM file (P4, P5, P6; 8 or 16 bits) as an RGB888 picture, 16-bit samples
+// reduced to their high byte; null when it is not one.
+QImage DecodePnm(const QByteArray &data);
+
+// scanimage on device test:0 with `args`, its PNM output decoded; null and
+// `error` when it fails.
+QImage ScanimagePicture(const QStringList &args, QString *error = nullptr);
+
+}  // namespace sanetest
