@@ -30,6 +30,18 @@ QByteArray FormatOfName(const QString &path) {
   return {};
 }
 
+// 32-bit RGB; transparent parts show on white, as a viewer would show them.
+QImage ToWorkingFormat(QImage img) {
+  if (img.format() == QImage::Format_RGB32) return img;
+  if (!img.hasAlphaChannel()) return std::move(img).convertToFormat(QImage::Format_RGB32);
+  QImage flat(img.size(), QImage::Format_RGB32);
+  flat.fill(Qt::white);
+  flat.setDotsPerMeterX(img.dotsPerMeterX());
+  flat.setDotsPerMeterY(img.dotsPerMeterY());
+  QPainter(&flat).drawImage(0, 0, img);
+  return flat;
+}
+
 }  // namespace
 
 void InitImageLibrary() {
@@ -102,20 +114,7 @@ bool LoadImageFile(const QString &path, QImage &image, QString *error) {
       return false;
     }
   }
-  if (loaded.format() != QImage::Format_RGB32) {
-    if (loaded.hasAlphaChannel()) {
-      // Transparent parts show on white, as a viewer would show them.
-      QImage flat(loaded.size(), QImage::Format_RGB32);
-      flat.fill(Qt::white);
-      flat.setDotsPerMeterX(loaded.dotsPerMeterX());
-      flat.setDotsPerMeterY(loaded.dotsPerMeterY());
-      QPainter(&flat).drawImage(0, 0, loaded);
-      loaded = flat;
-    } else {
-      loaded = std::move(loaded).convertToFormat(QImage::Format_RGB32);
-    }
-  }
-  image = std::move(loaded);
+  image = ToWorkingFormat(std::move(loaded));
   return true;
 }
 
@@ -170,7 +169,7 @@ QImage LoadImageThumbnail(const QString &path, int boxW, int boxH) {
   if (!raw.isValid() || raw.isEmpty()) {
     QImage full = reader.read();
     if (full.isNull()) return {};
-    return full.scaled(boxW, boxH, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return ToWorkingFormat(full.scaled(boxW, boxH, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   }
   // The scaled size is in the file's own orientation; a picture turned by 90
   // degrees fits the box turned the same way.
@@ -182,9 +181,7 @@ QImage LoadImageThumbnail(const QString &path, int boxW, int boxH) {
   reader.setScaledSize(target);
   QImage thumb = reader.read();
   if (thumb.isNull()) return {};
-  if (thumb.format() != QImage::Format_RGB32 && !thumb.hasAlphaChannel())
-    thumb = std::move(thumb).convertToFormat(QImage::Format_RGB32);
-  return thumb;
+  return ToWorkingFormat(std::move(thumb));
 }
 
 }  // namespace imagelib

@@ -37,8 +37,9 @@ bool SaveImageFile(const QString &path, const QImage &image, QString *error = nu
                    double dotsPerMetre = 0.0);
 
 // The picture reduced to fit a box of boxW x boxH with its proportions kept,
-// using the decoder's reduced decoding where it has one (JPEG). Returns a null
-// image when the file cannot be read.
+// using the decoder's reduced decoding where it has one (JPEG); 32-bit RGB,
+// EXIF orientation applied and transparent parts on white, as the full
+// picture. Returns a null image when the file cannot be read.
 QImage LoadImageThumbnail(const QString &path, int boxW, int boxH);
 
 // The quality the program writes JPEG files with: high, since these are

@@ -1,15 +1,97 @@
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "ImageLib.h"
 #include "DiskLimits.h"
 #include "TestSupport.h"
 
+#include <zlib.h>
+
 namespace {
+
+// A JPEG from Qt's writer with an EXIF block saying how the camera was held
+// (`orientation` 1..8), put after the JFIF header as cameras write it.
+QByteArray JpegWithOrientation(const QImage &img, quint16 orientation) {
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(95);
+  EXPECT_TRUE(writer.write(img));
+  // Little-endian TIFF header and one directory entry: 0x0112, SHORT, 1 value.
+  QByteArray exif("Exif\0\0II\x2a\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+  exif.append(char(orientation & 0xff)).append(char(orientation >> 8)).append(QByteArray(6, '\0'));
+  const int len = int(exif.size()) + 2;
+  const QByteArray app1 = QByteArray("\xff\xe1", 2) + char(len >> 8) + char(len & 0xff) + exif;
+  EXPECT_EQ(jpeg.mid(0, 4), QByteArray("\xff\xd8\xff\xe0", 4));  // SOI, then the JFIF header
+  const int afterApp0 = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+  return jpeg.insert(afterApp0, app1);
+}
+
+// The corner colours of `img`: top-left, top-right, bottom-left, bottom-right,
+// each sampled a little inside the corner (JPEG blurs the edges).
+QList<QRgb> Corners(const QImage &img) {
+  const int w = img.width(), h = img.height(), m = qMax(1, qMin(w, h) / 8);
+  QList<QRgb> c;
+  for (QPoint p : {QPoint(m, m), QPoint(w - 1 - m, m), QPoint(m, h - 1 - m), QPoint(w - 1 - m, h - 1 - m)}) {
+    const QColor k = img.pixelColor(p);
+    // Reduced to the dominant channel so that codec noise does not matter.
+    c << (k.red() > 128 ? qRgb(255, 0, 0) : k.blue() > 128 ? qRgb(0, 0, 255) : qRgb(0, 0, 0));
+  }
+  return c;
+}
+
+// Writes a PNG of w x h 8-bit RGB pixels row by row, so that the test never
+// holds the picture: the top half red, the bottom half blue.
+bool WriteHugePng(const QString &path, int w, int h) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  auto be32 = [](quint32 v) {
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+  };
+  auto chunk = [&](const char *type, const QByteArray &data) {
+    const QByteArray body = QByteArray(type, 4) + data;
+    f.write(be32(quint32(data.size())));
+    f.write(body);
+    f.write(be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())))));
+  };
+  f.write("\x89PNG\r\n\x1a\n", 8);
+  chunk("IHDR", be32(quint32(w)) + be32(quint32(h)) + QByteArray("\x08\x02\0\0\0", 5));
+  z_stream z{};
+  if (deflateInit(&z, 1) != Z_OK) return false;
+  QByteArray row(1 + 3 * w, '\0'), out(1 << 16, '\0');
+  for (int y = 0; y <= h; ++y) {
+    // The first row of each half spells its colour; the others repeat the row
+    // above (PNG filter "up" with nothing added).
+    row.fill('\0');
+    if (y == 0 || y == h / 2) {
+      row[0] = 0;
+      for (int x = 0; x < w; ++x) row[1 + 3 * x + (y == 0 ? 0 : 2)] = char(255);
+    } else {
+      row[0] = 2;
+    }
+    z.next_in = reinterpret_cast<Bytef *>(row.data());
+    z.avail_in = y < h ? uInt(row.size()) : 0;
+    do {
+      z.next_out = reinterpret_cast<Bytef *>(out.data());
+      z.avail_out = uInt(out.size());
+      deflate(&z, y < h ? Z_NO_FLUSH : Z_FINISH);
+      const int produced = int(out.size()) - int(z.avail_out);
+      if (produced > 0) chunk("IDAT", out.left(produced));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  chunk("IEND", {});
+  return f.error() == QFile::NoError;
+}
 
 class ImageLibTest : public ::testing::Test {
 protected:
@@ -160,6 +242,116 @@ TEST_F(ImageLibTest, DialogsGiveTheChosenFilesOrNothing) {
   EXPECT_TRUE(*three);
   EXPECT_EQ(title, QStringLiteral("Открытие изображения"));
   EXPECT_EQ(chosen, (QStringList{path("c.jpg"), path("a.jpg"), path("b.bmp")}));
+}
+
+TEST_F(ImageLibTest, CameraOrientationTurnsThePictureAndItsThumbnail) {
+  // The file's own top-left quarter is red, the rest blue.
+  QImage src(400, 300, QImage::Format_RGB32);
+  src.fill(Qt::blue);
+  QPainter(&src).fillRect(0, 0, 200, 150, Qt::red);
+  const QRgb R = qRgb(255, 0, 0), B = qRgb(0, 0, 255);
+  // EXIF orientation -> where the red corner shows, and the shown size.
+  const struct { quint16 orientation; QList<QRgb> corners; bool turned; } cases[] = {
+      {1, {R, B, B, B}, false},
+      {3, {B, B, B, R}, false},  // upside down
+      {6, {B, R, B, B}, true},   // turned clockwise for display
+      {8, {B, B, R, B}, true},   // turned anticlockwise
+  };
+  // Loaded one after the other into one bitmap, as the working picture is.
+  QImage work;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.orientation);
+    const QString p = path(QStringLiteral("o%1.jpg").arg(c.orientation));
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(JpegWithOrientation(src, c.orientation));
+    f.close();
+    ASSERT_TRUE(imagelib::LoadImageFile(p, work));
+    EXPECT_EQ(work.size(), c.turned ? QSize(300, 400) : QSize(400, 300));
+    EXPECT_EQ(Corners(work), c.corners);
+    const QImage thumb = imagelib::LoadImageThumbnail(p, 120, 90);
+    EXPECT_EQ(thumb.size(), c.turned ? QSize(67, 90) : QSize(120, 90));
+    EXPECT_EQ(Corners(thumb), c.corners);
+  }
+}
+
+TEST_F(ImageLibTest, TransparentPicturesLandOnWhite) {
+  // One pixel fully transparent (its colour green), one half-transparent red,
+  // one opaque blue; in each form a PNG reader returns.
+  QImage argb(3, 1, QImage::Format_ARGB32);
+  argb.setPixel(0, 0, qRgba(0, 255, 0, 0));
+  argb.setPixel(1, 0, qRgba(255, 0, 0, 128));
+  argb.setPixel(2, 0, qRgba(0, 0, 255, 255));
+  QImage indexed(3, 1, QImage::Format_Indexed8);
+  indexed.setColorTable({qRgba(0, 255, 0, 0), qRgba(255, 0, 0, 128), qRgba(0, 0, 255, 255)});
+  for (int x = 0; x < 3; ++x) indexed.setPixel(x, 0, uint(x));
+  const struct { const char *name; QImage image; } cases[] = {
+      {"argb.png", argb},
+      {"indexed.png", indexed},
+      {"deep.png", argb.convertToFormat(QImage::Format_RGBA64)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString p = path(QString::fromLatin1(c.name));
+    ASSERT_TRUE(c.image.save(p));
+    ASSERT_TRUE(QImageReader(p).read().hasAlphaChannel());  // the fixture keeps its transparency
+    QImage loaded;
+    ASSERT_TRUE(imagelib::LoadImageFile(p, loaded));
+    EXPECT_EQ(loaded.format(), QImage::Format_RGB32);
+    EXPECT_EQ(loaded.pixel(0, 0), qRgb(255, 255, 255));
+    const QColor half = loaded.pixelColor(1, 0);
+    EXPECT_EQ(half.red(), 255);
+    EXPECT_NEAR(half.green(), 127, 1);
+    EXPECT_NEAR(half.blue(), 127, 1);
+    EXPECT_EQ(loaded.pixel(2, 0), qRgb(0, 0, 255));
+    // The thumbnail shows the picture as the display does.
+    const QImage thumb = imagelib::LoadImageThumbnail(p, 3, 1);
+    ASSERT_EQ(thumb.size(), QSize(3, 1));
+    EXPECT_FALSE(thumb.hasAlphaChannel());
+    EXPECT_EQ(thumb.pixel(0, 0), qRgb(255, 255, 255));
+  }
+}
+
+TEST_F(ImageLibTest, HundredMegapixelPictureOpens) {
+  const QString p = path(QStringLiteral("panorama.png"));
+  ASSERT_TRUE(WriteHugePng(p, 10000, 10000));
+  const int before = QImageReader::allocationLimit();
+  // Qt's own limit (128 MB) refuses the 400 MB bitmap: the fixture is big enough.
+  QImageReader::setAllocationLimit(128);
+  QImage image;
+  EXPECT_FALSE(imagelib::LoadImageFile(p, image));
+  imagelib::InitImageLibrary();
+  ASSERT_TRUE(imagelib::LoadImageFile(p, image));
+  EXPECT_EQ(image.size(), QSize(10000, 10000));
+  EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(9999, 9999), qRgb(0, 0, 255));
+  image = QImage();
+  const QImage thumb = imagelib::LoadImageThumbnail(p, 120, 90);
+  EXPECT_EQ(thumb.size(), QSize(90, 90));
+  QImageReader::setAllocationLimit(before);
+}
+
+TEST_F(ImageLibTest, SaveDialogGivesATypedNameTheChosenFiltersExtension) {
+  // filter chosen, name typed -> name returned
+  const struct { const char *filter; const char *typed; const char *expected; } cases[] = {
+      {"JPEG Image", "shot", "shot.jpg"},
+      {"Bitmaps", "shot", "shot.bmp"},
+      {"PNG", "shot", "shot.png"},
+      {"TIFF", "shot", "shot.tif"},
+      {"Bitmaps", "shot.png", "shot.png"},  // an extension typed is kept
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.expected);
+    auto answered = immtest::answerModal<QFileDialog>([&](QFileDialog *d) {
+      for (const QString &f : d->nameFilters())
+        if (f.startsWith(QLatin1String(c.filter))) d->selectNameFilter(f);
+      d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QString::fromLatin1(c.typed));
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    const QString chosen = imagelib::SaveImageDialog(QStringLiteral("Сохранить изображение"), path("a.jpg"));
+    EXPECT_TRUE(*answered);
+    EXPECT_EQ(chosen, path(QString::fromLatin1(c.expected)));
+  }
 }
 
 }  // namespace
