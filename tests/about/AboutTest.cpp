@@ -36,7 +36,7 @@ TEST(AboutMensur, ShowsTheVersionTextsOfTheProgramsOwnFile) {
   auto *build = box.findChild<QLabel *>("Build");
   ASSERT_TRUE(vers && build);
   EXPECT_EQ(vers, box.Vers);
-  EXPECT_EQ(vers->text(), QStringLiteral("Vizorta Mensur 1.0.0.34"));
+  EXPECT_EQ(vers->text(), QStringLiteral("Vizorta Mensur " IMM_PROJECT_VERSION));
   EXPECT_TRUE(vers->font().bold());
   EXPECT_EQ(build->text(), QStringLiteral("Программа для съемки и измерений\nKORVANE\n"
                                           "© KORVANE, 2024. Все права защищены.\n"
@@ -74,7 +74,7 @@ TEST(AboutDlg, BaseBoxPlacesItsButtonHigher) {
   TAboutDlg box;
   EXPECT_EQ(box.Button1->y() + box.Button1->height(), 297);
   EXPECT_LT(box.Button1->y(), 278);
-  EXPECT_EQ(box.Vers->text(), QStringLiteral("Vizorta Mensur 1.0.0.34"));
+  EXPECT_EQ(box.Vers->text(), QStringLiteral("Vizorta Mensur " IMM_PROJECT_VERSION));
 }
 
 TEST(VersionInfoBox, ShowsTheAboutTextInAnInformationBox) {

@@ -39,11 +39,19 @@ class VersionInfoFiles : public ::testing::Test {
 
 }  // namespace
 
+// The four numbers of the version the build gives the program.
+static QList<uint> ProjectVersionParts() {
+  QList<uint> parts;
+  for (const QString &n : QStringLiteral(IMM_PROJECT_VERSION).split(QLatin1Char('.'))) parts << n.toUInt();
+  while (parts.size() < 4) parts << 0;
+  return parts;
+}
+
 TEST(VersionInfoOwnFile, ReadsTheProgramsVersionSection) {
   TVersionInfo info;
   info.SetEnabled(true);  // no file name: the running program's own file
   ASSERT_TRUE(info.HasVersionInfo());
-  EXPECT_EQ(info.GetVersionString(), QStringLiteral("Vizorta Mensur 1.0.0.34"));
+  EXPECT_EQ(info.GetVersionString(), QStringLiteral("Vizorta Mensur " IMM_PROJECT_VERSION));
   EXPECT_EQ(info.FileDescription(), QStringLiteral("Программа для съемки и измерений"));
   EXPECT_EQ(info.CompanyName(), QStringLiteral("KORVANE"));
   EXPECT_EQ(info.Comments(), QString());
@@ -51,7 +59,7 @@ TEST(VersionInfoOwnFile, ReadsTheProgramsVersionSection) {
   EXPECT_EQ(QList<uint>({info.FileVersionMajor(), info.FileVersionMinor(), info.FileVersionRelease(),
                          info.FileVersionBuild(), info.ProductVersionMajor(), info.ProductVersionMinor(),
                          info.ProductVersionRelease(), info.ProductVersionBuild()}),
-            QList<uint>({1, 0, 0, 34, 1, 0, 0, 34}));
+            ProjectVersionParts() + ProjectVersionParts());
   EXPECT_FALSE(info.IsDll());
   // The section holds the generated block byte for byte.
   const QByteArray generated = immtest::readFileOrFail(QStringLiteral(IMM_VERSION_BIN));

@@ -311,9 +311,14 @@ TEST(ProgramFile, CarriesTheVersionTheAboutBoxShows) {
   info.SetEnabled(true);
   info.SetFileName(QStringLiteral(IMMENSUR_EXECUTABLE));
   ASSERT_TRUE(info.HasVersionInfo());
-  EXPECT_EQ(info.GetVersionString(), QStringLiteral("Vizorta Mensur 1.0.0.34"));
+  EXPECT_EQ(info.GetVersionString(), QStringLiteral("Vizorta Mensur " IMM_PROJECT_VERSION));
   EXPECT_EQ(info.FileDescription(), QStringLiteral("Программа для съемки и измерений"));
-  EXPECT_EQ(info.FileVersionBuild(), 34u);
+  EXPECT_EQ(QStringLiteral("%1.%2.%3.%4")
+                .arg(info.FileVersionMajor())
+                .arg(info.FileVersionMinor())
+                .arg(info.FileVersionRelease())
+                .arg(info.FileVersionBuild()),
+            QStringLiteral(IMM_PROJECT_VERSION));
 }
 
 }  // namespace
