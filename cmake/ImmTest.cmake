@@ -14,3 +14,15 @@ function(imm_add_test name)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TIMEOUT 120)
 endfunction()
+
+# imm_add_test_as_ordinary_user(<name> <test target> <gtest filter>)
+# Root may write anywhere, so the cases about folders without write permission
+# run once more as an ordinary user (nobody) when the tests run as root;
+# skipped where nobody cannot reach the test program.
+function(imm_add_test_as_ordinary_user name target filter)
+  add_test(NAME ${name}
+    COMMAND sh -c "f=\"$1\"; if [ \"$(id -u)\" != 0 ]; then exec \"$0\" --gtest_filter=\"$f\"; fi; as_nobody='setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp'; if ! $as_nobody test -x \"$0\"; then echo '[  SKIPPED ] the test program is out of reach of an ordinary user'; exit 0; fi; exec $as_nobody \"$0\" --gtest_filter=\"$f\""
+            $<TARGET_FILE:${target}> "${filter}")
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+endfunction()

@@ -15,11 +15,15 @@
 #include "ImageLib.h"
 
 QString ResolveProgramFolder() {
-  QString folder = qEnvironmentVariable("IMMENSUR_HOME");
+  return ResolveProgramFolder(qEnvironmentVariable("IMMENSUR_HOME"),
+                              QCoreApplication::applicationDirPath());
+}
+
+QString ResolveProgramFolder(const QString &home, const QString &executableFolder) {
+  QString folder = home;
   if (folder.isEmpty()) {
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(exeDir).isWritable()) {
-      folder = exeDir;
+    if (QFileInfo(executableFolder).isWritable()) {
+      folder = executableFolder;
     } else {
       folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
       QDir().mkpath(folder);

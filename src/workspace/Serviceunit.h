@@ -19,6 +19,10 @@ constexpr int kTileH = 90;
 // executable when it is writable (a portable installation); else the
 // per-user data folder.
 QString ResolveProgramFolder();
+// The same choice from the given values: `home` when not empty, else
+// `executableFolder` when it is writable, else the per-user data folder
+// (created when missing).
+QString ResolveProgramFolder(const QString &home, const QString &executableFolder);
 
 // Both scroll positions to 0; an image smaller than the box's client area is
 // centred, a larger one scrolled to its middle.

@@ -1,0 +1,62 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "Serviceunit.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Where the program keeps its files, for each way it can be set up: a
+// chosen folder, a portable copy in a writable folder, an installed copy.
+class ProgramFolder : public ::testing::Test {
+protected:
+  QTemporaryDir root;
+  QString home, portable, installed, data;
+  QString appName = QCoreApplication::applicationName();
+
+  void SetUp() override {
+    ASSERT_TRUE(root.isValid());
+    const QString r = QDir(root.path()).absolutePath();
+    home = r + QStringLiteral("/home");
+    portable = r + QStringLiteral("/portable");
+    installed = r + QStringLiteral("/installed");
+    data = r + QStringLiteral("/data");
+    for (const QString &d : {home, portable, installed}) ASSERT_TRUE(QDir().mkpath(d));
+    // An installed program's folder: readable, not writable.
+    ASSERT_TRUE(QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                     QFileDevice::ReadOther | QFileDevice::ExeOther));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    QCoreApplication::setApplicationName(QStringLiteral("ImMensur"));  // as the program entry names it
+  }
+  void TearDown() override {
+    QCoreApplication::setApplicationName(appName);
+    QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+};
+
+TEST_F(ProgramFolder, ChosenFolderFirstThenAWritableExecutableFolder) {
+  // IMMENSUR_HOME, folder of the executable -> program folder
+  const struct { QString home, exe, expected; } cases[] = {
+      {home, portable, home + '/'},
+      {home + '/', installed, home + '/'},  // the chosen folder wins over any other
+      {QString(), portable, portable + '/'},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.home.toStdString() + " | " + c.exe.toStdString());
+    EXPECT_EQ(ResolveProgramFolder(c.home, c.exe), c.expected);
+  }
+  EXPECT_FALSE(QFileInfo::exists(data));  // no per-user folder was made on the way
+}
+
+TEST_F(ProgramFolder, InstalledCopyUsesThePerUserFolder) {
+  if (QFileInfo(installed).isWritable())
+    GTEST_SKIP() << "root writes into a folder without write permission";
+  EXPECT_FALSE(QFileInfo::exists(data));
+  EXPECT_EQ(ResolveProgramFolder(QString(), installed), data + QStringLiteral("/ImMensur/"));
+  EXPECT_TRUE(QFileInfo(data + QStringLiteral("/ImMensur")).isDir());
+}
+
+}  // namespace
