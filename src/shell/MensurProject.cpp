@@ -1,24 +1,19 @@
 // Program entry: the splash, the windows in their fixed order, the event loop.
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTranslator>
 #include <exception>
 
 #include "ImageLib.h"
 #include "MainWind.h"
 #include "MensurStart.h"
+#include "QtTexts.h"
 #include "WindowOrder.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  QTranslator qtbase;
-  // The interface is Russian whatever the system's language: Qt's own
-  // buttons ("Да", "Нет", "Отмена") and dialogs too.
-  if (qtbase.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(&qtbase);
+  InstallQtRussianTexts(app);
   try {
     MensurStartForm = new TMensurStartForm;
     MensurStartForm->show();

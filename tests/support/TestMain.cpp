@@ -4,10 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLocale>
-#include <QTranslator>
-#include <QLibraryInfo>
-
 #include <gtest/gtest.h>
+
+#include "QtTexts.h"
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -26,8 +25,8 @@ int main(int argc, char **argv) {
   qunsetenv("LPDEST");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QApplication app(argc, argv);
-  QTranslator qtbase;
-  if (qtbase.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(&qtbase);
+  // Qt's Russian texts as the program loads them, so the windows' tests
+  // check the program's own loading.
+  InstallQtRussianTexts(app);
   return RUN_ALL_TESTS();
 }
