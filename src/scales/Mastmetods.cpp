@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "MastOverlayParts.h"
 #include "NumberText.h"
 
 // ---------------------------------------------------------------------------
@@ -483,16 +484,6 @@ int MastBase::OverlayStep(float zoom) const {
 
 namespace {
 
-// Half length of a cross-hair tick with index i; also the fixed half length
-// of the ticks when the segment falls back to the axes on a low image.
-int CrossTick(int i) { return i % 10 == 0 ? 6 : i % 5 == 0 ? 4 : 2; }
-constexpr int kFallbackTick = 2;
-
-QPen OverlayPen(const QColor &color) {
-  QPen pen(color, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-  return pen;
-}
-
 // The pixels a 2-pixel flat-capped line covers: along the line from the
 // lower to the higher end (the higher end excluded), across it the columns
 // or rows c - 1 and c.
@@ -626,38 +617,6 @@ void MastBase::DrawOverlay(QPainter &painter, QSize display, float zoom, const Q
         fill.Add(HorizontalBand(int(cy + i * s), int(cx - t), int(cx + t)));
       }
     }
-  }
-  painter.restore();
-}
-
-void MastBase::DrawOverlayByLines(QPainter &painter, QSize display, float zoom) const {
-  const int W = display.width(), H = display.height();
-  if (W <= 0 || H <= 0) return;
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  const int s = OverlayStep(zoom);
-  if (Overlay == okSegment && H > 20) {
-    DrawSegment(painter, display, s);
-    painter.restore();
-    return;
-  }
-  painter.setPen(OverlayPen(OverlayColor()));
-  const int cx = W / 2, cy = H / 2;
-  auto tick = [&](int i, int gridLength) {
-    return Overlay == okGrid ? gridLength : Overlay == okCrossHair ? CrossTick(i) : kFallbackTick;
-  };
-  painter.drawLine(cx, 0, cx, H - 1);
-  painter.drawLine(0, cy, W - 1, cy);
-  for (int i = 0; i <= cx / s; ++i) {
-    const int t = tick(i, cy);
-    painter.drawLine(cx + i * s, cy - t, cx + i * s, cy + t);
-    painter.drawLine(cx - i * s, cy - t, cx - i * s, cy + t);
-  }
-  for (int i = 0; i <= cy / s; ++i) {
-    const int t = tick(i, cx);
-    painter.drawLine(cx - t, cy + i * s, cx + t, cy + i * s);
-    painter.drawLine(cx - t, cy - i * s, cx + t, cy - i * s);
   }
   painter.restore();
 }

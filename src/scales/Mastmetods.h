@@ -192,7 +192,9 @@ class MastBase {
   // The same picture drawn line by line with QPainter::drawLine over the
   // whole display (2-pixel pen, flat caps: a line from a to b with a < b
   // covers a but not b, and the pixel rows or columns c-1 and c across it).
-  // Slow; kept as the reference the banded drawing is checked against.
+  // Slow; the reference the banded drawing is checked against, defined with
+  // the tests and the benchmarks (tests/scales/MastOverlayReference.cpp),
+  // not in the program.
   void DrawOverlayByLines(QPainter &painter, QSize display, float zoom) const;
 
  private:

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "MeasureSession.h"
 #include "Mastmetods.h"
 
 class QAction;
@@ -29,16 +30,6 @@ class QToolButton;
 class TDrawGrid;
 class TImageControl;
 
-enum MeasureTool : qint32 {
-  mtNone = 0,
-  mtLine = 1,
-  mtAngle = 2,
-  mtGuideAngle = 3,
-  mtCircle = 4,
-  mtQuad = 5,
-  mtTwoCircles = 6,
-};
-
 class TMainForm : public QMainWindow {
   Q_OBJECT
 public:
@@ -52,12 +43,15 @@ public:
   QStringList ImagePaths;
   float Zoom = 1.0f;
   bool AlbumClickArmed = true;
-  MeasureTool Tool = mtNone;
-  QPoint Points[10];
-  qint32 PointCount = 0;
-  qint32 PointsNeeded = 0;
-  bool Measuring = false;
-  QPoint DownPoint;
+  // The measurement under way; the fields below are its parts under their
+  // given names.
+  MeasureSession Session;
+  MeasureTool &Tool = Session.Tool;
+  QPoint (&Points)[10] = Session.Points;
+  qint32 &PointCount = Session.PointCount;
+  qint32 &PointsNeeded = Session.PointsNeeded;
+  bool &Measuring = Session.Measuring;
+  QPoint &DownPoint = Session.DownPoint;
   ::MastBase MastBase;
   QString ScaleFilePath;
   QString CaptureConfigPath;

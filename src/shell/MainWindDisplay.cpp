@@ -8,9 +8,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <cmath>
 
 #include "ImageControl.h"
+#include "MeasureSession.h"
 #include "NumberText.h"
 #include "Serviceunit.h"
 
@@ -33,8 +33,7 @@ void TMainForm::RefreshImageInfo() {
   const double pw = upp * W, ph = upp * H;
   QSize screen(1920, 1080);
   if (QScreen *s = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) screen = s->size();
-  const double d = std::sqrt(double(screen.width()) * screen.width() + double(screen.height()) * screen.height());
-  const double magnification = double(MastBase.ScreenDiagonal) / (d * 1000.0 * mpp) * Zoom;
+  const double magnification = ScreenMagnification(MastBase.ScreenDiagonal, screen, mpp, Zoom);
   auto set = [this](int col, int row, const QString &text) { PropGrid->item(row, col)->setText(text); };
   set(0, 0, QStringLiteral("Разрешение"));
   set(1, 0, QStringLiteral("%1x%2").arg(W).arg(H));

@@ -5,14 +5,12 @@
 #include <QButtonGroup>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <cmath>
 
 #include "ImageControl.h"
 #include "MensurRezWind.h"
 #include "Mensurmetods.h"
 
 namespace {
-
 
 // The measuring figures: red solid 2-pixel pens and hollow brushes on the
 // marks layer of the image control.
@@ -31,27 +29,12 @@ void DrawQuad(TImageControl *image, const QPoint *points) {
   image->drawPolygon(QPolygon({points[0], points[1], points[2], points[3]}));
 }
 
-int PointsOfTool(MeasureTool t) {
-  switch (t) {
-    case mtLine: return 2;
-    case mtAngle: return 3;
-    case mtGuideAngle: return 4;
-    case mtCircle: return 3;
-    case mtQuad: return 4;
-    case mtTwoCircles: return 6;
-    default: return 0;
-  }
-}
-
-
 }  // namespace
 
 void TMainForm::ChooseTool(MeasureTool tool, int pointsNeeded) {
   Measuring = false;
   RedisplayImage(false);
-  Tool = tool;
-  if (tool != mtNone) PointsNeeded = pointsNeeded;
-  PointCount = 0;
+  Session.Choose(tool, pointsNeeded);
   if (QAbstractButton *b = ToolGroup->button(int(tool))) b->setChecked(true);
 }
 
@@ -64,106 +47,38 @@ void TMainForm::PolyButtonClick() { ChooseTool(mtQuad, PointsOfTool(mtQuad)); }
 void TMainForm::ToolButtonDoubleRClick() { ChooseTool(mtTwoCircles, PointsOfTool(mtTwoCircles)); }
 
 void TMainForm::WorkImageMouseDown(Qt::MouseButton, QPoint pos) {
-  Measuring = true;
-  DownPoint = pos;
   WorkImage->setCursor(Qt::PointingHandCursor);
+  const bool complete = Session.Press(pos);
   if (Tool == mtNone) return;
-  for (int i = PointCount; i < 10; ++i) Points[i] = pos;
   DrawCircle(WorkImage, pos.x(), pos.y(), 2);
-  if (PointCount < 9) ++PointCount;
-  if (PointCount < PointsNeeded) return;
+  if (!complete) return;
   CompleteMeasurement();
   // Clean-up: remove the rubber-band sides and draw the markers again.
-  if (Tool == mtLine || Tool == mtAngle || Tool == mtGuideAngle)
-    for (int i = 0; i <= PointCount - 2; ++i) {
-      if (Tool == mtGuideAngle && i == 1) continue;
-      DrawSegment(WorkImage, Points[i].x(), Points[i].y(), Points[i + 1].x(), Points[i + 1].y(), true);
-    }
+  for (const auto &[a, b] : Session.RubberSides()) DrawSegment(WorkImage, a.x(), a.y(), b.x(), b.y(), true);
   for (int i = 0; i < PointCount; ++i) DrawCircle(WorkImage, Points[i].x(), Points[i].y(), 2);
-  Measuring = false;
-  PointCount = 0;
+  Session.Finish();
 }
 
 void TMainForm::CompleteMeasurement() {
-  const float LengthFactor = MastBase.UnitsPerPixelOf(-1) / Zoom;
   MensurRezForm->UnitName = MastBase.UnitText(-1);
-  const QPoint *p = Points;
-  bool shown = false;
-  auto seg = [this](QPoint a, QPoint b) { DrawSegment(WorkImage, a.x(), a.y(), b.x(), b.y(), false); };
-  auto circleFigure = [this](const QPoint *q, const CircleResult &c) {
-    const int cx = int(c.CenterX), cy = int(c.CenterY);
-    const double dx = q[0].x() - double(c.CenterX), dy = q[0].y() - double(c.CenterY);
-    DrawCircle(WorkImage, cx, cy, int(std::sqrt(dx * dx + dy * dy)));
-  };
-  switch (Tool) {
-    case mtLine: {
-      LineResult r;
-      if (MeasureLine(p, LengthFactor, r)) {
-        seg(p[0], p[1]);
-        MensurRezForm->ShowLineResult(r.Length, r.Angle);
-        shown = true;
-      }
-      break;
+  const MeasureOutcome out = Session.Complete(MastBase.UnitsPerPixelOf(-1), Zoom);
+  if (out.kind == MeasureOutcome::None) return;
+  for (const MeasureFigure &f : out.figures) {
+    switch (f.kind) {
+      case MeasureFigure::Segment: DrawSegment(WorkImage, f.a.x(), f.a.y(), f.b.x(), f.b.y(), false); break;
+      case MeasureFigure::Circle: DrawCircle(WorkImage, f.a.x(), f.a.y(), f.radius); break;
+      case MeasureFigure::Quad: DrawQuad(WorkImage, f.quad); break;
     }
-    case mtAngle: {
-      AngleResult r;
-      if (MeasureAngle(p, r)) {
-        seg(p[0], p[1]);
-        seg(p[1], p[2]);
-        MensurRezForm->ShowAngleResult(r.Angle);
-        shown = true;
-      }
-      break;
-    }
-    case mtGuideAngle: {
-      AngleResult r;
-      if (MeasureGuideAngle(p, r)) {
-        seg(p[0], p[1]);
-        seg(p[2], p[3]);
-        MensurRezForm->ShowAngleResult(r.Angle);
-        shown = true;
-      }
-      break;
-    }
-    case mtCircle: {
-      CircleResult c;
-      if (MeasureCircle(p, LengthFactor, c)) {
-        circleFigure(p, c);
-        MensurRezForm->ShowCircleResult(c);
-        shown = true;
-      }
-      break;
-    }
-    case mtQuad: {
-      QuadResult q;
-      if (MeasureQuad(p, LengthFactor, q)) {
-        DrawQuad(WorkImage, p);
-        MensurRezForm->ShowQuadResult(q);
-        shown = true;
-      }
-      break;
-    }
-    case mtTwoCircles: {
-      CircleResult c1, c2;
-      if (MeasureCircle(p, LengthFactor, c1) && MeasureCircle(p + 3, LengthFactor, c2)) {
-        const QPoint centres[2] = {QPoint(int(c1.CenterX), int(c1.CenterY)),
-                                   QPoint(int(c2.CenterX), int(c2.CenterY))};
-        LineResult r;
-        MeasureLine(centres, LengthFactor, r);  // coinciding centres show 0,00
-        circleFigure(p, c1);
-        circleFigure(p + 3, c2);
-        seg(centres[0], centres[1]);
-        MensurRezForm->ShowLineResult(r.Length, r.Angle);
-        shown = true;
-      }
-      break;
-    }
-    case mtNone: break;
   }
-  if (shown) {
-    MensurRezForm->exec();
-    RedisplayImage(false);
+  switch (out.kind) {
+    case MeasureOutcome::Line: MensurRezForm->ShowLineResult(out.line.Length, out.line.Angle); break;
+    case MeasureOutcome::Angle: MensurRezForm->ShowAngleResult(out.angle.Angle); break;
+    case MeasureOutcome::Circle: MensurRezForm->ShowCircleResult(out.circle); break;
+    case MeasureOutcome::Quad: MensurRezForm->ShowQuadResult(out.quad); break;
+    case MeasureOutcome::None: break;
   }
+  MensurRezForm->exec();
+  RedisplayImage(false);
 }
 
 void TMainForm::WorkImageMouseMove(QPoint pos) {
@@ -174,8 +89,7 @@ void TMainForm::WorkImageMouseMove(QPoint pos) {
     vs->setValue(vs->value() + (DownPoint.y() - pos.y()));
     return;
   }
-  const bool rubber = Tool == mtLine || Tool == mtAngle || (Tool == mtGuideAngle && PointCount != 2);
-  if (!rubber || PointCount < 1) return;
+  if (!Session.RubberBandActive()) return;
   QPoint &from = Points[PointCount - 1];
   QPoint &to = Points[PointCount];
   DrawSegment(WorkImage, from.x(), from.y(), to.x(), to.y(), true);
