@@ -409,26 +409,36 @@ void MastBase::SwapEntries(int i, int j) {
   Current = quint16(j);
 }
 
-template <class Less>
-void MastBase::BubbleSort(Less outOfOrder) {
+// Orders the scales in use by their keys, keeping the order of equal keys
+// (the order an exchange of neighbours gives, in n log n instead of n^2, so
+// that a full file of 65 535 scales sorts at once). A key that is not a
+// number, which only a damaged file can hold, goes after all numbers.
+template <class Before>
+void MastBase::StableSortByKey(Before before) {
   Current = 0;
-  for (int pass = 0; pass + 1 < Count; ++pass) {
-    bool exchanged = false;
-    for (int j = 0; j + 1 < Count - pass; ++j)
-      if (outOfOrder(PixelSizeKey(Items[j]), PixelSizeKey(Items[j + 1]))) {
-        std::swap(Items[j], Items[j + 1]);
-        exchanged = true;
-      }
-    if (!exchanged) break;
-  }
+  struct Keyed {
+    double key;
+    int index;
+  };
+  std::vector<Keyed> order(size_t(std::min<int>(Count, int(Items.size()))));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = {PixelSizeKey(Items[i]), int(i)};
+  std::stable_sort(order.begin(), order.end(), [&](const Keyed &a, const Keyed &b) {
+    if (std::isnan(a.key)) return false;
+    if (std::isnan(b.key)) return true;
+    return before(a.key, b.key);
+  });
+  std::vector<ScaleEntry> sorted;
+  sorted.reserve(order.size());
+  for (const Keyed &k : order) sorted.push_back(Items[size_t(k.index)]);
+  std::copy(sorted.begin(), sorted.end(), Items.begin());
 }
 
 void MastBase::SortByPixelSizeAscending() {
-  BubbleSort([](double a, double b) { return a > b; });
+  StableSortByKey([](double a, double b) { return a < b; });
 }
 
 void MastBase::SortByPixelSizeDescending() {
-  BubbleSort([](double a, double b) { return a < b; });
+  StableSortByKey([](double a, double b) { return a > b; });
 }
 
 QStringList MastBase::NameList() const {

@@ -200,8 +200,8 @@ class MastBase {
  private:
   int ActiveSlot(int i) const;  // -1 -> Current; >= Count or < -1 -> 0
   bool Repair();                // within the rules; true when anything changed
-  template <class Less>
-  void BubbleSort(Less outOfOrder);
+  template <class Before>
+  void StableSortByKey(Before before);
   void DrawSegment(QPainter &painter, QSize display, int step) const;
 
   // A damaged file that could not be moved aside: never written over.

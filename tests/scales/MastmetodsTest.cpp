@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -233,6 +234,57 @@ TEST_F(MastOps, SortsByPhysicalPixelSize) {
   base.SortByPixelSizeDescending();
   EXPECT_EQ(Names(), QStringList({"1 пикс", "2 мкм", "2 мкм б", "0,001 мм"}));
   EXPECT_EQ(base.Current, 0);
+}
+
+// A full file's worth of scales, many with equal keys and some not numbers
+// (a damaged file): both sorts give the stable order, the non-numbers last.
+TEST(MastSort, AFullCatalogueSortsStablyWithNonNumbersLast) {
+  MastBase base;
+  base.Capacity = 65535;
+  base.Items.assign(base.Capacity, ScaleEntry());
+  const int codes[] = {10, -10, -8, -6, -3, -2, -1, 0, 3};
+  struct Key {
+    bool nan;
+    double key;
+    int index;
+  };
+  std::vector<Key> keys;
+  unsigned seed = 12345;
+  for (int i = 0; i < base.Capacity; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const bool nan = (seed >> 8) % 97 == 0;
+    const float upp = nan ? std::numeric_limits<float>::quiet_NaN() : float((seed >> 12) % 50) * 0.5f;
+    const int code = codes[(seed >> 20) % 9];
+    base.AddEntry(Entry(QString::number(i), upp, code));
+    const double factor = MetresPerUnit(code);
+    keys.push_back({nan, double(upp) * (factor == 0.0 ? 1e10 : factor), i});
+  }
+  ASSERT_EQ(base.Count, 65535);
+  for (bool ascending : {true, false}) {
+    SCOPED_TRACE(ascending);
+    MastBase sorted = base;
+    sorted.Current = 700;
+    if (ascending) sorted.SortByPixelSizeAscending();
+    else sorted.SortByPixelSizeDescending();
+    std::vector<Key> want = keys;
+    // Equal keys ordered by their place before the sort: the stable order.
+    std::sort(want.begin(), want.end(), [&](const Key &a, const Key &b) {
+      if (a.nan != b.nan) return b.nan;
+      if (!a.nan && a.key != b.key) return ascending ? a.key < b.key : a.key > b.key;
+      return a.index < b.index;
+    });
+    const QStringList names = sorted.NameList();
+    ASSERT_EQ(names.size(), 65535);
+    int mismatches = 0;
+    for (int i = 0; i < 65535; ++i)
+      if (names[i] != QString::number(want[size_t(i)].index) && mismatches++ < 5)
+        ADD_FAILURE() << "place " << i << ": " << names[i].toStdString() << " instead of "
+                      << want[size_t(i)].index;
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(sorted.Current, 0);
+    EXPECT_TRUE(std::isnan(sorted.GetEntry(65534).UnitsPerPixel));
+    EXPECT_FALSE(std::isnan(sorted.GetEntry(0).UnitsPerPixel));
+  }
 }
 
 TEST_F(MastOps, TextsAndFactors) {
