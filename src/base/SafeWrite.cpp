@@ -62,7 +62,14 @@ class ReasonKeepingSaveFile : public QSaveFile {
 };
 
 // The reason of a failed write: the system's, where known, else the file's.
-QString WriteFailureText(const ReasonKeepingSaveFile &file) {
+QString WriteFailureText(ReasonKeepingSaveFile &file) {
+  if (file.failure == 0) {
+    // A flush made behind our back (QImageWriter flushes a file itself)
+    // fails without a reason; flushing the rest again meets the same wall
+    // at once, and this time the system says why.
+    errno = 0;
+    if (!file.flush()) file.failure = errno;
+  }
   return file.failure != 0 ? SystemErrorText(file.failure) : FileErrorText(file);
 }
 

@@ -2,6 +2,7 @@
 
 #include "SafeWrite.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -151,8 +152,31 @@ QString LoadMessageText(const MastLoadStatus &status, const QString &path) {
   return text;
 }
 
+QString FreeSideName(const QString &path, const QString &suffix) {
+  const auto taken = [](const QString &p) { return QFileInfo::exists(p) || QFileInfo(p).isSymLink(); };
+  QString name = path + suffix;
+  for (int n = 1; n <= 9999 && taken(name); ++n) name = path + suffix + '.' + QString::number(n);
+  return taken(name) ? QString() : name;
+}
+
+QString ChangedOnDiskQuestionText(const QString &path, bool atExit) {
+  const QString kept = FreeSideName(path, QStringLiteral(".other"));
+  QString text = QStringLiteral("Файл масштабов «%1» изменён другой копией программы после того, "
+                                "как эта копия его прочитала.\n\n"
+                                "Заменить его списком масштабов этой копии?")
+                     .arg(path);
+  if (!kept.isEmpty())
+    text += QStringLiteral(" Другая версия будет сохранена в файле «%1».").arg(kept);
+  text += atExit ? QStringLiteral("\n\nЕсли ответить «Нет», файл останется как есть, а изменения "
+                                  "масштабов в этой копии будут потеряны.")
+                 : QStringLiteral("\n\nЕсли ответить «Нет», файл останется как есть; изменения "
+                                  "масштабов в этой копии пока не сохранены, и при выходе из "
+                                  "программы вопрос будет задан снова.");
+  return text;
+}
+
 QString SaveMessageText(const MastSaveStatus &status, const QString &path) {
-  if (status.ok) return QString();
+  if (status.ok || status.changedOnDisk) return QString();
   return QStringLiteral("Не удалось записать файл масштабов «%1»:\n%2").arg(path, status.reason);
 }
 
@@ -319,6 +343,29 @@ bool MastBase::Repair() {
 }
 
 MastLoadStatus MastBase::Load(const QString &path) {
+  const MastLoadStatus status = LoadFile(path);
+  stampPath_ = QFileInfo(path).absoluteFilePath();
+  stamp_ = StampOf(path);
+  return status;
+}
+
+MastBase::DiskStamp MastBase::StampOf(const QString &path) {
+  DiskStamp stamp;
+  // Only a file can hold another copy's catalogue; anything else in its
+  // place makes the write itself fail, with its own reason.
+  stamp.exists = QFileInfo(path).isFile();
+  if (!stamp.exists) return stamp;
+  QFile file(path);
+  stamp.readable = file.open(QIODevice::ReadOnly);
+  if (stamp.readable) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    stamp.readable = hash.addData(&file);
+    stamp.hash = hash.result();
+  }
+  return stamp;
+}
+
+MastLoadStatus MastBase::LoadFile(const QString &path) {
   unreadablePath_.clear();
   const QFileInfo info(path);
   if (!info.exists()) {
@@ -339,10 +386,8 @@ MastLoadStatus MastBase::Load(const QString &path) {
   if (status.outcome != MastLoadStatus::Damaged) return status;
 
   // Keep the damaged file under a free name before anything writes `path`.
-  QString target = path + ".bad";
-  for (int n = 1; n <= 9999 && (QFileInfo::exists(target) || QFileInfo(target).isSymLink()); ++n)
-    target = path + ".bad." + QString::number(n);
-  if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink()) {
+  const QString target = FreeSideName(path, QStringLiteral(".bad"));
+  if (!target.isEmpty()) {
     if (QFile::rename(path, target) || (info.isFile() && QFile::copy(path, target)))
       status.keptCopy = target;
   }
@@ -350,17 +395,56 @@ MastLoadStatus MastBase::Load(const QString &path) {
   return status;
 }
 
-MastSaveStatus MastBase::Save(const QString &path) const {
+MastSaveStatus MastBase::Save(const QString &path, bool replaceChanged) {
   MastSaveStatus status;
-  if (!unreadablePath_.isEmpty() && QFileInfo(path).absoluteFilePath() == unreadablePath_ &&
-      QFileInfo::exists(path)) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  if (!unreadablePath_.isEmpty() && absolute == unreadablePath_ && QFileInfo::exists(path)) {
     status.reason = QStringLiteral("прежний файл не удалось прочитать, а его копию сохранить не "
                                    "удалось; чтобы его не потерять, он не перезаписывается");
     return status;
   }
-  const base::WriteOutcome written = base::WriteFileSafely(path, ToBytes());
+  // A file this catalogue never read is replaced as asked; the one it read
+  // or wrote only while nobody else has written it since. (A file that has
+  // gone since holds nothing to lose.)
+  const QByteArray bytes = ToBytes();
+  const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+  if (absolute == stampPath_) {
+    const DiskStamp now = StampOf(path);
+    // The same catalogue written by the other copy loses nothing either.
+    if (now.exists && !(now == stamp_) && !(now.readable && now.hash == hash)) {
+      if (!replaceChanged) {
+        status.changedOnDisk = true;
+        status.reason = QStringLiteral("файл изменён другой копией программы");
+        return status;
+      }
+      QFile other(path);
+      if (!other.open(QIODevice::ReadOnly)) {
+        status.reason = base::FileErrorText(other);
+        return status;
+      }
+      const QByteArray otherBytes = other.readAll();
+      other.close();
+      const QString kept = FreeSideName(path, QStringLiteral(".other"));
+      if (kept.isEmpty()) {
+        status.reason = QStringLiteral("нет свободного имени для копии другой версии файла");
+        return status;
+      }
+      const base::WriteOutcome copied = base::WriteFileSafely(kept, otherBytes);
+      if (!copied.ok) {
+        status.reason = QStringLiteral("не удалось сохранить другую версию файла в «%1»: %2")
+                            .arg(kept, copied.error);
+        return status;
+      }
+      status.keptOther = kept;
+    }
+  }
+  const base::WriteOutcome written = base::WriteFileSafely(path, bytes);
   status.ok = written.ok;
   status.reason = written.error;
+  if (written.ok) {
+    stampPath_ = absolute;
+    stamp_ = DiskStamp{true, true, hash};
+  }
   return status;
 }
 

@@ -109,10 +109,25 @@ QString LoadMessageText(const MastLoadStatus &status, const QString &path);
 struct MastSaveStatus {
   bool ok = false;
   QString reason;  // why the file could not be written
+  // Not written because the file changed on disk since this catalogue read
+  // or last wrote it (another copy of the program saved its own): the caller
+  // asks, and saves again with replaceChanged to replace it.
+  bool changedOnDisk = false;
+  // Where the other version was kept when it was replaced ("Mast.dat.other",
+  // "Mast.dat.other.1", ...).
+  QString keptOther;
 };
 
-// Russian text for the message box after a failed Save (empty when ok).
+// Russian text for the message box after a failed Save (empty when ok, and
+// when the file only changed on disk: that is a question, below).
 QString SaveMessageText(const MastSaveStatus &status, const QString &path);
+// The question after a Save that found the file changed on disk. `atExit`:
+// the program is closing, so an answer of No loses this copy's changes.
+QString ChangedOnDiskQuestionText(const QString &path, bool atExit);
+
+// The first free name beside `path` with the suffix: path + suffix, then
+// path + suffix + ".1", ".2", ... up to 9999; empty when all are taken.
+QString FreeSideName(const QString &path, const QString &suffix);
 
 // ---------------------------------------------------------------------------
 // The catalogue. Indexes are signed; -1 means Current.
@@ -143,10 +158,13 @@ class MastBase {
   // file gives the defaults and is moved aside to path + ".bad" (or ".bad.1",
   // ".bad.2", ...) before anything can write `path` again.
   MastLoadStatus Load(const QString &path);
-  // Writes the header and all Capacity slots through QSaveFile, so the old
-  // file stays whole until the new one is complete. Refuses to write over a
-  // damaged file that Load could not move aside.
-  MastSaveStatus Save(const QString &path) const;
+  // Writes the header and all Capacity slots, so that the old file stays
+  // whole until the new one is on the disk. Refuses to write over a damaged
+  // file that Load could not move aside. Never replaces a file that changed
+  // on disk since this catalogue read or wrote it (changedOnDisk), unless
+  // `replaceChanged`: then that version is first kept under a free name
+  // (keptOther).
+  MastSaveStatus Save(const QString &path, bool replaceChanged = false);
 
   // The file image (20-byte header and Capacity slots) and its reading,
   // without touching the disk.
@@ -204,6 +222,20 @@ class MastBase {
   void StableSortByKey(Before before);
   void DrawSegment(QPainter &painter, QSize display, int step) const;
 
+  MastLoadStatus LoadFile(const QString &path);
+
   // A damaged file that could not be moved aside: never written over.
   QString unreadablePath_;
+
+  // The file as this catalogue last read or wrote it, to see whether
+  // another copy of the program has written it since.
+  struct DiskStamp {
+    bool exists = false;
+    bool readable = true;
+    QByteArray hash;
+    bool operator==(const DiskStamp &) const = default;
+  };
+  static DiskStamp StampOf(const QString &path);
+  QString stampPath_;
+  DiskStamp stamp_;
 };

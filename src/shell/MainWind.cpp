@@ -396,7 +396,16 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::SaveCatalogue(bool atExit) {
-  const MastSaveStatus st = MastBase.Save(ScaleFilePath);
+  MastSaveStatus st = MastBase.Save(ScaleFilePath);
+  if (st.changedOnDisk) {
+    // Another copy of the program has saved its scales: replacing them keeps
+    // them beside the file, so Yes loses nothing.
+    if (QMessageBox::question(this, QStringLiteral("Vizorta Mensur"),
+                              ChangedOnDiskQuestionText(ScaleFilePath, atExit),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+      return;
+    st = MastBase.Save(ScaleFilePath, true);
+  }
   if (!st.ok) {
     QString text = SaveMessageText(st, ScaleFilePath);
     if (atExit) text += QStringLiteral("\n\nПрограмма будет закрыта.");

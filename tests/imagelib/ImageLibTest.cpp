@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QImageWriter>
@@ -133,31 +134,41 @@ TEST_F(ImageLibTest, FailedWritesChangeNothing) {
 
 // A disk that runs full: over an existing picture and to a new name, in each
 // format, the old file stays byte for byte, no new file is left, and the
-// reason is the disk's, not the codec's «unknown error».
+// reason is the disk's, not the codec's «unknown error». A large picture
+// fails in the codec's writes; a small one only when the writer flushes the
+// file itself.
 TEST_F(ImageLibTest, AFullDiskKeepsTheOldPictureAndTellsTheDisksReason) {
   const QImage old = immtest::makePhotoLike(40, 30, 1);
-  const QImage large = immtest::makePhotoLike(400, 300, 2);
-  for (const char *ext : {"bmp", "jpg", "png", "tif"}) {
-    SCOPED_TRACE(ext);
-    const QString keep = path(QStringLiteral("keep.%1").arg(QLatin1String(ext)));
-    const QString fresh = path(QStringLiteral("new.%1").arg(QLatin1String(ext)));
-    ASSERT_TRUE(imagelib::SaveImageFile(keep, old));
-    const QByteArray before = immtest::readFileOrFail(keep);
-    ASSERT_LT(before.size(), 8192);
-    const QByteArray answer = immtest::runUnderFileSizeLimit(8192, [&] {
-      QByteArray reasons;
-      for (const QString &target : {keep, fresh}) {
-        QString error;
-        reasons += imagelib::SaveImageFile(target, large, &error) ? "ok" : error.toUtf8();
-        reasons += '|';
-      }
-      return reasons;
-    });
-    EXPECT_EQ(QString::fromUtf8(answer),
-              QStringLiteral("файл превышает допустимый размер|файл превышает допустимый размер|"));
-    EXPECT_EQ(immtest::readFileOrFail(keep), before);
-    EXPECT_FALSE(QFile::exists(fresh));
-    QFile::remove(keep);
+  for (const QSize size : {QSize(400, 300), QSize(24, 16)}) {
+    const QImage picture = immtest::makePhotoLike(size.width(), size.height(), 2);
+    for (const char *ext : {"bmp", "jpg", "png", "tif"}) {
+      SCOPED_TRACE(ext);
+      SCOPED_TRACE(size.width());
+      const QString keep = path(QStringLiteral("keep.%1").arg(QLatin1String(ext)));
+      const QString fresh = path(QStringLiteral("new.%1").arg(QLatin1String(ext)));
+      ASSERT_TRUE(imagelib::SaveImageFile(keep, old));
+      const QByteArray before = immtest::readFileOrFail(keep);
+      // Above the limit, and in the small case below the save file's buffer.
+      ASSERT_TRUE(imagelib::SaveImageFile(fresh, picture));
+      const qint64 written = QFileInfo(fresh).size();
+      ASSERT_GT(written, 512);
+      if (size.width() < 100) ASSERT_LT(written, 16384);
+      QFile::remove(fresh);
+      const QByteArray answer = immtest::runUnderFileSizeLimit(512, [&] {
+        QByteArray reasons;
+        for (const QString &target : {keep, fresh}) {
+          QString error;
+          reasons += imagelib::SaveImageFile(target, picture, &error) ? "ok" : error.toUtf8();
+          reasons += '|';
+        }
+        return reasons;
+      });
+      EXPECT_EQ(QString::fromUtf8(answer),
+                QStringLiteral("файл превышает допустимый размер|файл превышает допустимый размер|"));
+      EXPECT_EQ(immtest::readFileOrFail(keep), before);
+      EXPECT_FALSE(QFile::exists(fresh));
+      QFile::remove(keep);
+    }
   }
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }

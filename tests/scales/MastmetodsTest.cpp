@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "Mastmetods.h"
@@ -546,7 +547,9 @@ TEST_F(MastFile, SaveFailureIsReported) {
   const QString message = SaveMessageText(st, nowhere);
   EXPECT_TRUE(message.contains(nowhere));
   EXPECT_TRUE(message.contains(st.reason));
-  EXPECT_EQ(SaveMessageText(MastSaveStatus{true, {}}, nowhere), QString());
+  MastSaveStatus done;
+  done.ok = true;
+  EXPECT_EQ(SaveMessageText(done, nowhere), QString());
 }
 
 // A disk that runs full while the catalogue is written: the file on disk
@@ -564,6 +567,98 @@ TEST_F(MastFile, AFailedWriteKeepsTheOldFileAndTellsWhy) {
   });
   EXPECT_EQ(answer, QStringLiteral("0файл превышает допустимый размер").toUtf8());
   EXPECT_EQ(immtest::readFileOrFail(path), before);
+  EXPECT_EQ(Files(), QStringList({"Mast.dat"}));
+}
+
+// Two copies of the program on one folder, each with its own catalogue.
+// Whatever the order of their changes and saves, no saved catalogue is
+// replaced without the question; replacing keeps the other version beside.
+TEST_F(MastFile, TwoCopiesNeverReplaceEachOthersFileUnasked) {
+  MastBase a, b;
+  a.Load(path);
+  b.Load(path);
+  // The first save in an empty folder: the whole file, no question.
+  a.AddEntry(Entry(QStringLiteral("A"), 0.5f, -6));
+  ASSERT_TRUE(a.Save(path).ok);
+  const QByteArray aBytes = a.ToBytes();
+  ASSERT_EQ(aBytes.size(), 14020);
+  // The same copy saves again as often as it likes.
+  a.Current = 0;
+  ASSERT_TRUE(a.Save(path).ok);
+
+  // The other copy, started before, finds a file that is not what it read.
+  b.AddEntry(Entry(QStringLiteral("B"), 2.0f, -3));
+  MastSaveStatus st = b.Save(path);
+  EXPECT_FALSE(st.ok);
+  EXPECT_TRUE(st.changedOnDisk);
+  EXPECT_EQ(SaveMessageText(st, path), QString());
+  EXPECT_TRUE(ChangedOnDiskQuestionText(path, true).contains(path + ".other"));
+  EXPECT_EQ(immtest::readFileOrFail(path), aBytes);
+  EXPECT_EQ(Files(), QStringList({"Mast.dat"}));
+  // Replaced on request, the other version kept.
+  st = b.Save(path, true);
+  ASSERT_TRUE(st.ok) << st.reason.toStdString();
+  EXPECT_EQ(st.keptOther, path + ".other");
+  EXPECT_EQ(immtest::readFileOrFail(path), b.ToBytes());
+  EXPECT_EQ(immtest::readFileOrFail(path + ".other"), aBytes);
+
+  // Now the first copy is the one that is behind; its kept version takes
+  // the next free name.
+  st = a.Save(path);
+  EXPECT_TRUE(st.changedOnDisk);
+  EXPECT_TRUE(ChangedOnDiskQuestionText(path, false).contains(path + ".other.1"));
+  st = a.Save(path, true);
+  ASSERT_TRUE(st.ok);
+  EXPECT_EQ(st.keptOther, path + ".other.1");
+  EXPECT_EQ(immtest::readFileOrFail(path + ".other.1"), b.ToBytes());
+  EXPECT_EQ(immtest::readFileOrFail(path + ".other"), aBytes);
+  EXPECT_EQ(immtest::readFileOrFail(path), aBytes);
+}
+
+TEST_F(MastFile, AnotherCopysSaveThatLosesNothingIsNoQuestion) {
+  struct Case {
+    const char *what;
+    std::function<void(MastBase &other)> other;
+  };
+  const Case cases[] = {
+      // Both started in an empty folder and changed nothing.
+      {"the same catalogue written", [&](MastBase &o) { ASSERT_TRUE(o.Save(path).ok); }},
+      // The file this copy read is gone.
+      {"the file removed", [&](MastBase &o) {
+         ASSERT_TRUE(o.Save(path).ok);
+         QFile::remove(path);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(path);
+    MastBase mine, other;
+    mine.Load(path);
+    other.Load(path);
+    c.other(other);
+    const MastSaveStatus st = mine.Save(path);
+    EXPECT_TRUE(st.ok);
+    EXPECT_FALSE(st.changedOnDisk);
+    EXPECT_EQ(immtest::readFileOrFail(path), mine.ToBytes());
+    EXPECT_EQ(Files(), QStringList({"Mast.dat"}));
+  }
+}
+
+// When the other version cannot be kept, nothing is replaced.
+TEST_F(MastFile, AnOtherVersionThatCannotBeKeptIsNotReplaced) {
+  MastBase a, b;
+  a.Load(path);
+  b.Load(path);
+  a.AddEntry(Entry(QStringLiteral("A"), 0.5f, -6));
+  ASSERT_TRUE(a.Save(path).ok);
+  b.AddEntry(Entry(QStringLiteral("B"), 2.0f, -3));
+  const QByteArray answer = immtest::runUnderFileSizeLimit(8192, [&] {
+    const MastSaveStatus st = b.Save(path, true);
+    return (st.ok ? "1" : "0") + st.reason.toUtf8();
+  });
+  EXPECT_TRUE(answer.startsWith("0")) << answer.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(answer).contains(QStringLiteral("файл превышает допустимый размер")));
+  EXPECT_EQ(immtest::readFileOrFail(path), a.ToBytes());
   EXPECT_EQ(Files(), QStringList({"Mast.dat"}));
 }
 

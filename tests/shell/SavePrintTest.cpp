@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DiskLimits.h"
 #include "ModalResult.h"
 #include "SavePrint.h"
 #include "ShellFixture.h"
@@ -248,6 +249,54 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    true}),
     [](const ::testing::TestParamInfo<FailedSave> &i) { return std::string(i.param.name); });
+
+// A disk that runs full during Save As: over the picture itself, over
+// another picture and to a new name. The disk's reason is told, every file
+// stays as it was, and the working list keeps its name.
+TEST_F(SavePrintTest, SaveAsOnAFullDiskTellsWhyAndKeepsEveryFile) {
+  createWindow();
+  const QString source = openCoded("src.png", 300, 200);
+  immtest::writeImageOrFail(imagePath("other.png"), CodedImage(20, 10));
+  for (const QString &target : {source, imagePath("other.png"), imagePath("new.png")}) {
+    SCOPED_TRACE(target.toStdString());
+    const QStringList before = Listing(home);
+    QMap<QString, QByteArray> contents;
+    for (const QString &f : before)
+      if (QFileInfo(f).isFile()) contents[f] = immtest::readFileOrFail(f);
+    QString told;
+    // The file dialog first asks whether to replace an existing file.
+    auto replace = immtest::answerModalWidget(
+        [](QWidget *w) {
+          auto *b = qobject_cast<QMessageBox *>(w);
+          return b && b->icon() != QMessageBox::Critical;
+        },
+        [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); }, 5000,
+        false);
+    auto failed = immtest::answerModalWidget(
+        [](QWidget *w) {
+          auto *b = qobject_cast<QMessageBox *>(w);
+          return b && b->icon() == QMessageBox::Critical;
+        },
+        [&](QWidget *w) {
+          told = qobject_cast<QMessageBox *>(w)->text();
+          qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+        });
+    {
+      // The picture written with the program's settings takes about 2 KiB.
+      immtest::FileSizeLimit full(1024);
+      saveAs(target);
+    }
+    EXPECT_TRUE(*failed);
+    EXPECT_EQ(*replace, QFileInfo::exists(target));
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(target))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("файл превышает допустимый размер"))) << told.toUtf8().constData();
+    EXPECT_EQ(MainForm->ImagePaths, QStringList{source});
+    EXPECT_EQ(MainForm->WorkImageList->item(0)->text(), QStringLiteral("src.png"));
+    EXPECT_EQ(Listing(home), before);
+    for (auto it = contents.cbegin(); it != contents.cend(); ++it)
+      EXPECT_EQ(immtest::readFileOrFail(it.key()), it.value()) << it.key().toStdString();
+  }
+}
 
 TEST_F(SavePrintTest, DisplayedCopyTooLargeForMemoryIsToldNotSavedNorPrinted) {
   createWindow();

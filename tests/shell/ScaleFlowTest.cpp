@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QtEndian>
 
+#include "DiskLimits.h"
 #include "NumberText.h"
 #include "ShellFixture.h"
 
@@ -32,6 +33,34 @@ protected:
     base.Load(home + "Mast.dat");
     fill(base);
     ASSERT_TRUE(base.Save(home + "Mast.dat").ok);
+  }
+  // Saves the catalogue as the user would: by leaving the program (answering
+  // its question with Yes) or by closing the scale list.
+  static void saveThroughWindow(bool atExit) {
+    if (atExit) {
+      auto leave = answerByText(QStringLiteral("завершить работу"), QMessageBox::Yes);
+      MainForm->close();
+      EXPECT_TRUE(*leave);
+    } else {
+      auto list = immtest::answerModal<TMastForm>([](TMastForm *f) { f->CloseButton->click(); });
+      QTest::mouseClick(MainForm->SpeedButton1, Qt::LeftButton);
+      EXPECT_TRUE(*list);
+    }
+  }
+  // Presses `button` in the next message box whose text holds `part`;
+  // `text` gets the box's whole text.
+  static immtest::ModalAnswer answerByText(const QString &part, QMessageBox::StandardButton button,
+                                           QString *text = nullptr) {
+    return immtest::answerModalWidget(
+        [part](QWidget *w) {
+          auto *b = qobject_cast<QMessageBox *>(w);
+          return b && b->text().contains(part);
+        },
+        [button, text](QWidget *w) {
+          auto *b = qobject_cast<QMessageBox *>(w);
+          if (text) *text = b->text();
+          b->button(button)->click();
+        });
   }
   static QString cell(int c, int r) { return MainForm->PropGrid->item(r, c)->text(); }
   static void choose(int index) {
@@ -208,6 +237,65 @@ TEST_F(ScaleFlowTest, AboutBoxOpensFromTheToolbar) {
   });
   QTest::mouseClick(MainForm->ToolButton8, Qt::LeftButton);
   EXPECT_TRUE(*shown);
+}
+
+// A disk that runs full while the catalogue is written, at exit and when the
+// scale list closes: the disk's reason is told, the file stays as it was.
+TEST_F(ScaleFlowTest, AFullDiskKeepsTheScaleFileAndTellsWhy) {
+  for (bool atExit : {true, false}) {
+    SCOPED_TRACE(atExit ? "at exit" : "scale list closed");
+    home = immtest::freshProgramFolder() + QLatin1Char('/');
+    storeCatalogue([](MastBase &b) { b.AddEntry(Scale("Объектив 10x", 0.5f, -6, 100)); });
+    const QByteArray before = immtest::readFileOrFail(home + "Mast.dat");
+    createWindow();
+    MainForm->MastBase.AddEntry(Scale("Объектив 40x", 0.125f, -6, 10));
+    QString told;
+    auto failed = answerByText(QStringLiteral("Не удалось записать файл масштабов"), QMessageBox::Ok, &told);
+    {
+      immtest::FileSizeLimit full(8192);
+      saveThroughWindow(atExit);
+    }
+    EXPECT_TRUE(*failed);
+    EXPECT_TRUE(told.contains(home + "Mast.dat"));
+    EXPECT_TRUE(told.contains(QStringLiteral("файл превышает допустимый размер"))) << told.toUtf8().constData();
+    EXPECT_EQ(immtest::readFileOrFail(home + "Mast.dat"), before);
+    EXPECT_EQ(QDir(home).entryList(QDir::Files), QStringList{"Mast.dat"});
+    DestroyWindows();
+  }
+}
+
+// Another copy of the program saved its scales after this one started:
+// this copy asks before replacing them, at exit and when the scale list
+// closes; Yes keeps the other version beside the file, No leaves the file.
+TEST_F(ScaleFlowTest, AFileChangedByAnotherCopyIsReplacedOnlyWhenTheUserSaysSo) {
+  for (bool atExit : {true, false}) {
+    for (QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+      SCOPED_TRACE(atExit ? "at exit" : "scale list closed");
+      SCOPED_TRACE(answer == QMessageBox::Yes ? "yes" : "no");
+      home = immtest::freshProgramFolder() + QLatin1Char('/');
+      createWindow();  // in an empty folder
+      MainForm->MastBase.AddEntry(Scale("Этой копии", 0.5f, -6, 100));
+      MastBase other;
+      other.Load(home + "Mast.dat");
+      other.AddEntry(Scale("Другой копии", 2.0f, -3, 1));
+      ASSERT_TRUE(other.Save(home + "Mast.dat").ok);
+      const QByteArray otherBytes = other.ToBytes();
+      QString question;
+      auto asked = answerByText(QStringLiteral("изменён другой копией"), answer, &question);
+      saveThroughWindow(atExit);
+      EXPECT_TRUE(*asked);
+      EXPECT_TRUE(question.contains(home + "Mast.dat.other")) << question.toUtf8().constData();
+      const QByteArray mine = MainForm->MastBase.ToBytes();
+      if (answer == QMessageBox::Yes) {
+        EXPECT_EQ(immtest::readFileOrFail(home + "Mast.dat"), mine);
+        EXPECT_EQ(immtest::readFileOrFail(home + "Mast.dat.other"), otherBytes);
+      } else {
+        EXPECT_EQ(immtest::readFileOrFail(home + "Mast.dat"), otherBytes);
+        EXPECT_FALSE(QFileInfo::exists(home + "Mast.dat.other"));
+      }
+      DestroyWindows();
+    }
+  }
 }
 
 }  // namespace
