@@ -82,8 +82,9 @@ void BM_FullDecodeFreshBuffer(benchmark::State &state) {
   }
 }
 
-// The whole open of 40 files: 40 tiles and one full decode, serially and with
-// the tiles decoded by the thread pool.
+// The whole open of 40 files: 40 tiles and one full decode, serially and as
+// the program does it: the tiles decoded by the thread pool, taken in order,
+// the last file decoded in full once its tile is in.
 void BM_OpenFortySerial(benchmark::State &state) {
   for (auto _ : state) {
     QList<QImage> tiles;
@@ -99,9 +100,9 @@ void BM_OpenFortyPool(benchmark::State &state) {
     QFuture<QImage> tiles = QtConcurrent::mapped(Files(), [](const QString &p) {
       return LoadThumbnailFromFile(p, 120, 90);
     });
+    tiles.waitForFinished();
     QImage work;
     imagelib::LoadImageFile(Files().last(), work);
-    tiles.waitForFinished();
     benchmark::DoNotOptimize(work.constBits());
   }
   state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();

@@ -32,8 +32,9 @@ const QImage &SourceImage() {
   return img;
 }
 
-// kind 0 draws no overlay. step 1 is the worst case (a line on every pixel);
-// otherwise a bar of 100 image pixels.
+// kind 0 draws no overlay. `step` is the bar in image pixels, the distance of
+// the lines. At a display step of 1 or 2 the 2-pixel bands touch and are
+// filled as one; 3 is the worst case, every line a fill of its own.
 MastBase Catalogue(int kind, int step) {
   MastBase base;
   base.SetDefaults();
@@ -41,7 +42,7 @@ MastBase Catalogue(int kind, int step) {
   e.SetName(QStringLiteral("Объектив"));
   e.UnitsPerPixel = 1.0f;
   e.UnitCode = -6;
-  e.BarLength = step == 1 ? 0.5f : 100.0f;
+  e.BarLength = float(step);
   base.AddEntry(e);
   base.Overlay = quint8(kind == 0 ? okSegment : kind);
   base.OverlayVisible = kind == 0 ? 0 : 1;
@@ -61,6 +62,7 @@ QRect ViewOf(float zoom, int kind) {
 // the overlay, both in display coordinates.
 void PaintView(benchmark::State &state, int kind, float zoom, int step, bool byLines) {
   const MastBase base = Catalogue(kind, step);
+  state.counters["display_step"] = base.OverlayStep(zoom);
   const QSize display(int(kImageSize.width() * zoom), int(kImageSize.height() * zoom));
   const QRect view = ViewOf(zoom, kind);
   QImage target(kViewSize, QImage::Format_ARGB32_Premultiplied);
@@ -107,25 +109,23 @@ void Register() {
   for (float zoom : {1.0f, 4.0f}) {
     const std::string z = zoom == 1.0f ? "zoom1" : "zoom4";
     for (int kind = 0; kind <= 3; ++kind)
-      for (int step : {1, 100}) {
-        if ((kind == 0 || kind == okSegment) && step == 1) continue;
+      for (int step : {1, 3, 100}) {
+        if ((kind == 0 || kind == okSegment) && step != 100) continue;
         const std::string name = std::string("View/") + KindName(kind) + "/" + z +
-                                 (kind >= okCrossHair ? (step == 1 ? "/step1" : "/step100") : "");
+                                 (kind >= okCrossHair ? "/step" + std::to_string(step) : "");
         benchmark::RegisterBenchmark(name.c_str(), PaintView, kind, zoom, step, false)
             ->Unit(benchmark::kMillisecond);
       }
     for (int kind : {int(okCrossHair), int(okGrid)})
-      for (int step : {1, 100}) {
-        const std::string name = std::string("ViewByLines/") + KindName(kind) + "/" + z +
-                                 (step == 1 ? "/step1" : "/step100");
+      for (int step : {1, 3, 100}) {
+        const std::string name = std::string("ViewByLines/") + KindName(kind) + "/" + z + "/step" + std::to_string(step);
         benchmark::RegisterBenchmark(name.c_str(), PaintView, kind, zoom, step, true)
             ->Unit(benchmark::kMillisecond);
       }
   }
   for (int kind : {int(okCrossHair), int(okGrid)})
-    for (int step : {1, 100}) {
-      const std::string name =
-          std::string("WholeByLines/") + KindName(kind) + "/zoom1" + (step == 1 ? "/step1" : "/step100");
+    for (int step : {1, 3, 100}) {
+      const std::string name = std::string("WholeByLines/") + KindName(kind) + "/zoom1/step" + std::to_string(step);
       benchmark::RegisterBenchmark(name.c_str(), WholeByLines, kind, step)->Unit(benchmark::kMillisecond);
     }
 }

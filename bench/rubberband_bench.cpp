@@ -1,17 +1,27 @@
 // The rubber band: what one mouse move repaints on a 4000 x 3000 picture in
 // a 1920 x 1080 view, at zoom 1 and 4. Only the rectangles the line leaves
 // and enters are painted; the picture itself is never redrawn as a whole.
+// Time is the wall time of a move, CPU the GUI thread's processor time;
+// Qt's raster engine may hand parts of a fill to its thread pool, whose
+// processor time is counted apart (pool_cpu_us_per_move).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cmath>
+#include <ctime>
 
 #include "ImageControl.h"
 #include "bench_images.h"
 
 namespace {
+
+qint64 CpuNanoseconds(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 const QImage &Picture() {
   static const QImage img = BenchPhoto(4000, 3000, 3);
@@ -37,6 +47,8 @@ void BM_RubberBandMove(benchmark::State &state) {
   QApplication::processEvents();
   const qint64 before = image->paintedPixels();
   const qint64 nsBefore = image->paintNanoseconds();
+  const qint64 threadBefore = CpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
+  const qint64 processBefore = CpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
   int step = 0;
   for (auto _ : state) {
     image->drawSegment(centre, end, true);  // erase the old line
@@ -45,7 +57,11 @@ void BM_RubberBandMove(benchmark::State &state) {
     image->drawSegment(centre, end, true);  // draw the new one
     QApplication::processEvents();          // paint what changed
   }
+  const qint64 threadCpu = CpuNanoseconds(CLOCK_THREAD_CPUTIME_ID) - threadBefore;
+  const qint64 otherCpu = CpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore - threadCpu;
   state.counters["zoom"] = zoom;
+  state.counters["gui_cpu_us_per_move"] = benchmark::Counter(double(threadCpu) / 1000.0 / double(state.iterations()));
+  state.counters["pool_cpu_us_per_move"] = benchmark::Counter(double(otherCpu) / 1000.0 / double(state.iterations()));
   state.counters["px_per_move"] =
       benchmark::Counter(double(image->paintedPixels() - before) / double(state.iterations()));
   state.counters["paint_us_per_move"] =
