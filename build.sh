@@ -10,6 +10,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev zlib1g-dev
   libv4l-dev libturbojpeg0-dev
+  libpng-dev libtiff-dev libvips-tools
   fonts-dejavu-core locales
   xvfb xauth imagemagick poppler-utils
   clang libclang-rt-14-dev

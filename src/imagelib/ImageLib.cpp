@@ -1,16 +1,13 @@
 #include "ImageLib.h"
 
+#include "BandedWriter.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <cmath>
-
-#include "SafeWrite.h"
 
 namespace imagelib {
 
@@ -18,17 +15,9 @@ namespace {
 
 const char *const kOpenFilter =
     "Изображения (*.bmp *.jpg *.jpeg *.png *.tif *.tiff);;"
-    "Bitmaps (*.bmp);;JPEG Image (*.jpg *.jpeg);;PNG (*.png);;TIFF (*.tif *.tiff);;"
+    "Точечные рисунки BMP (*.bmp);;Изображения JPEG (*.jpg *.jpeg);;Изображения PNG (*.png);;"
+    "Изображения TIFF (*.tif *.tiff);;"
     "Все файлы (*)";
-
-QByteArray FormatOfName(const QString &path) {
-  const QString ext = QFileInfo(path).suffix().toLower();
-  if (ext == u"bmp") return "bmp";
-  if (ext == u"jpg" || ext == u"jpeg") return "jpeg";
-  if (ext == u"png") return "png";
-  if (ext == u"tif" || ext == u"tiff") return "tiff";
-  return {};
-}
 
 // 32-bit RGB; transparent parts show on white, as a viewer would show them.
 QImage ToWorkingFormat(QImage img) {
@@ -62,20 +51,23 @@ QStringList OpenImagesDialog(const QString &title, const QString &initialFolder,
 }
 
 QString SaveImageDialog(const QString &title, const QString &initialFile, QWidget *parent) {
-  QFileDialog dialog(parent, title, QFileInfo(initialFile).absolutePath(),
-                     QStringLiteral("JPEG Image (*.jpg *.jpeg);;Bitmaps (*.bmp);;PNG (*.png);;"
-                                    "TIFF (*.tif *.tiff)"));
+  // One filter per format, in the order of FileFormat after None.
+  static const char *const kSaveFilters[] = {
+      "Точечные рисунки BMP (*.bmp)", "Изображения JPEG (*.jpg *.jpeg)", "Изображения PNG (*.png)",
+      "Изображения TIFF (*.tif *.tiff)"};
+  QStringList filters;
+  for (const char *f : kSaveFilters) filters << QString::fromUtf8(f);
+  // JPEG first: the program's own format for new pictures.
+  filters.move(1, 0);
+  QFileDialog dialog(parent, title, QFileInfo(initialFile).absolutePath());
+  dialog.setNameFilters(filters);
   dialog.setObjectName(QStringLiteral("SaveImageDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   // Start on the filter of the current extension, so the name keeps it.
-  const QByteArray fmt = FormatOfName(initialFile);
-  const QStringList filters = dialog.nameFilters();
-  for (const QString &f : filters)
-    if ((fmt == "jpeg" && f.startsWith(u"JPEG")) || (fmt == "bmp" && f.startsWith(u"Bitmaps")) ||
-        (fmt == "png" && f.startsWith(u"PNG")) || (fmt == "tiff" && f.startsWith(u"TIFF")))
-      dialog.selectNameFilter(f);
+  const FileFormat fmt = FileFormatOfName(initialFile);
+  if (fmt != FileFormat::None) dialog.selectNameFilter(QString::fromUtf8(kSaveFilters[int(fmt) - 1]));
   dialog.selectFile(QFileInfo(initialFile).fileName());
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList files = dialog.selectedFiles();
@@ -118,48 +110,24 @@ bool LoadImageFile(const QString &path, QImage &image, QString *error) {
   return true;
 }
 
-bool IsWritableImageName(const QString &path) { return !FormatOfName(path).isEmpty(); }
+bool IsWritableImageName(const QString &path) { return FileFormatOfName(path) != FileFormat::None; }
 
 bool SaveImageFile(const QString &path, const QImage &image, QString *error, double dotsPerMetre) {
-  const QByteArray fmt = FormatOfName(path);
-  if (fmt.isEmpty()) {
-    if (error) *error = QStringLiteral("Неизвестный формат файла: «%1»").arg(QFileInfo(path).suffix());
-    return false;
-  }
   if (image.isNull()) {
     if (error) *error = QStringLiteral("Нет изображения");
     return false;
   }
-  QImage out = image;
-  if (dotsPerMetre > 0 && std::isfinite(dotsPerMetre) && dotsPerMetre < 2.0e9) {
-    int dpm = qMax(1, int(std::lround(dotsPerMetre)));
-    bool keep = true;
-    if (fmt == "jpeg") {
-      // A JPEG holds a 16-bit density, per inch or (when the value is whole
-      // dots per centimetre) per centimetre. A density that does not fit
-      // would wrap into a false pixel size: use centimetres, and write none
-      // at all where even they overflow.
-      if (std::lround(dpm * 0.0254) > 65535) {
-        dpm = int(std::lround(dotsPerMetre / 100.0)) * 100;
-        keep = dpm / 100 <= 65535;
-      }
-    }
-    if (keep) {
-      out.setDotsPerMeterX(dpm);
-      out.setDotsPerMeterY(dpm);
-    }
-  }
-  const base::WriteOutcome written =
-      base::WriteFileSafely(path, [&](QSaveFile &file, QString *reason) {
-        QImageWriter writer(&file, fmt);
-        if (fmt == "jpeg") writer.setQuality(JpegQuality);
-        if (fmt == "tiff") writer.setCompression(1);  // lossless LZW
-        if (writer.write(out)) return true;
-        *reason = writer.errorString();
-        return false;
-      });
-  if (!written.ok && error) *error = written.error;
-  return written.ok;
+  const QImage::Format f = image.format();
+  const bool direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32;
+  // The bands are views of the picture's own rows: no copy of the whole.
+  return SaveBanded(
+      path, image.size(),
+      [&image, direct](const QRect &band) {
+        const QImage rows(image.constScanLine(band.top()), band.width(), band.height(),
+                          image.bytesPerLine(), image.format());
+        return direct ? rows : rows.convertToFormat(QImage::Format_RGB32);
+      },
+      dotsPerMetre, error);
 }
 
 QImage LoadImageThumbnail(const QString &path, int boxW, int boxH) {

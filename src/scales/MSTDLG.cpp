@@ -68,9 +68,9 @@ TMstDialog::TMstDialog(QWidget *parent) : QDialog(parent) {
   OpenPictureDialog->setOption(QFileDialog::DontUseNativeDialog, true);
   OpenPictureDialog->setAcceptMode(QFileDialog::AcceptOpen);
   OpenPictureDialog->setFileMode(QFileDialog::ExistingFiles);
-  OpenPictureDialog->setNameFilters({QStringLiteral("All (*.bmp *.jpg *.jpeg)"),
-                                     QStringLiteral("Bitmaps (*.bmp)"),
-                                     QStringLiteral("JPEG Image (*.jpg *.jpeg)")});
+  OpenPictureDialog->setNameFilters({QStringLiteral("Все изображения (*.bmp *.jpg *.jpeg)"),
+                                     QStringLiteral("Точечные рисунки BMP (*.bmp)"),
+                                     QStringLiteral("Изображения JPEG (*.jpg *.jpeg)")});
 
   connect(ComboRaz, &QComboBox::currentIndexChanged, this, [this](int) { ComboRazChange(); });
   connect(Button3, &QPushButton::clicked, this, &TMstDialog::Button3Click);
