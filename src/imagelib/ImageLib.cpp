@@ -127,7 +127,8 @@ bool SaveImageFile(const QString &path, const QImage &image, QString *error, dou
                           image.bytesPerLine(), image.format());
         return direct ? rows : rows.convertToFormat(QImage::Format_RGB32);
       },
-      dotsPerMetre, error);
+      // Without a resolution of the scale the picture keeps its own.
+      dotsPerMetre > 0 ? dotsPerMetre : double(image.dotsPerMeterX()), error);
 }
 
 QImage LoadImageThumbnail(const QString &path, int boxW, int boxH) {

@@ -30,7 +30,7 @@ QString SaveImageDialog(const QString &title, const QString &initialFile,
 bool LoadImageFile(const QString &path, QImage &image, QString *error = nullptr);
 
 // Writes `image` in the format of the extension of `path`. `dotsPerMetre` > 0
-// is stored as the file's resolution. Written through a temporary file so an
+// is stored as the file's resolution (else the image's own). Written through a temporary file so an
 // existing file is never left half-written. On failure nothing is changed on
 // disk and `error` tells why.
 bool SaveImageFile(const QString &path, const QImage &image, QString *error = nullptr,
