@@ -174,6 +174,30 @@ void JpegTermDestination(j_compress_ptr c) {
   d->sink->write(d->buffer, qint64(sizeof d->buffer - d->pub.free_in_buffer));
 }
 
+// A JPEG holds a 16-bit density per inch, or per centimetre: a density that
+// does not fit per inch is kept per centimetre; one that fits in neither is
+// not written (it would wrap into a false pixel size). False then.
+bool JpegDensity(double dpm, UINT8 *unit, UINT16 *density) {
+  *unit = 0;
+  *density = 1;
+  if (!(dpm > 0) || !std::isfinite(dpm) || dpm >= 2.0e9) return false;
+  const long perInch = std::lround(std::lround(dpm) * 0.0254);
+  const long perCm = std::lround(dpm / 100.0);
+  if (std::lround(dpm) % 100 == 0 && perCm >= 1 && perCm <= 65535) {
+    *unit = 2;
+    *density = UINT16(perCm);
+  } else if (perInch >= 1 && perInch <= 65535) {
+    *unit = 1;
+    *density = UINT16(perInch);
+  } else if (perCm >= 1 && perCm <= 65535) {
+    *unit = 2;
+    *density = UINT16(perCm);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 class JpegWriter final : public BandedImageWriter {
 public:
   JpegWriter(QSize size, QIODevice &device) : BandedImageWriter(size), sink_(device) {
@@ -196,25 +220,9 @@ public:
     dest_->pub.init_destination = JpegInitDestination;
     dest_->pub.empty_output_buffer = JpegEmptyBuffer;
     dest_->pub.term_destination = JpegTermDestination;
-    // A JPEG holds a 16-bit density per inch, or per centimetre: a density
-    // that does not fit per inch is kept per centimetre, one that fits in
-    // neither is not written (it would wrap into a false pixel size).
     UINT8 unit = 0;
     UINT16 density = 1;
-    if (dpm > 0 && std::isfinite(dpm) && dpm < 2.0e9) {
-      const long perInch = std::lround(std::lround(dpm) * 0.0254);
-      const long perCm = std::lround(dpm / 100.0);
-      if (std::lround(dpm) % 100 == 0 && perCm >= 1 && perCm <= 65535) {
-        unit = 2;
-        density = UINT16(perCm);
-      } else if (perInch >= 1 && perInch <= 65535) {
-        unit = 1;
-        density = UINT16(perInch);
-      } else if (perCm >= 1 && perCm <= 65535) {
-        unit = 2;
-        density = UINT16(perCm);
-      }
-    }
+    JpegDensity(dpm, &unit, &density);
     return Begin(unit, density);
   }
 
@@ -462,6 +470,12 @@ private:
 };
 
 }  // namespace
+
+bool JpegHoldsDensity(double dotsPerMetre) {
+  UINT8 unit;
+  UINT16 density;
+  return JpegDensity(dotsPerMetre, &unit, &density);
+}
 
 BandedImageWriter::~BandedImageWriter() = default;
 

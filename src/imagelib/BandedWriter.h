@@ -81,6 +81,10 @@ int BandRowsFor(int width);
 bool SaveBanded(const QString &path, QSize size, const BandRenderer &render,
                 double dotsPerMetre, QString *error, const BandProgress &progress = {});
 
+// Whether a JPEG file can state this resolution (per inch or per
+// centimetre, in 16 bits).
+bool JpegHoldsDensity(double dotsPerMetre);
+
 // The zlib level of written PNG files: the fastest one. PNG stays lossless
 // at every level; the higher ones shrink a photograph by a few per cent at
 // several times the time.

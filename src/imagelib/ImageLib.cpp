@@ -119,6 +119,10 @@ bool SaveImageFile(const QString &path, const QImage &image, QString *error, dou
   }
   const QImage::Format f = image.format();
   const bool direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32;
+  // Without a resolution of the scale (or one a JPEG cannot state) the
+  // picture keeps its own.
+  double dpm = dotsPerMetre > 0 ? dotsPerMetre : double(image.dotsPerMeterX());
+  if (FileFormatOfName(path) == FileFormat::Jpeg && !JpegHoldsDensity(dpm)) dpm = image.dotsPerMeterX();
   // The bands are views of the picture's own rows: no copy of the whole.
   return SaveBanded(
       path, image.size(),
@@ -127,8 +131,7 @@ bool SaveImageFile(const QString &path, const QImage &image, QString *error, dou
                           image.bytesPerLine(), image.format());
         return direct ? rows : rows.convertToFormat(QImage::Format_RGB32);
       },
-      // Without a resolution of the scale the picture keeps its own.
-      dotsPerMetre > 0 ? dotsPerMetre : double(image.dotsPerMeterX()), error);
+      dpm, error);
 }
 
 QImage LoadImageThumbnail(const QString &path, int boxW, int boxH) {
