@@ -1,5 +1,6 @@
 #include "BandedWriter.h"
 
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
@@ -41,14 +42,30 @@ public:
     return true;
   }
   bool seek(qint64 pos) {
-    if (failed_) return false;
+    if (!flushed()) return false;
     if (!device_.seek(pos)) return fail(device_.errorString());
     return true;
   }
   qint64 pos() const { return device_.pos(); }
-  qint64 size() const { return device_.size(); }
+  qint64 size() {
+    flushed();
+    return device_.size();
+  }
   bool failed() const { return failed_; }
   QString error() const { return error_; }
+
+private:
+  // A file device flushes its buffer by itself before it seeks or tells its
+  // size, and a later successful seek clears the error of that flush: flush
+  // first, and keep the failure.
+  bool flushed() {
+    if (failed_) return false;
+    if (auto *file = qobject_cast<QFileDevice *>(&device_); file && !file->flush())
+      return fail(file->errorString());
+    return true;
+  }
+
+public:
   bool fail(const QString &why) {
     if (error_.isEmpty()) error_ = why.isEmpty() ? QStringLiteral("Ошибка записи") : why;
     failed_ = true;

@@ -345,17 +345,17 @@ TEST_F(ImageLibTest, HundredMegapixelPictureOpens) {
 TEST_F(ImageLibTest, SaveDialogGivesATypedNameTheChosenFiltersExtension) {
   // filter chosen, name typed -> name returned
   const struct { const char *filter; const char *typed; const char *expected; } cases[] = {
-      {"JPEG Image", "shot", "shot.jpg"},
-      {"Bitmaps", "shot", "shot.bmp"},
-      {"PNG", "shot", "shot.png"},
-      {"TIFF", "shot", "shot.tif"},
-      {"Bitmaps", "shot.png", "shot.png"},  // an extension typed is kept
+      {"Изображения JPEG", "shot", "shot.jpg"},
+      {"Точечные рисунки BMP", "shot", "shot.bmp"},
+      {"Изображения PNG", "shot", "shot.png"},
+      {"Изображения TIFF", "shot", "shot.tif"},
+      {"Точечные рисунки BMP", "shot.png", "shot.png"},  // an extension typed is kept
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.expected);
     auto answered = immtest::answerModal<QFileDialog>([&](QFileDialog *d) {
       for (const QString &f : d->nameFilters())
-        if (f.startsWith(QLatin1String(c.filter))) d->selectNameFilter(f);
+        if (f.startsWith(QString::fromUtf8(c.filter))) d->selectNameFilter(f);
       d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QString::fromLatin1(c.typed));
       QMetaObject::invokeMethod(d, "accept");
     });
