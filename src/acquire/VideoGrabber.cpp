@@ -128,8 +128,11 @@ void VideoGrabber::RefreshDevices() {
 void VideoGrabber::CloseDevice() {
   StopPreview();
   p_->converter.reset();
-  if (fd_ >= 0)
+  if (fd_ >= 0) {
+    if (!lost_)
+      RestoreMirrorsOnClose();
     calls_.close(calls_.ctx, fd_);
+  }
   fd_ = -1;
   formats_.clear();
   sizes_.clear();
@@ -160,6 +163,7 @@ bool VideoGrabber::SetVideoDevice(int index) {
   fd_ = fd;
   device_ = index;
   LoadDeviceLists();
+  ApplyMirrorsOnOpen();
   emit VideoDeviceSelected();
   return true;
 }
@@ -643,6 +647,7 @@ void VideoGrabber::HandleFrame(const uint8_t *data, size_t bytesused, uint32_t, 
     return;
   }
   ++converted_;
+  MirrorFrame(*target);
   const QImage frame = *target;
   bool notify = false;
   {

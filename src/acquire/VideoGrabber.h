@@ -138,6 +138,14 @@ class VideoGrabber : public QObject {
   void StreamChanged();
 
  private:
+  // Mirroring (camera settings): set on the device when it is opened, put
+  // back before it is closed, and done on each converted frame where the
+  // device cannot. Defined in VideoGrabberControls.cpp.
+  void ApplyMirrorsOnOpen();
+  void RestoreMirrorsOnClose();
+  void MirrorFrame(QImage &frame);  // on the capture thread
+  std::atomic<bool> flipV_{false}, flipH_{false}, hwFlipV_{false}, hwFlipH_{false};
+
   struct Buffer {
     void *start = nullptr;
     size_t length = 0;

@@ -1004,7 +1004,7 @@ Control *Device::FindControl(Node &n, uint32_t id) {
 }
 
 // As the kernel's control framework: clamp to the range, round to the step.
-int Device::SetControl(Node &, Control &c, int64_t v, bool apply) {
+int Device::SetControl(Node &n, Control &c, int64_t v, bool apply) {
   const auto &q = c.q;
   if (q.flags & (V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_DISABLED))
     return Fail(EACCES);
@@ -1033,8 +1033,11 @@ int Device::SetControl(Node &, Control &c, int64_t v, bool apply) {
         v -= step;
     }
   }
-  if (apply)
+  if (apply) {
     c.value = v;
+    if (n.afterSet)
+      n.afterSet(n, c.q.id);
+  }
   return 0;
 }
 

@@ -87,6 +87,9 @@ struct Node {
   std::vector<Standard> standards;
   std::vector<Control> controls;
   bool reportsZeroSizeimage = false;  // a driver that leaves sizeimage 0
+  // Called (under the device's lock) after a control of this node took a
+  // new value, for clusters such as "automatic" making another inactive.
+  std::function<void(Node &, uint32_t id)> afterSet;
   // Current state.
   v4l2_pix_format fmt{};
   uint32_t input = 0;
