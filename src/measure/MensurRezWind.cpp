@@ -1,11 +1,15 @@
 #include "MensurRezWind.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <cmath>
 
+#include "MensurLog.h"
 #include "NumberText.h"
 
 TMensurRezForm *MensurRezForm = nullptr;
@@ -58,6 +62,8 @@ TMensurRezForm::TMensurRezForm(QWidget *parent) : QDialog(parent) {
   CloseButton->setDefault(true);
 
   connect(CloseButton, &QPushButton::clicked, this, &TMensurRezForm::CloseButtonClick);
+  auto *copy = new QShortcut(QKeySequence::Copy, this);
+  connect(copy, &QShortcut::activated, this, &TMensurRezForm::CopyRows);
 
   SetRowCount(1);
   SetCell(0, 0, QStringLiteral("Параметр"));
@@ -67,6 +73,16 @@ TMensurRezForm::TMensurRezForm(QWidget *parent) : QDialog(parent) {
 }
 
 void TMensurRezForm::CloseButtonClick() { done(QDialog::Accepted); }  // modal result OK, 1
+
+void TMensurRezForm::CopyRows() {
+  QList<QStringList> rows;
+  for (int r = 0; r < RezTab->rowCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < 2; ++c) row << (RezTab->item(r, c) ? RezTab->item(r, c)->text() : QString());
+    rows << row;
+  }
+  QApplication::clipboard()->setText(ClipboardText(rows));
+}
 
 void TMensurRezForm::SetRowCount(int rows) { RezTab->setRowCount(rows); }
 

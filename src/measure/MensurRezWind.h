@@ -32,6 +32,9 @@ class TMensurRezForm : public QDialog {
   // Sizes the grid, the button and the window to the current row count.
   void FitToRows();
 
+  // The header and the rows shown, tab-separated, to the clipboard (Ctrl+C).
+  void CopyRows();
+
   // The toolkit's default row height; each row takes it plus its 1-pixel
   // grid line.
   int DefaultRowHeight() const { return defaultRowHeight_; }

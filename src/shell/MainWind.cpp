@@ -31,6 +31,7 @@
 #include "ImageControl.h"
 #include "MastWidgets.h"
 #include "MastabDialog.h"
+#include "MensurLogWind.h"
 #include "MensurStart.h"
 #include "Serviceunit.h"
 
@@ -162,6 +163,8 @@ void TMainForm::BuildToolBar() {
     ToolGroup->addButton(b, id++);
     tb->addWidget(b);
   }
+  LogButton = MakeToolButton(tb, "LogButton", QStringLiteral("Журнал измерений"), "log");
+  tb->addWidget(LogButton);
   tb->addSeparator();
   ToolButton8 = MakeToolButton(tb, "ToolButton8", QStringLiteral("О программе"), "about");
   ToolButton9 = MakeToolButton(tb, "ToolButton9", QStringLiteral("Выход из программы"), "exit");
@@ -309,6 +312,7 @@ void TMainForm::Wire() {
   connect(CircButton, &QToolButton::clicked, this, &TMainForm::CircButtonClick);
   connect(PolyButton, &QToolButton::clicked, this, &TMainForm::PolyButtonClick);
   connect(ToolButtonDoubleR, &QToolButton::clicked, this, &TMainForm::ToolButtonDoubleRClick);
+  connect(LogButton, &QToolButton::clicked, this, &TMainForm::LogButtonClick);
   connect(WorkImage, &TImageControl::mouseDown, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint p) { WorkImageMouseDown(b, p); });
   connect(WorkImage, &TImageControl::mouseMove, this, [this](Qt::KeyboardModifiers, QPoint p) { WorkImageMouseMove(p); });
   connect(WorkImage, &TImageControl::mouseUp, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint p) { WorkImageMouseUp(b, p); });

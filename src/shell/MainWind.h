@@ -75,6 +75,7 @@ public:
   QToolButton *NoToolButton, *LineButton, *UgolButton, *VectorButton, *CircButton, *PolyButton,
       *ToolButtonDoubleR;
   QButtonGroup *ToolGroup;
+  QToolButton *LogButton;  // the measurement log window
   QToolButton *ToolButton8, *ToolButton9;
   QSplitter *Splitter1;
   QWidget *ImageListPanel;
@@ -132,6 +133,7 @@ public:
   void CircButtonClick();
   void PolyButtonClick();
   void ToolButtonDoubleRClick();
+  void LogButtonClick();
   void WorkImageMouseDown(Qt::MouseButton button, QPoint pos);
   void WorkImageMouseMove(QPoint pos);
   void WorkImageMouseUp(Qt::MouseButton button, QPoint pos);
@@ -152,6 +154,10 @@ private:
   void Wire();
   void RemoveEntry(int index);
   void CompleteMeasurement();
+  // Keeps a completed measurement in the log window and its journal; gives
+  // the text to tell when the journal has just stopped taking lines.
+  QString LogMeasurement(const QList<double> &values);
+  bool journalFailing_ = false;  // told once until the journal works again
   void ZoomKeepingCentre(float step);
   void SaveCatalogue(bool atExit);
   void CheckStoredOverlayKind();

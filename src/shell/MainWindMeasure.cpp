@@ -3,10 +3,12 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "ImageControl.h"
+#include "MensurLog.h"
 #include "MensurRezWind.h"
 #include "Mensurmetods.h"
 
@@ -77,8 +79,12 @@ void TMainForm::CompleteMeasurement() {
     case MeasureOutcome::Quad: MensurRezForm->ShowQuadResult(out.quad); break;
     case MeasureOutcome::None: break;
   }
+  // Logged before the result is shown, so that it is kept even if the
+  // program ends while the result window is open.
+  const QString journalProblem = LogMeasurement(LogValues(out));
   MensurRezForm->exec();
   RedisplayImage(false);
+  if (!journalProblem.isEmpty()) QMessageBox::warning(this, QStringLiteral("Vizorta Mensur"), journalProblem);
 }
 
 void TMainForm::WorkImageMouseMove(QPoint pos) {

@@ -8,6 +8,7 @@
 #include "MSTDLG.h"
 #include "MainWind.h"
 #include "MastabDialog.h"
+#include "MensurLogWind.h"
 #include "MensurRezWind.h"
 #include "PRERPINTDLG.h"
 
@@ -24,6 +25,9 @@ void CreateWindows() {
   LoadImageForm = new TLoadImageForm(MainForm);
   // (the capture and camera settings windows take their places here)
   CalibrStatForm = new TCalibrStatForm(MainForm);
+  // Beyond the fixed order: the measurement log, which no other window needs.
+  MensurLogForm = new TMensurLogForm(MainForm);
+  MensurLogForm->SetProgramFolder(MainForm->ProgramFolder);
 }
 
 void DestroyWindows() {
@@ -38,4 +42,5 @@ void DestroyWindows() {
   PrePrint = nullptr;
   LoadImageForm = nullptr;
   CalibrStatForm = nullptr;
+  MensurLogForm = nullptr;
 }

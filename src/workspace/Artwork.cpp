@@ -152,6 +152,16 @@ void Draw(QPainter &p, const QString &n) {
     p.drawEllipse(QRectF(19, 8, 16, 16));
     p.setPen(ink);
     p.drawLine(QPointF(9, 17), QPointF(27, 16));
+  } else if (n == u"log") {
+    // A sheet of rows with a red sum mark: the measurement log.
+    p.setPen(ink);
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(5, 3, 26, 30));
+    for (int y = 9; y < 30; y += 5) p.drawLine(QPointF(9, y), QPointF(27, y));
+    p.drawLine(QPointF(15, 5), QPointF(15, 31));
+    p.setPen(QPen(kRed, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({{33, 20}, {22, 20}, {28, 26}, {22, 32}, {33, 32}}));
   } else if (n == u"about") {
     p.setPen(ink);
     p.setBrush(kBlue);

@@ -1,0 +1,155 @@
+#pragma once
+// The measurement log: every completed measurement kept as a record of
+// numbers, the per-tool tables the log window shows with their summary rows,
+// and the delimited texts (clipboard, CSV, journal lines) made from them.
+// No widget header here.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "MeasureSession.h"
+#include "Mensurmetods.h"
+
+// Every value any tool gives, in the fixed order of the journal's columns.
+enum class LogValue : int {
+  Length,     // segment length, or the distance between two centres
+  Direction,  // decimal degrees, of the segment or from centre to centre
+  Angle,      // decimal degrees, 0 to 180
+  Radius,
+  Diameter,
+  CircleArea,
+  Circumference,
+  CenterX,  // display pixels
+  CenterY,
+  GreaterDiagonal,
+  SmallerDiagonal,
+  MeanDiagonal,
+  QuadArea,
+  Perimeter,
+};
+constexpr int kLogValueCount = 14;
+
+// The tools that give results, in toolbar order.
+QList<MeasureTool> LoggedTools();
+// "Длина", "Угол", ...: the name of a tool's tab and of its journal entries.
+QString ToolName(MeasureTool tool);
+// The values a tool gives, in the order of its result window's rows (the
+// circle's centre as two values, x then y).
+QList<LogValue> ToolValues(MeasureTool tool);
+
+struct MeasureRecord {
+  int Number = 0;
+  QDateTime When;
+  QString FileName;   // the image's file name without its folder
+  QString ScaleName;  // empty when no scale is defined
+  QString Unit;       // the scale's unit text; "пикс" for pixels
+  MeasureTool Tool = mtNone;
+  QList<double> Values;  // one per ToolValues(Tool)
+
+  // The value of that kind, or NaN when the tool gives none.
+  double Value(LogValue v) const;
+};
+
+// The values of a result record in ToolValues order (a LineResult serves
+// both the length tool and the distance between two centres).
+QList<double> LogValues(const LineResult &r);
+QList<double> LogValues(const AngleResult &r);
+QList<double> LogValues(const CircleResult &r);
+QList<double> LogValues(const QuadResult &r);
+// The values of a completed measurement; empty when it gave none.
+QList<double> LogValues(const MeasureOutcome &out);
+
+// The records of one run. Numbers run on from SetNextNumber's value; removing
+// records never renumbers the others.
+class MeasureLog {
+ public:
+  const MeasureRecord &Add(MeasureRecord record);
+  const QList<MeasureRecord> &Records() const { return records_; }
+  QList<MeasureRecord> RecordsOf(MeasureTool tool) const;
+  void Remove(const QList<int> &numbers);
+  void Clear() { records_.clear(); }
+  int NextNumber() const { return next_; }
+  void SetNextNumber(int n) { next_ = n; }
+
+ private:
+  QList<MeasureRecord> records_;
+  int next_ = 1;
+};
+
+// ---------------------------------------------------------------------------
+// Summary statistics of one column.
+
+struct ColumnStats {
+  int Count = 0;
+  double Mean = 0.0;    // NaN when there is no value
+  double StdDev = 0.0;  // sample standard deviation (n - 1); NaN below two values
+  double Min = 0.0;     // NaN when there is no value
+  double Max = 0.0;
+};
+ColumnStats Summarize(const QList<double> &values);
+
+// ---------------------------------------------------------------------------
+// The table of one tool as the log window shows it.
+
+enum class CellFormat {
+  Length,     // "0.00", header with the unit
+  Area,       // "0.00", header with the unit and "2"
+  Direction,  // "0.00" degrees
+  DegMin,     // degrees and minutes
+  Centre,     // "x;y", truncated display pixels
+};
+
+struct LogColumn {
+  QString Label;  // the result window's row label without its unit
+  CellFormat Format;
+  QList<LogValue> Values;  // two for the centre, else one
+};
+QList<LogColumn> ToolColumns(MeasureTool tool);
+
+// The unit shared by all the records, or a null string when they differ
+// (or there are none).
+QString CommonUnit(const QList<MeasureRecord> &records);
+
+struct LogTable {
+  QStringList Header;         // lead columns, then one per LogColumn
+  QList<QStringList> Rows;    // the cells of each record
+  QList<int> Numbers;         // the record numbers, parallel to Rows
+  int LeadColumns = 0;        // "№", "Время", "Файл", "Масштаб", "Единица"
+  QStringList SummaryLabels;  // "Количество", "Среднее", ...
+  QList<QStringList> Summary; // one row per label: a text per value column
+};
+LogTable BuildLogTable(MeasureTool tool, const QList<MeasureRecord> &records);
+
+// ---------------------------------------------------------------------------
+// Delimited texts.
+
+// The header and one row per record for a spreadsheet: numbers with the
+// decimals the window shows and the locale's decimal separator, angles as
+// decimal degrees, the centre as two columns.
+QList<QStringList> ExportRows(MeasureTool tool, const QList<MeasureRecord> &records);
+
+// Fields joined by `separator`, each row ended by `eol`; a field holding the
+// separator, a quote or a line break is quoted, its quotes doubled.
+QString JoinDelimited(const QList<QStringList> &rows, QChar separator, const QString &eol);
+
+// ';' where the locale writes a decimal comma, else ','.
+QChar CsvSeparator();
+
+// The tab-separated text the clipboard gets.
+QString ClipboardText(const QList<QStringList> &rows);
+
+// A CSV file: UTF-8 with a byte-order mark, CsvSeparator() between fields,
+// CR LF line ends.
+QByteArray CsvBytes(const QList<QStringList> &rows);
+
+// The journal's fixed columns, the same for every tool.
+QStringList JournalHeader();
+// One record as journal fields: values as the shortest decimal text that reads
+// back as the same float, `decimal` as the separator; empty where the tool
+// gives no such value.
+QStringList JournalFields(const MeasureRecord &record, QChar decimal);
+// The shortest fixed-point text of `value` (as a float) with `decimal`.
+QString ShortestNumber(double value, QChar decimal);

@@ -1,0 +1,38 @@
+// The main window: the measurement log window and its journal.
+#include "MainWind.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include "MensurLogWind.h"
+
+QString TMainForm::LogMeasurement(const QList<double> &values) {
+  if (!MensurLogForm) return QString();
+  MeasureRecord record;
+  record.When = QDateTime::currentDateTime();
+  const int sel = SelectedIndex();
+  if (sel >= 0 && sel < ImagePaths.size()) record.FileName = QFileInfo(ImagePaths[sel]).fileName();
+  // The scale the measurement used: the active one, or the first when the
+  // active index is out of use (as the unit and the factor fall back).
+  if (MastBase.Count > 0)
+    record.ScaleName = MastBase.GetEntry(MastBase.Current < MastBase.Count ? -1 : 0).NameText();
+  record.Unit = MastBase.UnitText(-1);
+  record.Tool = Tool;
+  record.Values = values;
+  QString error;
+  if (MensurLogForm->AddMeasurement(record, &error)) {
+    journalFailing_ = false;
+    return QString();
+  }
+  if (journalFailing_) return QString();
+  journalFailing_ = true;
+  return QStringLiteral("Не удалось записать измерение в журнал\n%1\n\n%2\n\n"
+                        "Измерение осталось в окне «Журнал измерений». Пока запись не восстановится, "
+                        "об этом больше не будет сообщений.")
+      .arg(QDir::toNativeSeparators(MensurLogForm->Journal.Path()), error);
+}
+
+void TMainForm::LogButtonClick() {
+  if (MensurLogForm) MensurLogForm->ShowLog();
+}
