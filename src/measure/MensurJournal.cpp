@@ -4,8 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "SafeWrite.h"
+
 #include <cerrno>
-#include <cstring>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -18,8 +19,6 @@ namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 const QByteArray kEol("\r\n");
-
-QString SystemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 // Data and size on the disk, not only in the system's cache.
 bool SyncToDisk(int fd) {
@@ -56,7 +55,7 @@ bool MeasureJournal::Append(const MeasureRecord &record, QString *error) {
   {
     QFile existing(path_);
     if (existing.exists() && existing.size() > 0) {
-      if (!existing.open(QIODevice::ReadOnly)) return fail(existing.errorString());
+      if (!existing.open(QIODevice::ReadOnly)) return fail(base::FileErrorText(existing));
       QByteArray head = existing.read(4096);
       if (head.startsWith(kBom)) head.remove(0, kBom.size());
       const qsizetype eol = head.indexOf('\n');
@@ -79,11 +78,11 @@ bool MeasureJournal::Append(const MeasureRecord &record, QString *error) {
   // Unbuffered: each write goes to the system at once, and a failed one is
   // seen here rather than in a later flush.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-    return fail(file.errorString());
+    return fail(base::FileErrorText(file));
   const qint64 before = file.size();
   const qint64 written = file.write(out);
   if (written != out.size()) {
-    const QString why = file.errorString();
+    const QString why = base::FileErrorText(file);
     // A half line would be read as a record; take it back.
     file.resize(before);
     return fail(why.isEmpty() ? QStringLiteral("записано не полностью") : why);
@@ -91,10 +90,10 @@ bool MeasureJournal::Append(const MeasureRecord &record, QString *error) {
   if (!SyncToDisk(file.handle())) {
     const int err = errno;
     file.resize(before);
-    return fail(SystemReason(err));
+    return fail(base::SystemErrorText(err));
   }
   file.close();
-  if (file.error() != QFileDevice::NoError) return fail(file.errorString());
+  if (file.error() != QFileDevice::NoError) return fail(base::FileErrorText(file));
   if (created) SyncFolder(QFileInfo(path_).absolutePath());
   return true;
 }

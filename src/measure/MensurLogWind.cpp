@@ -10,13 +10,14 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include "SafeWrite.h"
 
 TMensurLogForm *MensurLogForm = nullptr;
 
@@ -29,26 +30,6 @@ QTableWidgetItem *Item(const QString &text, bool numeric) {
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   if (numeric) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return item;
-}
-
-// The file is complete on the disk before it replaces an old one; on any
-// failure the old file stays as it was.
-bool WriteWholeFile(const QString &path, const QByteArray &bytes, QString *error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    *error = file.errorString();
-    return false;
-  }
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
-    *error = file.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    *error = file.errorString();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -271,10 +252,11 @@ void TMensurLogForm::SaveButtonClick() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().first();
   SaveFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
-  QString error;
-  if (!WriteWholeFile(path, CsvBytes(ExportRows(tool, Log.RecordsOf(tool))), &error))
+  const base::WriteOutcome written = base::WriteFileSafely(path, CsvBytes(ExportRows(tool, Log.RecordsOf(tool))));
+  if (!written)
     QMessageBox::critical(this, kCaption,
-                          QStringLiteral("Не удалось сохранить журнал в файл\n%1\n\n%2").arg(QDir::toNativeSeparators(path), error));
+                          QStringLiteral("Не удалось сохранить журнал в файл\n%1\n\n%2")
+                              .arg(QDir::toNativeSeparators(path), written.error));
 }
 
 void TMensurLogForm::ClearButtonClick() {

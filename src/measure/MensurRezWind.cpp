@@ -4,7 +4,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <cmath>
@@ -62,8 +62,6 @@ TMensurRezForm::TMensurRezForm(QWidget *parent) : QDialog(parent) {
   CloseButton->setDefault(true);
 
   connect(CloseButton, &QPushButton::clicked, this, &TMensurRezForm::CloseButtonClick);
-  auto *copy = new QShortcut(QKeySequence::Copy, this);
-  connect(copy, &QShortcut::activated, this, &TMensurRezForm::CopyRows);
 
   SetRowCount(1);
   SetCell(0, 0, QStringLiteral("Параметр"));
@@ -82,6 +80,15 @@ void TMensurRezForm::CopyRows() {
     rows << row;
   }
   QApplication::clipboard()->setText(ClipboardText(rows));
+}
+
+void TMensurRezForm::keyPressEvent(QKeyEvent *event) {
+  if (event->matches(QKeySequence::Copy)) {
+    CopyRows();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TMensurRezForm::SetRowCount(int rows) { RezTab->setRowCount(rows); }

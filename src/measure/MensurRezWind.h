@@ -39,6 +39,9 @@ class TMensurRezForm : public QDialog {
   // grid line.
   int DefaultRowHeight() const { return defaultRowHeight_; }
 
+ protected:
+  void keyPressEvent(QKeyEvent *event) override;
+
  private:
   void CloseButtonClick();
   void SetRowCount(int rows);

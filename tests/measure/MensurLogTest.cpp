@@ -1,0 +1,310 @@
+// The measurement log without a window: summary statistics, the per-tool
+// tables, the clipboard and CSV texts on two locales, and the journal file.
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <cmath>
+#include <limits>
+
+#include "CsvReadBack.h"
+#include "DiskLimits.h"
+#include "MensurJournal.h"
+#include "MensurLog.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The default locale for one test; the Russian one comes back afterwards.
+struct LocaleScope {
+  explicit LocaleScope(const QLocale &l) { QLocale::setDefault(l); }
+  ~LocaleScope() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+};
+
+MeasureRecord Record(int number, MeasureTool tool, QList<double> values, QString unit = QStringLiteral("мм"),
+                     QString file = QStringLiteral("a.jpg"), QString scale = QStringLiteral("x10")) {
+  MeasureRecord r;
+  r.Number = number;
+  r.When = QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53));
+  r.FileName = file;
+  r.ScaleName = scale;
+  r.Unit = unit;
+  r.Tool = tool;
+  r.Values = values;
+  return r;
+}
+
+void ExpectStat(double actual, double expected, const char *what, int row) {
+  if (std::isnan(expected)) EXPECT_TRUE(std::isnan(actual)) << what << " row " << row << ": " << actual;
+  else EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what << " row " << row;
+}
+
+TEST(MensurLogTest, SummaryStatistics) {
+  const struct {
+    QList<double> values;
+    int count;
+    double mean, stdDev, min, max;
+  } cases[] = {
+      {{}, 0, kNaN, kNaN, kNaN, kNaN},
+      {{5.25}, 1, 5.25, kNaN, 5.25, 5.25},  // no spread from one value
+      {{3, 3, 3}, 3, 3, 0, 3, 3},
+      // Large equal values: deviations, not squares of values, so exactly 0.
+      {{123456.78125, 123456.78125, 123456.78125, 123456.78125}, 4, 123456.78125, 0, 123456.78125, 123456.78125},
+      // By hand: mean 5, squared deviations 9+1+1+1+0+0+4+16 = 32, 32/7.
+      {{2, 4, 4, 4, 5, 5, 7, 9}, 8, 5, std::sqrt(32.0 / 7.0), 2, 9},
+      // Mean 2.5, squared deviations 2.25+0.25+0.25+2.25 = 5, 5/3.
+      {{4, 1, 3, 2}, 4, 2.5, std::sqrt(5.0 / 3.0), 1, 4},
+      {{-1.5, 1.5}, 2, 0, std::sqrt(4.5), -1.5, 1.5},
+      // A value a tool does not give is no value.
+      {{1, kNaN, 3}, 2, 2, std::sqrt(2.0), 1, 3},
+  };
+  int row = 0;
+  for (const auto &c : cases) {
+    const ColumnStats s = Summarize(c.values);
+    EXPECT_EQ(s.Count, c.count) << "row " << row;
+    ExpectStat(s.Mean, c.mean, "mean", row);
+    ExpectStat(s.StdDev, c.stdDev, "std", row);
+    ExpectStat(s.Min, c.min, "min", row);
+    ExpectStat(s.Max, c.max, "max", row);
+    ++row;
+  }
+}
+
+TEST(MensurLogTest, TablesShowTheResultFormatsAndTheirSummaries) {
+  struct Case {
+    MeasureTool tool;
+    QList<QList<double>> values;
+    QStringList valueHeader;
+    QList<QStringList> cells;    // value columns of each row
+    QList<QStringList> summary;  // count, mean, std, min, max
+  };
+  const Case cases[] = {
+      {mtLine,
+       {{25.0, 90.0}, {24.5, -90.0}, {26.125, 0.0}},
+       {"Длина, мм", "Угол, град"},
+       {{"25,00", "90,00"}, {"24,50", "-90,00"}, {"26,13", "0,00"}},
+       // Mean 25.208333, std sqrt((0.208333^2 + 0.708333^2 + 0.916667^2) / 2) = 0.8323.
+       {{"3", "3"}, {"25,21", "0,00"}, {"0,83", "90,00"}, {"24,50", "-90,00"}, {"26,13", "90,00"}}},
+      // Angles keep degrees and minutes in the summary too.
+      {mtAngle,
+       {{30.5}, {45.0}},
+       {"Угол, град"},
+       {{"30°30'"}, {"45°0'"}},
+       // Mean 37.75, std 14.5 / sqrt(2) = 10.2530 degrees.
+       {{"2"}, {"37°45'"}, {"10°15'"}, {"30°30'"}, {"45°0'"}}},
+      {mtCircle,
+       {{50, 100, 7853.75, 314.15, 150.7, 150.2}, {10, 20, 314.15, 62.83, 20.9, -3.5}},
+       {"Радиус, мм", "Диаметр, мм", "Площадь круга, мм2", "Длина окружности, мм", "Координаты центра, пикс"},
+       {{"50,00", "100,00", "7853,75", "314,15", "150;150"}, {"10,00", "20,00", "314,15", "62,83", "20;-3"}},
+       {{"2", "2", "2", "2", "2"},
+        {"30,00", "60,00", "4083,95", "188,49", "85;73"},
+        {"28,28", "56,57", "5331,30", "177,71", "91;108"},
+        {"10,00", "20,00", "314,15", "62,83", "20;-3"},
+        {"50,00", "100,00", "7853,75", "314,15", "150;150"}}},
+      // One record: no spread.
+      {mtQuad,
+       {{50, 50, 50, 1200, 140}},
+       {"Большая диагональ, мм", "Меньшая диагональ, мм", "Средняя диагональ, мм", "Площадь, мм2", "Периметр, мм"},
+       {{"50,00", "50,00", "50,00", "1200,00", "140,00"}},
+       {{"1", "1", "1", "1", "1"},
+        {"50,00", "50,00", "50,00", "1200,00", "140,00"},
+        {"", "", "", "", ""},
+        {"50,00", "50,00", "50,00", "1200,00", "140,00"},
+        {"50,00", "50,00", "50,00", "1200,00", "140,00"}}},
+  };
+  for (const Case &c : cases) {
+    QList<MeasureRecord> records;
+    for (const auto &v : c.values) records << Record(int(records.size()) + 1, c.tool, v);
+    const LogTable t = BuildLogTable(c.tool, records);
+    ASSERT_EQ(t.LeadColumns, 5);
+    EXPECT_EQ(t.Header.mid(0, 5), (QStringList{"№", "Время", "Файл", "Масштаб", "Единица"}));
+    EXPECT_EQ(t.Header.mid(5), c.valueHeader) << ToolName(c.tool).toStdString();
+    ASSERT_EQ(t.Rows.size(), c.cells.size());
+    for (int r = 0; r < t.Rows.size(); ++r) {
+      EXPECT_EQ(t.Rows[r].mid(0, 5), (QStringList{QString::number(r + 1), "09:26:53", "a.jpg", "x10", "мм"}));
+      EXPECT_EQ(t.Rows[r].mid(5), c.cells[r]) << ToolName(c.tool).toStdString() << " row " << r;
+    }
+    EXPECT_EQ(t.SummaryLabels,
+              (QStringList{"Количество", "Среднее", "Ст. отклонение", "Минимум", "Максимум"}));
+    EXPECT_EQ(t.Summary, c.summary) << ToolName(c.tool).toStdString();
+  }
+}
+
+TEST(MensurLogTest, LengthsOfDifferentUnitsAreNotAveraged) {
+  const QList<MeasureRecord> records{Record(1, mtLine, {2.0, 10.0}, "мм"), Record(2, mtLine, {2000.0, 20.0}, "мкм")};
+  const LogTable t = BuildLogTable(mtLine, records);
+  EXPECT_EQ(t.Header.mid(5), (QStringList{"Длина", "Угол, град"}));
+  EXPECT_EQ(t.Summary[0], (QStringList{"2", "2"}));
+  EXPECT_EQ(t.Summary[1], (QStringList{"разные единицы", "15,00"}));  // directions have no unit
+  EXPECT_EQ(t.Rows[1][4], QStringLiteral("мкм"));
+}
+
+TEST(MensurLogTest, RemovingRecordsKeepsNumbersAndUpdatesTheSummary) {
+  MeasureLog log;
+  log.SetNextNumber(41);
+  for (double len : {10.0, 20.0, 60.0}) log.Add(Record(0, mtLine, {len, 0.0}));
+  log.Add(Record(0, mtAngle, {90.0}));
+  EXPECT_EQ(log.Records().last().Number, 44);
+  log.Remove({43});
+  const LogTable t = BuildLogTable(mtLine, log.RecordsOf(mtLine));
+  EXPECT_EQ(t.Numbers, (QList<int>{41, 42}));
+  EXPECT_EQ(t.Summary[0][0], QStringLiteral("2"));
+  EXPECT_EQ(t.Summary[1][0], QStringLiteral("15,00"));
+  EXPECT_EQ(t.Summary[4][0], QStringLiteral("20,00"));
+  EXPECT_EQ(log.RecordsOf(mtAngle).size(), 1);
+  EXPECT_EQ(log.Add(Record(0, mtLine, {1.0, 0.0})).Number, 45);  // no number is given twice
+}
+
+// A file name and a scale name that need quoting, and Cyrillic.
+QList<MeasureRecord> AwkwardRecords() {
+  return {Record(7, mtCircle, {50, 100, 7853.75, 314.15, 150.7, 150.2}, "мкм", QStringLiteral("Зерно; \"крупное\".jpg"),
+                 QStringLiteral("Объектив ×10, \"МБС\"")),
+          Record(8, mtCircle, {0.125, 0.25, 0.05, 0.79, 3, 4}, "мкм", QStringLiteral("обычное.jpg"),
+                 QStringLiteral("Объектив ×10, \"МБС\""))};
+}
+
+TEST(MensurLogTest, ClipboardAndCsvOnTheRussianAndTheCLocale) {
+  struct Case {
+    QLocale locale;
+    char separator;
+    QString r7, r8;  // the radius of each record as written
+  };
+  const Case cases[] = {
+      {QLocale(QLocale::Russian, QLocale::Russia), ';', "50,00", "0,13"},
+      {QLocale::c(), ',', "50.00", "0.13"},
+  };
+  for (const Case &c : cases) {
+    LocaleScope scope(c.locale);
+    const QList<QStringList> rows = ExportRows(mtCircle, AwkwardRecords());
+    const QStringList header{"№", "Дата и время", "Файл", "Масштаб", "Единица", "Радиус, мкм", "Диаметр, мкм",
+                             "Площадь круга, мкм2", "Длина окружности, мкм", "Центр X, пикс", "Центр Y, пикс"};
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], header);
+    EXPECT_EQ(rows[1].mid(0, 6), (QStringList{"7", "2026-03-14 09:26:53", "Зерно; \"крупное\".jpg",
+                                              "Объектив ×10, \"МБС\"", "мкм", c.r7}));
+    EXPECT_EQ(rows[1].mid(9), (QStringList{"150", "150"}));
+    EXPECT_EQ(rows[2][5], c.r8);
+
+    // The CSV as bytes: mark, separator, quotes doubled, CR LF.
+    EXPECT_EQ(CsvSeparator(), QLatin1Char(c.separator));
+    const QByteArray csv = CsvBytes(rows);
+    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
+    const QByteArray firstRecord = csv.split('\n')[1];
+    if (c.separator == ';')
+      EXPECT_TRUE(firstRecord.startsWith(QStringLiteral("7;2026-03-14 09:26:53;\"Зерно; \"\"крупное\"\".jpg\";"
+                                                        "\"Объектив ×10, \"\"МБС\"\"\";мкм;50,00;").toUtf8()))
+          << firstRecord.toStdString();
+    else
+      EXPECT_TRUE(firstRecord.startsWith(QStringLiteral("7,2026-03-14 09:26:53,\"Зерно; \"\"крупное\"\".jpg\","
+                                                        "\"Объектив ×10, \"\"МБС\"\"\",мкм,50.00,").toUtf8()))
+          << firstRecord.toStdString();
+    EXPECT_TRUE(csv.endsWith("\r\n"));
+    EXPECT_EQ(immtest::readDelimitedWithPython(csv, c.separator), rows);
+
+    // The clipboard: tabs, the same fields.
+    const QString tsv = ClipboardText(rows);
+    EXPECT_TRUE(tsv.startsWith(QStringLiteral("№\tДата и время\tФайл\t")));
+    EXPECT_EQ(immtest::readDelimitedWithPython(tsv.toUtf8(), '\t'), rows);
+  }
+}
+
+TEST(MensurLogTest, JournalNumbersAreTheShortestThatReadBackAsTheSameFloat) {
+  const struct { float value; const char *text; } cases[] = {
+      {0.1f, "0,1"}, {25.0f, "25"}, {7853.75f, "7853,75"}, {0.00001f, "0,00001"}, {-90.0f, "-90"},
+      {-53.130102f, "-53,1301"}, {123456.78f, "123456,78"},
+  };
+  for (const auto &c : cases) {
+    const QString text = ShortestNumber(c.value, QLatin1Char(','));
+    EXPECT_EQ(text, QString::fromUtf8(c.text));
+    EXPECT_EQ(QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toFloat(), c.value) << c.text;
+  }
+  EXPECT_EQ(ShortestNumber(kNaN, QLatin1Char(',')), QString());
+}
+
+class JournalTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString path() const { return dir.filePath(QStringLiteral("Журнал.csv")); }
+  QByteArray bytes() const { return immtest::readFileOrFail(path()); }
+};
+
+TEST_F(JournalTest, CreatedWithMarkAndHeaderThenOnlyGrows) {
+  MeasureJournal first(path());
+  EXPECT_EQ(first.LastNumber(), 0);
+  QString error;
+  ASSERT_TRUE(first.Append(Record(1, mtLine, {25.0, 90.0}), &error)) << error.toStdString();
+  ASSERT_TRUE(first.Append(Record(2, mtAngle, {45.5}), &error));
+  const QByteArray afterFirstRun = bytes();
+  EXPECT_TRUE(afterFirstRun.startsWith("\xEF\xBB\xBF"));
+
+  // The next run appends below, without a second mark or header.
+  MeasureJournal second(path());
+  EXPECT_EQ(second.LastNumber(), 2);
+  ASSERT_TRUE(second.Append(Record(3, mtCircle, {50, 100, 7853.75, 314.15, 150.7, 150.2}), &error));
+  const QByteArray all = bytes();
+  EXPECT_TRUE(all.startsWith(afterFirstRun));
+  EXPECT_EQ(all.count("\xEF\xBB\xBF"), 1);
+
+  const QList<QStringList> rows = immtest::readDelimitedWithPython(all, ';');
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_EQ(rows[0], JournalHeader());
+  for (const QStringList &r : rows) EXPECT_EQ(r.size(), 20);
+  //                                 length  direction angle
+  EXPECT_EQ(rows[1].mid(0, 9), (QStringList{"1", "2026-03-14 09:26:53", "a.jpg", "x10", "мм", "Длина", "25", "90", ""}));
+  EXPECT_EQ(rows[2].mid(5, 4), (QStringList{"Угол", "", "", "45,5"}));  // decimal degrees
+  EXPECT_EQ(rows[3].mid(9, 6), (QStringList{"50", "100", "7853,75", "314,15", "150,7", "150,2"}));
+  EXPECT_EQ(rows[3].mid(15), (QStringList{"", "", "", "", ""}));
+}
+
+TEST_F(JournalTest, KeepsTheSeparatorOfAFileBegunUnderAnotherLocale) {
+  {
+    LocaleScope c(QLocale::c());
+    ASSERT_TRUE(MeasureJournal(path()).Append(Record(1, mtLine, {2.5, 0.0})));
+  }
+  // Now on the Russian locale: still commas between fields, points in numbers.
+  ASSERT_TRUE(MeasureJournal(path()).Append(Record(2, mtLine, {3.75, 0.0})));
+  const QList<QStringList> rows = immtest::readDelimitedWithPython(bytes(), ',');
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_EQ(rows[0][7], QStringLiteral("Направление, град"));
+  EXPECT_EQ(rows[1][6], QStringLiteral("2.5"));
+  EXPECT_EQ(rows[2][6], QStringLiteral("3.75"));
+}
+
+TEST_F(JournalTest, ALineCutShortByACrashIsEndedBeforeTheNextOne) {
+  ASSERT_TRUE(MeasureJournal(path()).Append(Record(1, mtLine, {2.5, 0.0})));
+  {
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("2;2026-03-14 09:2");  // what a power cut left of the next line
+  }
+  MeasureJournal journal(path());
+  EXPECT_EQ(journal.LastNumber(), 1);
+  ASSERT_TRUE(journal.Append(Record(2, mtLine, {4.0, 0.0})));
+  const QList<QStringList> rows = immtest::readDelimitedWithPython(bytes(), ';');
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_EQ(rows[2], (QStringList{"2", "2026-03-14 09:2"}));
+  EXPECT_EQ(rows[3][0], QStringLiteral("2"));
+  EXPECT_EQ(rows[3][6], QStringLiteral("4"));
+}
+
+TEST_F(JournalTest, AFailedAppendIsToldAndLeavesNoPartOfItsLine) {
+  ASSERT_TRUE(MeasureJournal(path()).Append(Record(1, mtLine, {2.5, 0.0})));
+  const QByteArray before = bytes();
+  // Room for a few bytes more, not for a line: the disk runs full mid-line.
+  const QByteArray result = immtest::runUnderFileSizeLimit(before.size() + 10, [this] {
+    QString error;
+    const bool ok = MeasureJournal(path()).Append(Record(2, mtLine, {3.5, 0.0}), &error);
+    return QByteArray(ok ? "ok" : "failed:") + error.toUtf8();
+  });
+  EXPECT_TRUE(result.startsWith("failed:")) << result.toStdString();
+  EXPECT_GT(result.size(), 7);  // with a reason
+  EXPECT_EQ(bytes(), before);
+
+  QString error;
+  EXPECT_FALSE(MeasureJournal(dir.filePath(QStringLiteral("нет/Журнал.csv"))).Append(Record(1, mtLine, {1, 0}), &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
