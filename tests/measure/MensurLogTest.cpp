@@ -17,12 +17,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The default locale for one test; the Russian one comes back afterwards.
-struct LocaleScope {
-  explicit LocaleScope(const QLocale &l) { QLocale::setDefault(l); }
-  ~LocaleScope() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
-};
-
 MeasureRecord Record(int number, MeasureTool tool, QList<double> values, QString unit = QStringLiteral("мм"),
                      QString file = QStringLiteral("a.jpg"), QString scale = QStringLiteral("x10")) {
   MeasureRecord r;
@@ -172,11 +166,11 @@ TEST(MensurLogTest, ClipboardAndCsvOnTheRussianAndTheCLocale) {
     QString r7, r8;  // the radius of each record as written
   };
   const Case cases[] = {
-      {QLocale(QLocale::Russian, QLocale::Russia), ';', "50,00", "0,13"},
+      {immtest::kRussian(), ';', "50,00", "0,13"},
       {QLocale::c(), ',', "50.00", "0.13"},
   };
   for (const Case &c : cases) {
-    LocaleScope scope(c.locale);
+    immtest::LocaleScope scope(c.locale);
     const QList<QStringList> rows = ExportRows(mtCircle, AwkwardRecords());
     const QStringList header{"№", "Дата и время", "Файл", "Масштаб", "Единица", "Радиус, мкм", "Диаметр, мкм",
                              "Площадь круга, мкм2", "Длина окружности, мкм", "Центр X, пикс", "Центр Y, пикс"};
@@ -260,7 +254,7 @@ TEST_F(JournalTest, CreatedWithMarkAndHeaderThenOnlyGrows) {
 
 TEST_F(JournalTest, KeepsTheSeparatorOfAFileBegunUnderAnotherLocale) {
   {
-    LocaleScope c(QLocale::c());
+    immtest::LocaleScope c(QLocale::c());
     ASSERT_TRUE(MeasureJournal(path()).Append(Record(1, mtLine, {2.5, 0.0})));
   }
   // Now on the Russian locale: still commas between fields, points in numbers.
