@@ -290,7 +290,12 @@ void TMainForm::Wire() {
   connect(DiopMinusAction, &QAction::triggered, this, &TMainForm::DiopMinusActionExecute);
   connect(DiopNormalAction, &QAction::triggered, this, &TMainForm::DiopNormalActionExecute);
   connect(DiopPlusAction, &QAction::triggered, this, &TMainForm::DiopPlusActionExecute);
-  connect(WorkImageList, &QListWidget::currentRowChanged, this, [this](int) { WorkImageListClick(); });
+  connect(WorkImageList, &QListWidget::currentRowChanged, this, [this](int row) {
+    Images.Select(row);
+    WorkImageListClick();
+  });
+  connect(&Images, &WorkingList::entryAdded, this, &TMainForm::ImagesEntryAdded);
+  connect(&Images, &WorkingList::entryRemoved, this, &TMainForm::ImagesEntryRemoved);
   DrawGridAlbum->drawCell = [this](QPainter &p, int c, int r, const QRect &rect) { DrawGridAlbumDrawCell(p, c, r, rect); };
   connect(DrawGridAlbum, &TDrawGrid::clicked, this, &TMainForm::DrawGridAlbumClick);
   // The album's columns follow its width, which a hidden page does not know.
@@ -396,7 +401,7 @@ void TMainForm::FormClose() {
   WorkImage->clearPicture();
   WorkBitmap = QImage();
   SaveCatalogue(true);
-  ImagePaths.clear();
+  Images.Clear();
 }
 
 void TMainForm::SaveCatalogue(bool atExit) {

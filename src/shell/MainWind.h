@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "MeasureSession.h"
+#include "WorkingList.h"
 #include "Mastmetods.h"
 
 class QAction;
@@ -40,7 +41,10 @@ public:
   QString ProgramFolder;
   QString OpenFolder;
   QImage WorkBitmap;
-  QStringList ImagePaths;
+  // The working list; the paths and the tiles below are its entries under
+  // their given names.
+  WorkingList Images;
+  const QStringList &ImagePaths = Images.Paths();
   float Zoom = 1.0f;
   bool AlbumClickArmed = true;
   // The measurement under way; the fields below are its parts under their
@@ -60,7 +64,7 @@ public:
   quint16 ScanCounter = 0;
   QString TwainLibraryPath;
   qint32 TwainHideUI = 0;
-  QList<QImage> BtnImageList;  // thumbnail tiles, 120 x 90, parallel to ImagePaths
+  const QList<QImage> &BtnImageList = Images.Tiles();  // thumbnail tiles, 120 x 90, parallel to ImagePaths
 
   // Controls
   QToolBar *MainToolBar;
@@ -94,6 +98,8 @@ public:
 
   // Workspace operations used by other windows
   void AddImageFile(const QString &path);
+  // A picture already in memory, saved as `path` (a video frame, a scan).
+  void AddImageFile(const QString &path, const QImage &picture);
   void LoadSelectedImage();
   void RedisplayImage(bool recentre);
   void RefreshImageInfo();
@@ -153,6 +159,9 @@ private:
   void BuildPanels();
   void Wire();
   void RemoveEntry(int index);
+  // The list widget and the album follow the working list.
+  void ImagesEntryAdded(int index, const QImage &picture);
+  void ImagesEntryRemoved(int index);
   void CompleteMeasurement();
   // Keeps a completed measurement in the log window and its journal; gives
   // the text to tell when the journal has just stopped taking lines.

@@ -16,11 +16,13 @@
 #include "ImageControl.h"
 #include "ImageLib.h"
 #include "LoadImWin.h"
+#include "WorkingList.h"
 #include "Serviceunit.h"
 
-int TMainForm::SelectedIndex() const { return WorkImageList->currentRow(); }
+int TMainForm::SelectedIndex() const { return Images.Selected(); }
 
 void TMainForm::SelectEntry(int index) {
+  Images.Select(index);
   const QSignalBlocker block(WorkImageList);
   WorkImageList->setCurrentRow(index);
 }
@@ -45,6 +47,7 @@ void TMainForm::OpenButtonClick() {
   });
   QFutureWatcher<QImage> watcher;
   watcher.setFuture(tiles);
+  Images.BeginLoad();
   for (int i = 0; i < n; ++i) {
     QCoreApplication::processEvents();
     if (!tiles.isResultReadyAt(i)) {
@@ -57,12 +60,10 @@ void TMainForm::OpenButtonClick() {
       if (!tiles.isResultReadyAt(i)) wait.exec();
     }
     const QString &path = names[i];
-    ImagePaths.append(path);
-    WorkImageList->addItem(QFileInfo(path).fileName());
-    BtnImageList.append(tiles.resultAt(i));
+    Images.AppendLoaded(path, tiles.resultAt(i));
     if (i == n - 1) {
       imagelib::LoadImageFile(path, WorkBitmap);
-      LayoutAlbum(DrawGridAlbum, int(BtnImageList.size()), kTileW, kTileH);
+      LayoutAlbum(DrawGridAlbum, Images.Count(), kTileW, kTileH);
       UpdateToolStates();
       SelectEntry(WorkImageList->count() - 1);
       OpenFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
@@ -73,18 +74,36 @@ void TMainForm::OpenButtonClick() {
     if (n >= 2) LoadImageForm->ImageProgressBar->setValue(i * 100 / (n - 1));
   }
   if (n > 1) LoadImageForm->hide();
+  // What came meanwhile (a saved frame, a scan) goes after the opened files.
+  Images.EndLoad();
   opening_ = false;
 }
 
-void TMainForm::AddImageFile(const QString &path) {
-  if (!QFileInfo::exists(path)) return;
-  ImagePaths.append(path);
-  WorkImageList->addItem(QFileInfo(path).fileName());
-  BtnImageList.append(LoadTileFromFile(path));
-  LayoutAlbum(DrawGridAlbum, int(BtnImageList.size()), kTileW, kTileH);
+void TMainForm::AddImageFile(const QString &path) { Images.AddImage(path); }
+
+void TMainForm::AddImageFile(const QString &path, const QImage &picture) { Images.AddImage(path, picture); }
+
+void TMainForm::ImagesEntryAdded(int index, const QImage &picture) {
+  WorkImageList->addItem(QFileInfo(ImagePaths[index]).fileName());
+  if (Images.Loading()) return;  // the open shows its last file itself
+  LayoutAlbum(DrawGridAlbum, Images.Count(), kTileW, kTileH);
   UpdateToolStates();
-  SelectEntry(WorkImageList->count() - 1);
-  LoadSelectedImage();
+  SelectEntry(index);
+  if (picture.isNull()) {
+    LoadSelectedImage();
+    return;
+  }
+  WorkBitmap = picture;  // decoded once, for the tile and for the display
+  SelectAlbumCell(DrawGridAlbum, index);
+  RedisplayImage(true);
+}
+
+void TMainForm::ImagesEntryRemoved(int index) {
+  {
+    const QSignalBlocker block(WorkImageList);
+    delete WorkImageList->takeItem(index);
+  }
+  LayoutAlbum(DrawGridAlbum, Images.Count(), kTileW, kTileH);
 }
 
 void TMainForm::LoadSelectedImage() {
@@ -121,12 +140,7 @@ void TMainForm::DrawGridAlbumDrawCell(QPainter &p, int col, int row, const QRect
   else p.fillRect(r, ButtonFaceColour());
 }
 
-void TMainForm::RemoveEntry(int index) {
-  ImagePaths.removeAt(index);
-  delete WorkImageList->takeItem(index);
-  BtnImageList.removeAt(index);
-  LayoutAlbum(DrawGridAlbum, int(BtnImageList.size()), kTileW, kTileH);
-}
+void TMainForm::RemoveEntry(int index) { Images.RemoveAt(index); }
 
 void TMainForm::ClosePicButtonClick() {
   const int index = SelectedIndex();
@@ -152,7 +166,7 @@ void TMainForm::CloseAllPicButtonClick() {
     while (WorkImageList->count() > 0) {
       const int index = qMax(0, SelectedIndex());
       RemoveEntry(index);
-      if (WorkImageList->count() > 0) WorkImageList->setCurrentRow(index > 0 ? index - 1 : 0);
+      if (WorkImageList->count() > 0) SelectEntry(index > 0 ? index - 1 : 0);
     }
   }
   WorkImage->clearPicture();

@@ -86,7 +86,7 @@ void TMainForm::SaveAsButtonClick() {
                               .arg(QDir::toNativeSeparators(target), error));
     return;
   }
-  ImagePaths[i] = target;
+  Images.SetPath(i, target);
   WorkImageList->item(i)->setText(QFileInfo(target).fileName());
 }
 

@@ -134,6 +134,33 @@ TEST_F(MainWindowTest, OpeningFiveFilesShowsProgressAndSelectsTheLast) {
   EXPECT_TRUE(MainForm->PropGrid->isVisible());
 }
 
+// A frame saved while a list is being opened (the capture window adds from
+// outside the open) comes after the whole list and is the one shown, from
+// the picture handed over.
+TEST_F(MainWindowTest, PictureAddedDuringAnOpenGoesAfterTheOpenedFiles) {
+  createWindow();
+  QStringList paths;
+  for (int i = 0; i < 4; ++i) paths << makeImage(QStringLiteral("g%1.jpg").arg(i), 80, 60, i + 1);
+  const QString frame = makeImage("frame.png", 50, 40, 9);
+  QImage inMemory(50, 40, QImage::Format_RGB32);
+  inMemory.fill(QColor(10, 200, 30));  // not what the file holds
+  int listedWhenAdded = -1;
+  QObject::connect(LoadImageForm->ImageProgressBar, &QProgressBar::valueChanged, MainForm, [&](int value) {
+    if (value == 0 || listedWhenAdded >= 0) return;  // after the second file
+    listedWhenAdded = int(MainForm->ImagePaths.size());
+    MainForm->AddImageFile(frame, inMemory);
+  });
+  openFiles(paths);
+  EXPECT_EQ(listedWhenAdded, 2);
+  EXPECT_EQ(MainForm->ImagePaths, QStringList(paths) << frame);
+  EXPECT_EQ(MainForm->WorkImageList->count(), 5);
+  EXPECT_EQ(MainForm->WorkImageList->item(4)->text(), QStringLiteral("frame.png"));
+  EXPECT_EQ(MainForm->SelectedIndex(), 4);
+  EXPECT_EQ(MainForm->WorkBitmap.pixel(5, 5), qRgb(10, 200, 30));
+  EXPECT_EQ(MainForm->BtnImageList.size(), 5);
+  EXPECT_EQ(MainForm->StatusPanel0->text(), QStringLiteral("   ") + frame);
+}
+
 TEST_F(MainWindowTest, OpeningOneFileShowsNoLoadingWindow) {
   createWindow();
   const QString path = makeImage("one.bmp", 30, 20);

@@ -1,0 +1,71 @@
+#pragma once
+// The working list: the pictures the user works on, in order, each with its
+// path and its album tile, and which one is selected. Opening files, a saved
+// video frame and a scan all add here; the list widget and the album follow
+// its signals. A list being loaded is never interleaved: a picture added
+// meanwhile is appended after the whole list, in the order it came.
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class WorkingList : public QObject {
+  Q_OBJECT
+public:
+  explicit WorkingList(QObject *parent = nullptr);
+
+  int Count() const { return int(paths_.size()); }
+  // Parallel, in list order.
+  const QStringList &Paths() const { return paths_; }
+  const QList<QImage> &Tiles() const { return tiles_; }
+
+  // -1 when none.
+  int Selected() const { return selected_; }
+  // `index` from -1 to Count() - 1; anything else is ignored.
+  void Select(int index);
+
+  // A file: decoded once, for its tile and for showing it. False (nothing
+  // added) when the file does not exist.
+  bool AddImage(const QString &path);
+  // A picture already in memory, saved as `path`: its tile is made from it
+  // and the file is not read again.
+  bool AddImage(const QString &path, const QImage &picture);
+
+  // The entry's file was saved under another name.
+  void SetPath(int index, const QString &path);
+  void RemoveAt(int index);
+  void Clear();
+
+  // Loading a list of files, whose tiles come ready: BeginLoad, then
+  // AppendLoaded for each in order, then EndLoad, which appends what was
+  // added meanwhile and returns how many those were.
+  void BeginLoad();
+  void AppendLoaded(const QString &path, const QImage &tile);
+  int EndLoad();
+  bool Loading() const { return loading_; }
+
+signals:
+  // An entry was appended at `index`. `picture` is its decoded picture when
+  // one was at hand (null for the files of a list load, or a file that
+  // could not be read).
+  void entryAdded(int index, const QImage &picture);
+  void entryRemoved(int index);
+  void selectionChanged(int index);
+
+private:
+  struct Pending {
+    QString path;
+    QImage tile;
+    QImage picture;
+  };
+  void Append(const Pending &p);
+  void Take(Pending p);
+
+  QStringList paths_;
+  QList<QImage> tiles_;
+  int selected_ = -1;
+  bool loading_ = false;
+  QList<Pending> pending_;
+};
