@@ -36,19 +36,19 @@ void CalibrSeries::ComputeStatistics() {
   StdError = std::sqrt(squares / (double(n - 1) * double(n)));
 }
 
-void CalibrSeries::RejectOutliers(double alphaPercent) {
-  if (SampleCount() <= 2) return;
+bool CalibrSeries::RejectOutliers(double alphaPercent) {
+  if (SampleCount() <= 2) return true;
   const float a = float(alphaPercent * 0.005);  // half the level, as a fraction
   const float t = StudentQuantile(SampleCount(), a);
   const float lower = float(SampleMean - double(t) * StdError);
   const float upper = float(SampleMean + double(t) * StdError);
-  std::size_t i = 0;
-  while (i < Samples.size()) {
-    if (Samples[i] < lower || Samples[i] > upper)
-      Samples.erase(Samples.begin() + std::ptrdiff_t(i));
-    else
-      ++i;
-  }
+  std::vector<double> kept;
+  kept.reserve(Samples.size());
+  for (double x : Samples)
+    if (!(x < lower || x > upper)) kept.push_back(x);
+  if (kept.empty()) return false;
+  Samples = std::move(kept);
+  return true;
 }
 
 double StudentTail(unsigned n, float t) {

@@ -25,8 +25,9 @@ struct CalibrSeries {
   // t the Student quantile for `alphaPercent` per cent and SampleCount
   // degrees of freedom. Series of two or fewer stay whole. Uses the
   // statistics as they stand and leaves them stale: call
-  // ComputeStatistics afterwards.
-  void RejectOutliers(double alphaPercent);
+  // ComputeStatistics afterwards. When no length would remain, nothing is
+  // removed and the result is false: an empty series has no scale.
+  bool RejectOutliers(double alphaPercent);
 };
 
 // Probability that |T| >= t for Student's t with n degrees of freedom.

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "ImageLib.h"
@@ -81,10 +82,52 @@ TMstDialog::TMstDialog(QWidget *parent) : QDialog(parent) {
 void TMstDialog::ShowEntry(const ScaleEntry &e) {
   shown_ = e;
   EditName->setText(e.NameText());
-  EditMst->setText(FormatFixed(e.UnitsPerPixel, 4));
+  ShowValue(e.UnitsPerPixel);
   ComboRaz->setCurrentIndex(IndexOfUnitCode(e.UnitCode));
-  ScaleEdit->setText(FormatFixed(e.BarLength, 2));
+  ShowBarLength(e.BarLength);
   ScaleLabel->setText(ComboRaz->currentText());
+}
+
+void TMstDialog::ShowValue(float value) {
+  exactValue_ = value;
+  valueText_ = FormatFixed(value, 4);
+  EditMst->setText(valueText_);
+}
+
+void TMstDialog::ShowBarLength(float bar) {
+  exactBar_ = bar;
+  barText_ = FormatFixed(bar, 2);
+  ScaleEdit->setText(barText_);
+}
+
+ScaleEntry TMstDialog::EditedEntry() const {
+  ScaleEntry e = ReadEntry();
+  if (EditMst->text() == valueText_) e.UnitsPerPixel = exactValue_;
+  if (ScaleEdit->text() == barText_) e.BarLength = exactBar_;
+  return e;
+}
+
+bool TMstDialog::RoundingKeepsTheValues() {
+  // What the user typed is stored as typed; only the editor's own texts round.
+  const ScaleEntry e = EditedEntry();
+  const bool valueLoses = EditMst->text() == valueText_ && RoundingLosesValue(exactValue_, 4);
+  const bool barLoses = ScaleEdit->text() == barText_ && RoundingLosesValue(exactBar_, 2);
+  if (!valueLoses && !barLoses) return true;
+  const int smaller = SmallerUnitThatKeeps(e);
+  const QString text = RoundingMessageText(e, valueLoses, barLoses, smaller);
+  if (smaller < 0) {
+    QMessageBox::warning(this, windowTitle(), text);
+    return false;
+  }
+  if (QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::Yes) == QMessageBox::Yes) {
+    const ScaleEntry c = ConvertedToUnit(e, smaller);
+    ShowValue(c.UnitsPerPixel);
+    ShowBarLength(c.BarLength);
+    ComboRaz->setCurrentIndex(smaller);
+    ScaleLabel->setText(ComboRaz->currentText());
+  }
+  return false;
 }
 
 ScaleEntry TMstDialog::ReadEntry() const {
@@ -117,11 +160,15 @@ void TMstDialog::Button3Click() {
   }
   const float f = ParseNumber(KalkMastDialog->FSz->text());
   const float x = f / s;
-  EditMst->setText(FormatFixed(x, 4));
+  ShowValue(x);
   ComboRaz->setCurrentIndex(KalkMastDialog->ComboRaz->currentIndex());
   ScaleLabel->setText(ComboRaz->currentText());
+  // A result too small for four decimals is told now, with the smaller unit.
+  RoundingKeepsTheValues();
 }
 
-void TMstDialog::Button1Click() { done(mrOk); }
+void TMstDialog::Button1Click() {
+  if (RoundingKeepsTheValues()) done(mrOk);
+}
 void TMstDialog::Button2Click() { done(mrCancel); }
 void TMstDialog::reject() { done(mrCancel); }

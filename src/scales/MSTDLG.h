@@ -47,7 +47,19 @@ class TMstDialog : public QDialog {
   void reject() override;  // Escape: Cancel
 
  private:
+  // The numbers behind EditMst and ScaleEdit while they hold the texts the
+  // editor wrote: the texts are rounded, the values may not be.
+  void ShowValue(float value);
+  void ShowBarLength(float bar);
+  ScaleEntry EditedEntry() const;  // the fields, with the numbers behind untouched texts
+  // True when storing the fields as shown loses nothing; otherwise tells the
+  // user and offers the smaller unit, into which the fields are converted
+  // on Yes.
+  bool RoundingKeepsTheValues();
+
   ScaleEntry shown_;  // the entry ShowEntry was given
+  float exactValue_ = 0.0f, exactBar_ = 0.0f;
+  QString valueText_, barText_;
 };
 
 // The one scale editor, created by the program entry.

@@ -130,6 +130,28 @@ QString ChangedOnDiskQuestionText(const QString &path, bool atExit);
 QString FreeSideName(const QString &path, const QString &suffix);
 
 // ---------------------------------------------------------------------------
+// The scale editor shows a value with four decimals and a bar length with two,
+// and stores what it shows. That is harmless for most values (0.123456 becomes
+// 0.1235) but would turn a small one into 0 or into another value.
+
+// True when `value` written with `decimals` decimals and read back becomes 0
+// or moves by more than 1 %. A 0 loses nothing.
+bool RoundingLosesValue(float value, int decimals);
+// The position of the largest unit smaller than the entry's in which neither
+// its value (4 decimals) nor its bar length (2 decimals) loses by rounding;
+// -1 when there is none (below the angstrom, for pixels, or nothing fits).
+int SmallerUnitThatKeeps(const ScaleEntry &e);
+// The same scale in the unit at `position`: value and bar length converted.
+ScaleEntry ConvertedToUnit(const ScaleEntry &e, int position);
+// A number with as many decimals as it needs (at least one digit before the
+// separator, up to seven significant digits, no trailing zeros): 0,00002.
+QString ShortNumberText(double value);
+// The editor's message when the rounding would lose the value or the bar
+// length (either may be false), with the smaller unit offered when
+// `offered` >= 0.
+QString RoundingMessageText(const ScaleEntry &e, bool valueLoses, bool barLoses, int offered);
+
+// ---------------------------------------------------------------------------
 // The catalogue. Indexes are signed; -1 means Current.
 
 class MastBase {

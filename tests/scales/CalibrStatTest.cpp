@@ -140,6 +140,25 @@ TEST(CalibrSeries, RejectsLengthsOutsideTheInterval) {
   EXPECT_EQ(s.Samples, (std::vector<double>{100, 101, 99, 100}));
 }
 
+// A level typed as the interval (95 for 95 %) narrows the bounds to almost
+// nothing: when no length would remain, the series stays whole.
+TEST(CalibrSeries, ALevelThatRejectsEveryLengthKeepsTheSeries) {
+  const struct {
+    double level;
+    bool remains;
+    std::vector<double> after;
+  } rows[] = {
+      {95.0, false, {199, 201, 198}},  // mean 199.33, t = 0.066: bounds +-0.06
+      {5.0, true, {199, 201, 198}},
+      {60.0, true, {199}},  // t = 0.77: bounds 198.65 to 200.01
+  };
+  for (const auto &row : rows) {
+    CalibrSeries s = SeriesOf({199, 201, 198});
+    EXPECT_EQ(s.RejectOutliers(row.level), row.remains) << row.level;
+    EXPECT_EQ(s.Samples, row.after) << row.level;
+  }
+}
+
 TEST(CalibrSeries, TwoLengthsAreNeverRejected) {
   for (double level : {5.0, 50.0, 99.0}) {
     CalibrSeries s = SeriesOf({1, 1000});

@@ -274,4 +274,74 @@ TEST_F(CalibrationTest, BadLevelIsReportedAndTheLengthStays) {
   EXPECT_EQ(computations.shows, 1);
 }
 
+// 95 typed as the level (meant as a 95 % interval) leaves no length: that is
+// told, no scale is computed, the series stays, and level 5 then works.
+TEST_F(CalibrationTest, ALevelThatRejectsEveryLengthIsToldAndKeepsTheSeries) {
+  ShowCounter computations(KalkMastDialog);
+  QString told;
+  QStringList counts;
+  immtest::ModalAnswer warned, computed;
+  calibrate([&] {
+    measure(199, 50, &TCalibrStatForm::Button1);
+    measure(201, 90, &TCalibrStatForm::Button1);
+    measure(198, 130, &TCalibrStatForm::Button3, [&] {
+      CalibrStatForm->EditAlf->setText(QStringLiteral("95"));
+      warned = immtest::answerModal<QMessageBox>([&](QMessageBox *box) {
+        told = box->text();
+        box->button(QMessageBox::Ok)->click();
+      });
+    });
+    EXPECT_TRUE(*warned);
+    EXPECT_TRUE(KalibWin->isVisible());
+    EXPECT_EQ(computations.shows, 0);
+    EXPECT_EQ(KalibWin->Series.Samples, (std::vector<double>{199, 201, 198}));
+    // The same series with the level meant: nothing rejected.
+    measure(200, 170, &TCalibrStatForm::Button3, [&] {
+      CalibrStatForm->EditAlf->setText(QStringLiteral("5"));
+      computed = immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
+        counts << d->LabelAllCount->text() << d->LabelVerCount->text() << d->ScrSz->text();
+        d->Button2->click();
+      });
+    });
+  });
+  EXPECT_TRUE(told.contains(QStringLiteral("При уровне значимости 95 % ни одно из 3 измерений")))
+      << told.toUtf8().constData();
+  EXPECT_TRUE(told.contains(QStringLiteral("5 % для 95-процентного доверительного интервала")));
+  EXPECT_TRUE(*computed);
+  EXPECT_EQ(counts, QStringList({"Всего измерений\t4", "Значимых измерений\t4", "199,5"}));
+  EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,5000"));
+  EXPECT_EQ(MstDialog->ComboRaz->currentText(), QStringLiteral("мкм"));
+}
+
+// A calibration whose result is too small for four decimals: told as it
+// arrives, with the smaller unit offered and taken.
+TEST_F(CalibrationTest, AResultTooSmallForFourDecimalsOffersTheSmallerUnit) {
+  QString told;
+  immtest::ModalAnswer computed, offered;
+  const int result = calibrate([&] {
+    measure(200, 100, &TCalibrStatForm::Button3, [&] {
+      computed = immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
+        d->FSz->setText(QStringLiteral("0,004"));
+        d->ComboRaz->setCurrentIndex(luMillimetre);
+        offered = immtest::answerModal<QMessageBox>([&](QMessageBox *box) {
+          told = box->text();
+          box->button(QMessageBox::Yes)->click();
+        });
+        d->Button1->click();
+      });
+    });
+  });
+  EXPECT_EQ(result, mrOk);
+  EXPECT_TRUE(*computed);
+  EXPECT_TRUE(*offered);
+  EXPECT_TRUE(told.contains(QStringLiteral("1 : 0,00002 мм"))) << told.toUtf8().constData();
+  EXPECT_TRUE(told.contains(QStringLiteral("«мкм»")));
+  EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,0200"));
+  EXPECT_EQ(MstDialog->ComboRaz->currentText(), QStringLiteral("мкм"));
+  EXPECT_EQ(MstDialog->ScaleLabel->text(), QStringLiteral("мкм"));
+  const ScaleEntry e = MstDialog->ReadEntry();
+  EXPECT_EQ(e.UnitsPerPixel, 0.02f);
+  EXPECT_EQ(e.UnitCode, -6);
+}
+
 }  // namespace

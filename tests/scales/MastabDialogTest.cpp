@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 
 #include "DialogsFixture.h"
+#include "NumberText.h"
 
 namespace {
 
@@ -281,6 +283,80 @@ TEST_F(MastabDialogTest, EditorKeepsNamesWithinTheRecord) {
   EXPECT_EQ(e.Name[126], '\xC6');  // "Ж" in Windows-1251
   EXPECT_EQ(e.Name[127], '\0');
   EXPECT_EQ(e.NameText(), QString(127, QChar(0x0416)));
+}
+
+// The editor stores its numbers as it shows them, rounded, unless that would
+// turn a value into 0 or move it by more than 1 %: then it says so, offers
+// the smaller unit where there is one, and stores nothing.
+TEST_F(MastabDialogTest, EditorNeverStoresAValueItsRoundingWouldLose) {
+  struct Case {
+    const char *what;
+    float value;
+    int code;
+    float bar;
+    const char *typedValue;  // typed over EditMst, or null
+    // The message: none (null), or the part it must hold; then the answer.
+    const char *message;
+    QMessageBox::StandardButton answer;
+    // Afterwards: the editor's fields, and whether it closed with OK.
+    const char *fields;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"harmless rounding", 0.123456f, -3, 12.345f, nullptr, nullptr, QMessageBox::NoButton,
+       "0,1235 мм 12,35", true},
+      {"moved by under 1 %", 0.010049f, -3, 100.0f, nullptr, nullptr, QMessageBox::NoButton,
+       "0,0100 мм 100,00", true},
+      {"a typed 0", 0.5f, -3, 100.0f, "0", nullptr, QMessageBox::NoButton, "0 мм 100,00", true},
+      {"2e-05 мм, smaller unit taken", 2e-05f, -3, 100.0f, nullptr,
+       "Перейти к единице «мкм»? Масштаб будет 1 : 0,0200 мкм, шкала 100000,00 мкм.",
+       QMessageBox::Yes, "0,0200 мкм 100000,00", false},
+      {"2e-05 мм, smaller unit refused", 2e-05f, -3, 100.0f, nullptr,
+       "масштаб 1 : 0,00002 мм с четырьмя знаками после запятой стал бы 1 : 0,0000 мм",
+       QMessageBox::No, "0,0000 мм 100,00", false},
+      {"2e-05 Å", 2e-05f, -10, 100.0f, nullptr, "Меньшей единицы", QMessageBox::Ok,
+       "0,0000 А 100,00", false},
+      {"2e-05 пикс", 2e-05f, 10, 100.0f, nullptr, "Меньшей единицы", QMessageBox::Ok,
+       "0,0000 пикс 100,00", false},
+      {"moved by 25 %", 0.00016f, -3, 100.0f, nullptr, "1 : 0,1600 мкм", QMessageBox::Yes,
+       "0,1600 мкм 100000,00", false},
+      {"bar length 0.004", 0.5f, -3, 0.004f, nullptr,
+       "шкала 0,004 мм с двумя знаками после запятой стала бы 0,00 мм", QMessageBox::Yes,
+       "500,0000 мкм 4,00", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    MstDialog->setResult(0);
+    MstDialog->ShowEntry(Entry(QStringLiteral("Объектив"), c.value, c.code, c.bar));
+    MstDialog->EditName->setText(QStringLiteral("Объектив 2"));  // only the name changed
+    if (c.typedValue) MstDialog->EditMst->setText(QString::fromUtf8(c.typedValue));
+    if (c.message) {
+      QString told;
+      auto answered = immtest::answerModal<QMessageBox>([&](QMessageBox *b) {
+        told = b->text();
+        b->button(c.answer)->click();
+      });
+      MstDialog->Button1->click();
+      EXPECT_TRUE(*answered);
+      EXPECT_TRUE(told.contains(QString::fromUtf8(c.message))) << told.toUtf8().constData();
+    } else {
+      EXPECT_TRUE(immtest::noModalWhile([] { MstDialog->Button1->click(); }, 100));
+    }
+    const QString fields = MstDialog->EditMst->text() + ' ' + MstDialog->ScaleLabel->text() + ' ' +
+                           MstDialog->ScaleEdit->text();
+    EXPECT_EQ(fields, QString::fromUtf8(c.fields));
+    EXPECT_EQ(MstDialog->result() == mrOk, c.stored);
+    if (c.stored) {
+      const ScaleEntry e = MstDialog->ReadEntry();
+      EXPECT_EQ(e.UnitsPerPixel, ParseNumber(MstDialog->EditMst->text()));
+      EXPECT_NE(e.UnitsPerPixel == 0.0f, c.typedValue == nullptr);
+    } else if (c.answer == QMessageBox::Yes) {
+      // The converted fields are stored at the next press, as shown.
+      EXPECT_TRUE(immtest::noModalWhile([] { MstDialog->Button1->click(); }, 100));
+      EXPECT_EQ(MstDialog->result(), mrOk);
+      EXPECT_EQ(MstDialog->ReadEntry().UnitCode, -6);
+    }
+  }
 }
 
 }  // namespace
