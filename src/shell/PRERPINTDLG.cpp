@@ -1,11 +1,20 @@
 #include "PRERPINTDLG.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 
 #include "ModalResult.h"
+#include "SavePrint.h"
+
+namespace {
+constexpr int kHeight = 142;     // without the note
+constexpr int kNoteHeight = 40;  // two lines of the note
+}  // namespace
 
 TPrePrint *PrePrint = nullptr;
 
@@ -38,12 +47,25 @@ TPrePrint::TPrePrint(QWidget *parent)
   SpeedButton1 = button("SpeedButton1", QStringLiteral("Настройка"), 10);
   SpeedButton1->setToolTip(QStringLiteral("Настройка принтера"));
   SpeedButton1->setAutoDefault(false);
-  Button1 = button("Button1", QStringLiteral("Печать"), 46);
+  PreviewButton = button("PreviewButton", QStringLiteral("Просмотр"), 40);
+  PreviewButton->setToolTip(QStringLiteral("Страница так, как она будет напечатана"));
+  PreviewButton->setAutoDefault(false);
+  Button1 = button("Button1", QStringLiteral("Печать"), 76);
   Button1->setDefault(true);
-  Button2 = button("Button2", QStringLiteral("Отмена"), 76);
+  Button2 = button("Button2", QStringLiteral("Отмена"), 106);
   Button2->setAutoDefault(false);
-  setFixedSize(294, 112);
 
+  FitNote = new QLabel(QStringLiteral("Изображение не помещается на странице: включите «На всю ширину»"), this);
+  FitNote->setObjectName(QStringLiteral("FitNote"));
+  FitNote->setWordWrap(true);
+  FitNote->setStyleSheet(QStringLiteral("color: #b00000"));
+  FitNote->setGeometry(12, kHeight - 4, 270, kNoteHeight);
+  FitNote->hide();
+  setFixedSize(294, kHeight);
+
+  connect(AllW, &QCheckBox::toggled, this, &TPrePrint::UpdateFitNote);
+  connect(Cent, &QCheckBox::toggled, this, &TPrePrint::UpdateFitNote);
+  connect(PreviewButton, &QPushButton::clicked, this, &TPrePrint::PreviewButtonClick);
   connect(SpeedButton1, &QPushButton::clicked, this, &TPrePrint::SpeedButton1Click);
   connect(Button1, &QPushButton::clicked, this, &TPrePrint::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TPrePrint::Button2Click);
@@ -60,6 +82,42 @@ void TPrePrint::SpeedButton1Click() {
   dialog.setObjectName(QStringLiteral("PrinterSetDialog"));
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
   dialog.exec();
+  UpdateFitNote();  // another printer or paper may change the fit
+}
+
+void TPrePrint::SetPicture(QSize printed, std::function<void(QPainter &)> paintPage) {
+  printed_ = printed;
+  paintPage_ = std::move(paintPage);
+  PreviewButton->setEnabled(!printed_.isEmpty() && paintPage_ != nullptr);
+  UpdateFitNote();
+}
+
+void TPrePrint::UpdateFitNote() {
+  bool fits = true;
+  if (!printed_.isEmpty()) {
+    const QSize page = printer_->pageLayout().paintRectPixels(printer_->resolution()).size();
+    fits = FitsOnPage(ComputePrintPlacement(printed_, page, AllW->isChecked(), Cent->isChecked(), 0), page);
+  }
+  if (FitNote->isHidden() != fits) {
+    FitNote->setVisible(!fits);
+    setFixedSize(294, kHeight + (fits ? 0 : kNoteHeight));
+  }
+}
+
+void TPrePrint::PreviewButtonClick() {
+  if (!paintPage_) return;
+  // The preview paints through the program's printer, so page size, margins
+  // and resolution are those of the print.
+  QPrintPreviewDialog preview(printer_.get(), this);
+  preview.setObjectName(QStringLiteral("PrintPreview"));
+  preview.setWindowTitle(QStringLiteral("Просмотр печати"));
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *printer) {
+    QPainter p(printer);
+    paintPage_(p);
+  });
+  preview.resize(800, 700);
+  preview.exec();
+  UpdateFitNote();  // the preview can change the page set-up
 }
 
 void TPrePrint::Button1Click() { done(mrOk); }

@@ -5,9 +5,13 @@
 // options and the printer's settings last for the run.
 
 #include <QDialog>
+#include <QSize>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
+class QLabel;
+class QPainter;
 class QPrinter;
 class QPushButton;
 
@@ -23,6 +27,18 @@ public:
   QPushButton *SpeedButton1;
   QPushButton *Button1;
   QPushButton *Button2;
+  // «Просмотр»: the page as «Печать» would print it.
+  QPushButton *PreviewButton;
+  // Under the options, while the picture does not fit on the page.
+  QLabel *FitNote;
+
+  // Set by the caller before showing: the size of what is printed and the
+  // painting of the page (on a painter begun on the printer or its
+  // preview). An empty size: no note, no preview.
+  void SetPicture(QSize printed, std::function<void(QPainter &)> paintPage);
+  // Shows the note while the picture at the printer's resolution, with the
+  // options as they are, runs off the page.
+  void UpdateFitNote();
 
   // The printer the program prints on; the set-up dialog changes it.
   QPrinter *Printer() const { return printer_.get(); }
@@ -30,6 +46,7 @@ public:
   void SpeedButton1Click();
   void Button1Click();
   void Button2Click();
+  void PreviewButtonClick();
   // Escape and the title bar's close button cancel too.
   void reject() override;
 
@@ -38,6 +55,8 @@ protected:
 
 private:
   std::unique_ptr<QPrinter> printer_;
+  QSize printed_;
+  std::function<void(QPainter &)> paintPage_;
 };
 
 extern TPrePrint *PrePrint;

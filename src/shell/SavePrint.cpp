@@ -57,6 +57,22 @@ PrintPlacement ComputePrintPlacement(QSize displayed, QSize page, bool allW, boo
   return r;
 }
 
+bool FitsOnPage(const PrintPlacement &at, QSize page) {
+  return QRect(QPoint(0, 0), page).contains(at.image);
+}
+
+void PaintPrintedPage(QPainter &p, const QImage &copy, const QString &fileName, bool allW, bool cent,
+                      bool withName) {
+  const QSize page(p.device()->width(), p.device()->height());
+  const QFontMetrics fm = p.fontMetrics();
+  const PrintPlacement at = ComputePrintPlacement(copy.size(), page, allW, cent, fm.horizontalAdvance(fileName));
+  // The bitmap straight into the target rectangle: resolution-independent,
+  // unlike a recorded picture replayed on the printer.
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.drawImage(at.image, copy);
+  if (withName) p.drawText(at.name + QPoint(0, fm.ascent()), fileName);
+}
+
 void TMainForm::SaveAsButtonClick() {
   const int i = SelectedIndex();
   if (i < 0 || i >= ImagePaths.size()) return;
@@ -93,7 +109,18 @@ void TMainForm::SaveAsButtonClick() {
 void TMainForm::PrintButtonClick() {
   const int i = SelectedIndex();
   if (i < 0 || i >= ImagePaths.size() || !PrePrint) return;
-  if (PrePrint->exec() != mrOk) return;
+  const QString fileName = QFileInfo(ImagePaths[i]).fileName();
+  // The options window tells whether the picture fits and previews the page
+  // with the same painting as the print below.
+  PrePrint->SetPicture(WorkImage->displaySize(), [this, fileName](QPainter &p) {
+    const QImage copy = WorkImage->renderDisplayed();
+    if (copy.isNull()) return;
+    PaintPrintedPage(p, copy, fileName, PrePrint->AllW->isChecked(), PrePrint->Cent->isChecked(),
+                     PrePrint->CheckName->isChecked());
+  });
+  const int answer = PrePrint->exec();
+  PrePrint->SetPicture(QSize(), {});
+  if (answer != mrOk) return;
 
   const QImage copy = WorkImage->renderDisplayed();
   if (copy.isNull()) {
@@ -115,7 +142,6 @@ void TMainForm::PrintButtonClick() {
                                         "«Настройка» в окне «Печать изображения»."));
     return;
   }
-  const QString fileName = QFileInfo(ImagePaths[i]).fileName();
   const QString where = printer->outputFormat() == QPrinter::PdfFormat
                             ? QDir::toNativeSeparators(printer->outputFileName())
                             : printer->printerName();
@@ -128,16 +154,8 @@ void TMainForm::PrintButtonClick() {
                               .arg(where));
     return;
   }
-  const QSize page(p.device()->width(), p.device()->height());
-  const QFontMetrics fm = p.fontMetrics();
-  const PrintPlacement at = ComputePrintPlacement(copy.size(), page, PrePrint->AllW->isChecked(),
-                                                  PrePrint->Cent->isChecked(),
-                                                  fm.horizontalAdvance(fileName));
-  // The bitmap straight into the target rectangle: resolution-independent,
-  // unlike a recorded picture replayed on the printer.
-  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  p.drawImage(at.image, copy);
-  if (PrePrint->CheckName->isChecked()) p.drawText(at.name + QPoint(0, fm.ascent()), fileName);
+  PaintPrintedPage(p, copy, fileName, PrePrint->AllW->isChecked(), PrePrint->Cent->isChecked(),
+                   PrePrint->CheckName->isChecked());
   const bool ended = p.end();
   if (!ended || printer->printerState() == QPrinter::Error) {
     QMessageBox::critical(this, kTitle,

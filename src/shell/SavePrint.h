@@ -2,6 +2,7 @@
 // Where the printed image and its file name go on the page, in printer
 // pixels; no printer is needed to compute it.
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -19,3 +20,14 @@ struct PrintPlacement {
 // the image, centred for a text `textWidth` wide.
 PrintPlacement ComputePrintPlacement(QSize displayed, QSize page, bool allW, bool cent,
                                      int textWidth);
+
+class QPainter;
+
+// Whether the image placed so lies wholly on the page.
+bool FitsOnPage(const PrintPlacement &at, QSize page);
+
+// Paints the page that printing gives, on a painter begun on a printer (or
+// its preview): the displayed copy placed by ComputePrintPlacement and,
+// with `withName`, the file name under it in the printer's own font.
+void PaintPrintedPage(QPainter &p, const QImage &copy, const QString &fileName, bool allW, bool cent,
+                      bool withName);

@@ -21,6 +21,9 @@
 #include "MastabDialog.h"
 #include "MensurStart.h"
 #include "MensurRezWind.h"
+#include "PRERPINTDLG.h"
+#include <QPrinter>
+#include <QPushButton>
 #include "TestSupport.h"
 
 int main(int argc, char **argv) {
@@ -148,6 +151,23 @@ int main(int argc, char **argv) {
     AboutMensur->accept();
   });
   MainForm->ToolButton8->click();
+  // The print options at zoom 2.5 (too large for the page without «На всю
+  // ширину»), then its preview; printing goes to a PDF file if at all.
+  PrePrint = new TPrePrint(MainForm);
+  PrePrint->Printer()->setOutputFormat(QPrinter::PdfFormat);
+  PrePrint->Printer()->setOutputFileName(home + "/tour.pdf");
+  QTimer::singleShot(300, [&] {
+    PrePrint->grab().save(out + "/10-print-options.png");
+    QTimer::singleShot(800, [&] {
+      if (QWidget *preview = QApplication::activeModalWidget()) {
+        preview->grab().save(out + "/11-print-preview.png");
+        preview->close();
+      }
+    });
+    PrePrint->PreviewButton->click();
+    PrePrint->Button2->click();
+  });
+  MainForm->PrintButton->click();
   delete MainForm;
   return 0;
 }
