@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
@@ -41,7 +42,10 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   setModal(false);
   setSizeGripEnabled(true);
-  resize(820, 460);
+  // Wide enough for the circle tab, the widest, where the screen allows.
+  int width = 1200;
+  if (QScreen *screen = QGuiApplication::primaryScreen()) width = qMin(width, screen->availableGeometry().width() - 40);
+  resize(width, 460);
 
   auto *layout = new QVBoxLayout(this);
   LogTabs = new QTabWidget(this);
@@ -58,6 +62,8 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
+    // Rows as compact as the summary's.
+    table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     table->setWordWrap(false);
     table->installEventFilter(this);
     auto *summary = new QTableWidget(page);
@@ -201,10 +207,10 @@ void TMensurLogForm::Refresh(MeasureTool tool) {
   summary->resizeColumnsToContents();
   for (int c = 0; c < table->columnCount(); ++c) {
     const int w = qMax(table->columnWidth(c), c >= t.LeadColumns ? summary->columnWidth(c) : 0);
-    table->setColumnWidth(c, w + 8);
-    summary->setColumnWidth(c, w + 8);
+    table->setColumnWidth(c, w);
+    summary->setColumnWidth(c, w);
   }
-  summary->resizeRowsToContents();
+  for (int r = 0; r < summary->rowCount(); ++r) summary->setRowHeight(r, fontMetrics().height() + 6);
   int h = 2 * summary->frameWidth();
   for (int r = 0; r < summary->rowCount(); ++r) h += summary->rowHeight(r);
   summary->setFixedHeight(h);

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTranslator>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include "MSTDLG.h"
 #include "MastabDialog.h"
 #include "MensurStart.h"
+#include "MensurLogWind.h"
 #include "MensurRezWind.h"
 #include "PRERPINTDLG.h"
 #include <QPrinter>
@@ -72,6 +74,8 @@ int main(int argc, char **argv) {
   MainForm = new TMainForm;
   MensurRezForm = new TMensurRezForm(MainForm);
   LoadImageForm = new TLoadImageForm(MainForm);
+  MensurLogForm = new TMensurLogForm(MainForm);
+  MensurLogForm->SetProgramFolder(home);
   MainForm->resize(1500, 900);
   MainForm->show();
   QApplication::processEvents();
@@ -130,6 +134,14 @@ int main(int argc, char **argv) {
       }
     }
   }
+  // The log after every tool, at both zooms: each tab.
+  MensurLogForm->ShowLog();
+  for (int i = 0; i < MensurLogForm->LogTabs->count(); ++i) {
+    MensurLogForm->LogTabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    MensurLogForm->grab().save(out + QStringLiteral("/10-log-%1.png").arg(i + 1));
+  }
+  MensurLogForm->hide();
   // A rubber band in progress.
   MainForm->UgolButtonClick();
   QTest::mouseClick(MainForm->WorkImage, Qt::LeftButton, {}, QPoint(200, 200));
