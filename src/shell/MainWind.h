@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "MeasureSession.h"
+#include "PlatformBundle.h"
 #include "WorkingList.h"
 #include "Mastmetods.h"
 
@@ -36,6 +37,10 @@ class TMainForm : public QMainWindow {
 public:
   explicit TMainForm(QWidget *parent = nullptr);
   ~TMainForm() override;
+
+  // How the windows reach the machine (devices, printer); set by
+  // CreateWindows before any window that uses it is made.
+  PlatformBundle Platform;
 
   // Fields
   QString ProgramFolder;

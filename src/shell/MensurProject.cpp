@@ -24,7 +24,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Vizorta Mensur 1.0"));
     imagelib::InitImageLibrary();
 
-    CreateWindows();
+    CreateWindows(PlatformBundle::Real());
 
     MensurStartForm->setProgress(100);
     MensurStartForm->hide();

@@ -18,8 +18,9 @@ constexpr int kNoteHeight = 40;  // two lines of the note
 
 TPrePrint *PrePrint = nullptr;
 
-TPrePrint::TPrePrint(QWidget *parent)
-    : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+TPrePrint::TPrePrint(QWidget *parent, std::unique_ptr<QPrinter> printer)
+    : QDialog(parent),
+      printer_(printer ? std::move(printer) : std::make_unique<QPrinter>(QPrinter::HighResolution)) {
   setObjectName(QStringLiteral("PrePrint"));
   setWindowTitle(QStringLiteral("Печать изображения"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);

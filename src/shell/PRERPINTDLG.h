@@ -18,7 +18,9 @@ class QPushButton;
 class TPrePrint : public QDialog {
   Q_OBJECT
 public:
-  explicit TPrePrint(QWidget *parent = nullptr);
+  // `printer` is the program's printer (the machine's default when none is
+  // given).
+  explicit TPrePrint(QWidget *parent = nullptr, std::unique_ptr<QPrinter> printer = nullptr);
   ~TPrePrint() override;
 
   QCheckBox *AllW;

@@ -12,8 +12,9 @@
 #include "MensurRezWind.h"
 #include "PRERPINTDLG.h"
 
-void CreateWindows() {
+void CreateWindows(const PlatformBundle &platform) {
   MainForm = new TMainForm;
+  MainForm->Platform = platform;
   // Owned by the main window, so that they are centred on it and go with it.
   MensurRezForm = new TMensurRezForm(MainForm);
   MastForm = new TMastForm(MainForm);
@@ -21,7 +22,7 @@ void CreateWindows() {
   KalibWin = new TKalibWin(MainForm);
   KalkMastDialog = new TKalkMastDialog(MainForm);
   AboutMensur = new TAboutMensur(MainForm);
-  PrePrint = new TPrePrint(MainForm);
+  PrePrint = new TPrePrint(MainForm, platform.MakePrinter ? platform.MakePrinter() : nullptr);
   LoadImageForm = new TLoadImageForm(MainForm);
   // (the capture and camera settings windows take their places here)
   CalibrStatForm = new TCalibrStatForm(MainForm);
@@ -30,17 +31,32 @@ void CreateWindows() {
   MensurLogForm->SetProgramFolder(MainForm->ProgramFolder);
 }
 
+namespace {
+// Clears the global pointer first, so that nothing reaches the window while
+// it is being destroyed.
+template <class T>
+void Destroy(T *&window) {
+  T *w = window;
+  window = nullptr;
+  delete w;
+}
+}  // namespace
+
 void DestroyWindows() {
-  delete MainForm;
-  MainForm = nullptr;
-  MensurRezForm = nullptr;
-  MastForm = nullptr;
-  MstDialog = nullptr;
-  KalibWin = nullptr;
-  KalkMastDialog = nullptr;
-  AboutMensur = nullptr;
-  PrePrint = nullptr;
-  LoadImageForm = nullptr;
-  CalibrStatForm = nullptr;
-  MensurLogForm = nullptr;
+  if (!MainForm) return;
+  // 1. Worker threads stop before any window goes (the capture window's
+  //    video thread, the scanner's device listing take their places here).
+  // 2. The windows in the reverse of their creation order.
+  Destroy(MensurLogForm);
+  Destroy(CalibrStatForm);
+  Destroy(LoadImageForm);
+  Destroy(PrePrint);
+  Destroy(AboutMensur);
+  Destroy(KalkMastDialog);
+  Destroy(KalibWin);
+  Destroy(MstDialog);
+  Destroy(MastForm);
+  Destroy(MensurRezForm);
+  // 3. The main window last.
+  Destroy(MainForm);
 }

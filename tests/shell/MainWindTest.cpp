@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QSignalSpy>
@@ -39,6 +40,42 @@ TEST_F(MainWindowTest, FirstStartInEmptyFolder) {
   EXPECT_EQ(MainForm->MastLabel->text(), QString());
   EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("KORVANE Vizorta Mensur 1.0"));
   EXPECT_FALSE(QFileInfo::exists(home + "Mast.dat"));  // nothing written before closing
+}
+
+// Start-up and ordinary work reach no device and no scanner library; the
+// printer is the one the platform gives; the windows go in the reverse of
+// their creation order, the main window last.
+TEST_F(MainWindowTest, NoDeviceIsOpenedAndWindowsGoInReverseOrder) {
+  createWindow();
+  MainForm->AddImageFile(makeImage("a.png", 40, 30));
+  MainForm->LineButton->click();
+  QApplication::processEvents();
+  EXPECT_EQ(platform.videoCalls, 0);
+  EXPECT_EQ(platform.saneLoads, 0);
+  EXPECT_EQ(MainForm->Platform.VideoCalls, platform.Bundle().VideoCalls);
+  EXPECT_EQ(PrePrint->Printer()->outputFormat(), QPrinter::PdfFormat);
+  EXPECT_TRUE(PrePrint->Printer()->outputFileName().isEmpty());
+
+  QStringList gone;
+  const QList<QObject *> windows = {MainForm, MensurRezForm, MastForm, MstDialog, KalibWin, KalkMastDialog,
+                                    AboutMensur, PrePrint, LoadImageForm, CalibrStatForm};
+  QStringList created;
+  for (QObject *w : windows) {
+    created << w->objectName();
+    const QString name = w->objectName();
+    QObject::connect(w, &QObject::destroyed, [&gone, name] { gone << name; });
+  }
+  ASSERT_EQ(QSet<QString>(created.begin(), created.end()).size(), windows.size());  // names tell them apart
+  DestroyWindows();
+  EXPECT_EQ(MainForm, nullptr);
+  EXPECT_EQ(PrePrint, nullptr);
+  // Windows beyond the list (the measurement log) may go too, before these.
+  QStringList expected = created;
+  std::reverse(expected.begin(), expected.end());
+  QStringList seen = gone;
+  seen.removeIf([&](const QString &n) { return !created.contains(n); });
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(platform.videoCalls, 0);
 }
 
 TEST_F(MainWindowTest, ControlsCarryNamesAndHints) {

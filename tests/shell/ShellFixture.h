@@ -9,6 +9,7 @@
 
 #include "AboutMensurDialog.h"
 #include "CalRezData.h"
+#include "FakePlatform.h"
 #include "ImageControl.h"
 #include "KalWin.h"
 #include "KalkDlg.h"
@@ -24,12 +25,13 @@
 class MainWindowTest : public ::testing::Test {
 protected:
   QString home;
+  FakePlatform platform;  // outlives the windows (TearDown destroys them)
 
   // Call before createWindow() to prepare the program folder.
   void SetUp() override { home = immtest::freshProgramFolder() + QLatin1Char('/'); }
 
   void createWindow(QSize size = QSize(1200, 800)) {
-    CreateWindows();
+    CreateWindows(platform.Bundle());
     MainForm->resize(size);
     MainForm->show();
     QApplication::processEvents();

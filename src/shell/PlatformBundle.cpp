@@ -1,0 +1,15 @@
+#include "PlatformBundle.h"
+
+#include <QPrinter>
+
+#include "SaneLibrary.h"
+#include "V4l2Calls.h"
+
+PlatformBundle PlatformBundle::Real() {
+  static const SaneLoader realSane;
+  PlatformBundle b;
+  b.VideoCalls = &RealV4l2Calls();
+  b.Scanner = &realSane;
+  b.MakePrinter = [] { return std::make_unique<QPrinter>(QPrinter::HighResolution); };
+  return b;
+}

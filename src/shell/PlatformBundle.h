@@ -1,0 +1,28 @@
+#pragma once
+// What the windows use to reach the machine: the video system-call table,
+// the loader of the scanner library, the printer. The program entry hands
+// the real ones to CreateWindows; a test hands fakes, so that no test opens
+// a device of the machine or prints on its printer. Nothing here is opened
+// or loaded by itself: a device is opened only when the user asks for it.
+
+#include <functional>
+#include <memory>
+
+#include <QPrinter>
+
+struct V4l2Calls;
+class SaneLoader;
+
+
+struct PlatformBundle {
+  // The video devices' system calls (open, ioctl, mmap, poll, the node list).
+  const V4l2Calls *VideoCalls = nullptr;
+  // Loads libsane for one scan or one source selection.
+  const SaneLoader *Scanner = nullptr;
+  // Makes the program's printer, once, when the windows are created.
+  std::function<std::unique_ptr<QPrinter>()> MakePrinter;
+
+  // The machine's own: the C library's calls, libsane.so.1, the default
+  // printer of the print service.
+  static PlatformBundle Real();
+};
