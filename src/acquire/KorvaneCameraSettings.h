@@ -97,3 +97,18 @@ struct RowState {
 // "По умолчанию" only while the value is in the user's hands; the value
 // clamped into the range for display.
 RowState RowStateFor(const PropertyState &p);
+
+// What the camera settings window works on: the capture window's video
+// device (VideoGrabber), or anything else that offers its properties.
+class CameraSettingsTarget {
+public:
+  virtual ~CameraSettingsTarget() = default;
+  virtual PropertyState VideoQualityState(VideoQuality q) = 0;
+  virtual PropertyState CameraControlState(CameraControl c) = 0;
+  // autoOn selects the device's automatic control; toDefault resets the
+  // property to the device's default; else value is applied.
+  virtual bool SetVideoQuality(VideoQuality q, bool autoOn, bool toDefault, int value) = 0;
+  virtual bool SetCameraControl(CameraControl c, bool autoOn, bool toDefault, int value) = 0;
+  virtual void SetVideoProcessing_FlipVertical(bool on) = 0;
+  virtual void SetVideoProcessing_FlipHorizontal(bool on) = 0;
+};
