@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "V4l2Calls.h"
+#include "V4l2PictureControls.h"  // camera settings
 
 enum FrameDestination { fc_TBitmap = 0, fc_File = 1 };
 
@@ -123,6 +124,41 @@ class VideoGrabber : public QObject {
 
   // Russian text for an errno of the device ("Устройство занято", ...).
   static QString ErrorText(int err);
+
+  // ---- camera settings (VideoGrabberControls.cpp)
+  // The picture properties of the open device over its controls; without a
+  // device every property is unavailable and nothing is sent.
+  bool IsVideoQualitySettingAvailable(VideoQuality q) const { return VideoQualityState(q).available; }
+  int VideoQualityMin(VideoQuality q) const { return VideoQualityState(q).min; }
+  int VideoQualityMax(VideoQuality q) const { return VideoQualityState(q).max; }
+  int VideoQualityStep(VideoQuality q) const { return VideoQualityState(q).step; }
+  int VideoQualityValue(VideoQuality q) const { return VideoQualityState(q).value; }
+  bool VideoQualityAuto(VideoQuality q) const { return VideoQualityState(q).autoOn; }
+  bool IsCameraControlSettingAvailable(CameraControl c) const { return CameraControlState(c).available; }
+  int CameraControlMin(CameraControl c) const { return CameraControlState(c).min; }
+  int CameraControlMax(CameraControl c) const { return CameraControlState(c).max; }
+  int CameraControlStep(CameraControl c) const { return CameraControlState(c).step; }
+  int CameraControlValue(CameraControl c) const { return CameraControlState(c).value; }
+  bool CameraControlAuto(CameraControl c) const { return CameraControlState(c).autoOn; }
+  // All of one property in one reading.
+  PropertyState VideoQualityState(VideoQuality q) const;
+  PropertyState CameraControlState(CameraControl c) const;
+  bool SetVideoQuality(VideoQuality q, bool autoOn, bool toDefault, int value);
+  bool SetCameraControl(CameraControl c, bool autoOn, bool toDefault, int value);
+  // The mirrors are settings: they reach each device when it is opened, and
+  // the open one at once.
+  void SetVideoProcessing_FlipVertical(bool on);
+  void SetVideoProcessing_FlipHorizontal(bool on);
+  bool VideoProcessing_FlipVertical() const { return flipV_; }
+  bool VideoProcessing_FlipHorizontal() const { return flipH_; }
+  // These members as the camera settings window takes them.
+  CameraSettingsTarget &CameraSettings();
+
+ private:
+  V4l2PictureControls PictureControls() const;
+  void SyncMirrorFlags();
+  V4l2Mirrors mirrors_;
+  std::unique_ptr<CameraSettingsTarget> cameraSettings_;
 
  signals:
   void VideoDeviceSelected();
