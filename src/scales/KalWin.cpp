@@ -144,10 +144,10 @@ bool TKalibWin::RejectOutliers() {
     // The level is the significance: a typed 95 (meant as a 95 % interval)
     // leaves no length, and a mean of none would give a senseless scale.
     QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                    QStringLiteral("При уровне значимости %1 % ни одно из %2 %3 не попадает "
+                    QStringLiteral("При уровне значимости %1\u00a0% ни одно из %2 %3 не попадает "
                                    "в доверительный интервал среднего, и масштаб вычислить нельзя.\n\n"
                                    "В поле «Учесть доверительный интервал» вводится уровень значимости: "
-                                   "5 % для 95-процентного доверительного интервала.\n"
+                                   "5\u00a0% для 95-процентного доверительного интервала.\n"
                                    "Измерения сохранены: измерьте следующий отрезок и нажмите «Расчет» "
                                    "с другим уровнем.")
                         .arg(text)

@@ -225,17 +225,20 @@ QString RoundingMessageText(const ScaleEntry &e, bool valueLoses, bool barLoses,
   const QString unit = UnitListNames().value(IndexOfUnitCode(e.UnitCode));
   QStringList what;
   if (valueLoses)
-    what << QStringLiteral("масштаб 1 : %1 %2 с четырьмя знаками после запятой стал бы 1 : %3 %2")
+    what << QStringLiteral("масштаб 1\u00a0:\u00a0%1\u00a0%2 с четырьмя знаками после запятой стал бы "
+                           "1\u00a0:\u00a0%3\u00a0%2")
                 .arg(ShortNumberText(e.UnitsPerPixel), unit, FormatFixed(e.UnitsPerPixel, 4));
   if (barLoses)
-    what << QStringLiteral("шкала %1 %2 с двумя знаками после запятой стала бы %3 %2")
+    what << QStringLiteral("шкала %1\u00a0%2 с двумя знаками после запятой стала бы %3\u00a0%2")
                 .arg(ShortNumberText(e.BarLength), unit, FormatFixed(e.BarLength, 2));
   QString text = QStringLiteral("Значение не может быть сохранено: ") + what.join(QStringLiteral(", а ")) +
                  QLatin1Char('.');
   if (offered >= 0) {
     const ScaleEntry c = ConvertedToUnit(e, offered);
     const QString smaller = UnitListNames().value(offered);
-    text += QStringLiteral("\n\nПерейти к единице «%1»? Масштаб будет 1 : %2 %1, шкала %3 %1.")
+    // No line breaks inside "1 : 0,0200 мкм".
+    text += QStringLiteral("\n\nПерейти к единице «%1»? Масштаб будет 1\u00a0:\u00a0%2\u00a0%1, "
+                           "шкала %3\u00a0%1.")
                 .arg(smaller, FormatFixed(c.UnitsPerPixel, 4), FormatFixed(c.BarLength, 2));
   } else {
     text += QStringLiteral("\n\nМеньшей единицы, в которой значение сохранилось бы, нет: "

@@ -304,9 +304,9 @@ TEST_F(CalibrationTest, ALevelThatRejectsEveryLengthIsToldAndKeepsTheSeries) {
       });
     });
   });
-  EXPECT_TRUE(told.contains(QStringLiteral("При уровне значимости 95 % ни одно из 3 измерений")))
+  EXPECT_TRUE(told.contains(QStringLiteral("При уровне значимости 95\u00a0% ни одно из 3 измерений")))
       << told.toUtf8().constData();
-  EXPECT_TRUE(told.contains(QStringLiteral("5 % для 95-процентного доверительного интервала")));
+  EXPECT_TRUE(told.contains(QStringLiteral("5\u00a0% для 95-процентного доверительного интервала")));
   EXPECT_TRUE(*computed);
   EXPECT_EQ(counts, QStringList({"Всего измерений\t4", "Значимых измерений\t4", "199,5"}));
   EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,5000"));
@@ -334,7 +334,7 @@ TEST_F(CalibrationTest, AResultTooSmallForFourDecimalsOffersTheSmallerUnit) {
   EXPECT_EQ(result, mrOk);
   EXPECT_TRUE(*computed);
   EXPECT_TRUE(*offered);
-  EXPECT_TRUE(told.contains(QStringLiteral("1 : 0,00002 мм"))) << told.toUtf8().constData();
+  EXPECT_TRUE(told.contains(QStringLiteral("1\u00a0:\u00a00,00002\u00a0мм"))) << told.toUtf8().constData();
   EXPECT_TRUE(told.contains(QStringLiteral("«мкм»")));
   EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,0200"));
   EXPECT_EQ(MstDialog->ComboRaz->currentText(), QStringLiteral("мкм"));
