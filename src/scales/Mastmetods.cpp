@@ -242,7 +242,7 @@ QString RoundingMessageText(const ScaleEntry &e, bool valueLoses, bool barLoses,
                 .arg(smaller, FormatFixed(c.UnitsPerPixel, 4), FormatFixed(c.BarLength, 2));
   } else {
     text += QStringLiteral("\n\nМеньшей единицы, в которой значение сохранилось бы, нет: "
-                           "введите значение с нужной точностью или выберите другую единицу.");
+                           "введите значение с нужной точностью.");
   }
   return text;
 }
