@@ -42,3 +42,15 @@ QString FirstFreeNumberedName(const QString &fileTemplate, int &counter) {
   }
   return name;
 }
+
+std::optional<QString> FirstFreeScanName(const QString &fileTemplate, quint16 &counter) {
+  quint16 n = counter;
+  for (int tried = 0; tried < 65536; ++tried, ++n) {
+    const QString name = MakeNumberedFileName(fileTemplate, n, true);
+    if (!QFileInfo::exists(name)) {
+      counter = n;
+      return name;
+    }
+  }
+  return std::nullopt;
+}

@@ -1,4 +1,5 @@
 #include "MainWind.h"
+#include "Twainmodul.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -88,6 +89,7 @@ void TMainForm::BuildToolBar() {
   TWAINButton->setMenu(ScanMenu);
   TWAINButton->setPopupMode(QToolButton::MenuButtonPopup);
   TWAINButton->setFixedSize(55, 42);
+  BuildScanMenu();
   for (QToolButton *b : {OpenButton, ClosePicButton, CloseAllPicButton, VideoButton, TWAINButton})
     tb->addWidget(b);
   tb->addSeparator();
@@ -347,7 +349,8 @@ void TMainForm::FormCreate() {
   OpenFolder = ProgramFolder + QStringLiteral("Image") + QLatin1Char('/');
   ScaleFilePath = ProgramFolder + QStringLiteral("Mast.dat");
   CaptureConfigPath = ProgramFolder + QStringLiteral("Capture.cfg");
-  TwainLibraryPath = ProgramFolder + QStringLiteral("Eztw32.dll");
+  TwainLibraryPath = DefaultScannerLibrary();
+  ScanConfigPath = ProgramFolder + QStringLiteral("Config/Scan.cfg");
   ScanTemplate = ProgramFolder + QStringLiteral("Image/Кадр.jpg");
   CaptureTemplate = ProgramFolder + QStringLiteral("Image/Кадр.jpg");
 

@@ -68,6 +68,7 @@ public:
   QString ScanTemplate;
   quint16 ScanCounter = 0;
   QString TwainLibraryPath;
+  QString ScanConfigPath;  // the scanner chosen in «Настройка TWAIN»
   qint32 TwainHideUI = 0;
   const QList<QImage> &BtnImageList = Images.Tiles();  // thumbnail tiles, 120 x 90, parallel to ImagePaths
 
@@ -75,6 +76,7 @@ public:
   QToolBar *MainToolBar;
   QToolButton *OpenButton, *ClosePicButton, *CloseAllPicButton, *VideoButton, *TWAINButton;
   QMenu *ScanMenu;
+  QAction *SetTWAIN, *SaveScanAs, *AutoNum;
   QToolButton *SaveAsButton, *PrintButton, *ScaleButton;
   QMenu *ScaleMenu;
   QAction *pm1, *pm2, *pm3;
@@ -148,6 +150,10 @@ public:
   void WorkImageMouseDown(Qt::MouseButton button, QPoint pos);
   void WorkImageMouseMove(QPoint pos);
   void WorkImageMouseUp(Qt::MouseButton button, QPoint pos);
+  void TWAINButtonClick();
+  void SetTWAINClick();
+  void SaveScanAsClick();
+  void AutoNumClick();
 
   // The index of the selected entry, -1 when none.
   int SelectedIndex() const;
@@ -162,6 +168,7 @@ protected:
 private:
   void BuildToolBar();
   void BuildPanels();
+  void BuildScanMenu();
   void Wire();
   void RemoveEntry(int index);
   // The list widget and the album follow the working list.

@@ -18,7 +18,15 @@ QString ConfigDir() {
   return made ? dir.path() : QString();
 }
 
+static void WriteDll(const QByteArray &text) {
+  QFile dll(ConfigDir() + QStringLiteral("/dll.conf"));
+  if (dll.open(QIODevice::WriteOnly | QIODevice::Truncate)) dll.write(text);
+}
+
+void NoBackends() { WriteDll("# none\n"); }
+
 void WriteTestConf(const QStringList &extra) {
+  WriteDll("test\n");
   QFile f(ConfigDir() + QStringLiteral("/test.conf"));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
   QTextStream out(&f);

@@ -14,7 +14,12 @@ namespace sanetest {
 // system's dll.d with its network backends is never read).
 QString ConfigDir();
 
-// Writes test.conf: two devices, 50 dpi, the colour pattern on a 20 x 20 mm
+// Names no backend in dll.conf, so SANE finds no scanner at all (until the
+// next WriteTestConf). The test backend itself cannot be asked for zero
+// devices: it crashes in sane_get_devices.
+void NoBackends();
+
+// Writes dll.conf naming the test backend and test.conf: two devices, 50 dpi, the colour pattern on a 20 x 20 mm
 // area, then `extra` lines (later lines win).
 void WriteTestConf(const QStringList &extra = {});
 

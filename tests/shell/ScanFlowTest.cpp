@@ -1,0 +1,225 @@
+// The main window's TWAIN button and its menu over SANE's test backend:
+// numbering that keeps earlier scans, «Сохранить как...», «Автонумерация»,
+// «Настройка TWAIN» with Config/Scan.cfg, and the failures that are told.
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ImageLib.h"
+#include "Twainmodul.h"
+
+#include "../acquire/SaneTestBackend.h"
+#include "SaneLibrary.h"
+#include "ScanDeviceDialog.h"
+#include "ScanSource.h"
+#include "ShellFixture.h"
+
+namespace {
+
+class ScanFlowTest : public MainWindowTest {
+protected:
+  const SaneLoader realScanner;
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    ASSERT_FALSE(sanetest::ConfigDir().isEmpty());
+    sanetest::WriteTestConf();
+    // The machine's own loader, for SANE's test backend in its private folder.
+    PlatformBundle bundle = platform.Bundle();
+    bundle.Scanner = &realScanner;
+    CreateWindows(bundle);
+    MainForm->resize(1200, 800);
+    MainForm->show();
+    QApplication::processEvents();
+    MainForm->TwainHideUI = 1;  // straight to the scan; the dialog has its own tests
+  }
+  QByteArray bytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // A click whose message box (of any kind) is answered; its text, or empty
+  // when none came.
+  QString clickTelling() {
+    QString text;
+    auto answered = immtest::answerModal<QMessageBox>([&](QMessageBox *m) {
+      text = m->text();
+      m->accept();
+    });
+    MainForm->TWAINButtonClick();
+    return text;
+  }
+};
+
+TEST_F(ScanFlowTest, NumberedScansKeepEarlierFiles) {
+  QDir().mkpath(home + QStringLiteral("Image"));
+  const QString f0 = makeImage(QStringLiteral("Кадр0.jpg"), 40, 30, 1);
+  const QString f1 = makeImage(QStringLiteral("Кадр1.jpg"), 40, 30, 2);
+  const QByteArray old0 = bytes(f0), old1 = bytes(f1);
+  ASSERT_TRUE(MainForm->AutoNum->isChecked());
+  MainForm->TWAINButtonClick();
+  MainForm->TWAINButtonClick();
+  EXPECT_EQ(bytes(f0), old0);
+  EXPECT_EQ(bytes(f1), old1);
+  EXPECT_EQ(MainForm->ImagePaths, (QStringList{imagePath(QStringLiteral("Кадр2.jpg")), imagePath(QStringLiteral("Кадр3.jpg"))}));
+  EXPECT_EQ(MainForm->ScanCounter, 4);
+  // The scan itself: the test backend's colour pattern, 20 x 20 mm at 50 dpi.
+  QImage scan;
+  ASSERT_TRUE(imagelib::LoadImageFile(imagePath(QStringLiteral("Кадр2.jpg")), scan));
+  EXPECT_EQ(scan.size(), QSize(39, 39));
+  EXPECT_EQ(MainForm->WorkBitmap.size(), QSize(39, 39));
+}
+
+TEST_F(ScanFlowTest, NumberingOffReplacesTheTemplateAndTheCounterStillAdvances) {
+  MainForm->AutoNum->trigger();
+  EXPECT_FALSE(MainForm->AutoNum->isChecked());
+  EXPECT_EQ(MainForm->ScanCounter, 0);
+  MainForm->TWAINButtonClick();
+  MainForm->TWAINButtonClick();
+  EXPECT_EQ(MainForm->ScanCounter, 2);
+  EXPECT_TRUE(QFileInfo::exists(imagePath(QStringLiteral("Кадр.jpg"))));
+  EXPECT_FALSE(QFileInfo::exists(imagePath(QStringLiteral("Кадр0.jpg"))));
+  // Switching numbering on again restarts at 0.
+  MainForm->AutoNum->trigger();
+  EXPECT_TRUE(MainForm->AutoNum->isChecked());
+  EXPECT_EQ(MainForm->ScanCounter, 0);
+  MainForm->TWAINButtonClick();
+  EXPECT_TRUE(QFileInfo::exists(imagePath(QStringLiteral("Кадр0.jpg"))));
+}
+
+TEST_F(ScanFlowTest, ACancelledScanCostsANumberAndWritesNothing) {
+  MainForm->TwainHideUI = 0;
+  {
+    auto answered = immtest::answerModal<TScanDeviceDialog>([](TScanDeviceDialog *d) { d->CancelButton->click(); });
+    MainForm->TWAINButtonClick();
+    EXPECT_TRUE(*answered);
+  }
+  EXPECT_EQ(MainForm->ScanCounter, 1);
+  EXPECT_TRUE(MainForm->ImagePaths.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(imagePath(QStringLiteral("Кадр0.jpg"))));
+  {
+    auto answered = immtest::answerModal<TScanDeviceDialog>([](TScanDeviceDialog *d) { d->ScanButton->click(); });
+    MainForm->TWAINButtonClick();
+    EXPECT_TRUE(*answered);
+  }
+  EXPECT_EQ(MainForm->ImagePaths, QStringList{imagePath(QStringLiteral("Кадр1.jpg"))});
+}
+
+TEST_F(ScanFlowTest, SaveScanAsRestartsTheNumbersAtTheChosenName) {
+  MainForm->TWAINButtonClick();
+  ASSERT_EQ(MainForm->ScanCounter, 1);
+  const QString folder = home + QStringLiteral("Scans");
+  QDir().mkpath(folder);
+  {
+    auto answered = immtest::answerModal<QFileDialog>([&](QFileDialog *d) {
+      d->setDirectory(folder);
+      d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("probe.bmp"));
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    MainForm->SaveScanAs->trigger();
+    EXPECT_TRUE(*answered);
+  }
+  EXPECT_EQ(MainForm->ScanTemplate, folder + QStringLiteral("/probe.bmp"));
+  EXPECT_EQ(MainForm->ScanCounter, 0);
+  MainForm->TWAINButtonClick();
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/probe0.bmp")));
+}
+
+TEST_F(ScanFlowTest, TheCounterWrapsAfter65536Clicks) {
+  MainForm->TwainLibraryPath = home + QStringLiteral("no-such-libsane.so.1");
+  for (int i = 0; i < 65535; ++i) MainForm->TWAINButtonClick();
+  EXPECT_EQ(MainForm->ScanCounter, 65535);
+  MainForm->TWAINButtonClick();
+  EXPECT_EQ(MainForm->ScanCounter, 0);
+  EXPECT_TRUE(MainForm->ImagePaths.isEmpty());
+}
+
+TEST_F(ScanFlowTest, AMissingLibraryIsSilentAndAMissingScannerIsTold) {
+  MainForm->TwainLibraryPath = home + QStringLiteral("no-such-libsane.so.1");
+  EXPECT_TRUE(immtest::noModalWhile([] { MainForm->TWAINButtonClick(); }));
+  EXPECT_EQ(MainForm->ScanCounter, 1);
+  MainForm->TwainLibraryPath = QStringLiteral(SANE_STUB_PATH);  // a library without SANE's functions
+  EXPECT_TRUE(immtest::noModalWhile([] { MainForm->TWAINButtonClick(); }));
+  EXPECT_TRUE(immtest::noModalWhile([] { MainForm->SetTWAINClick(); }));
+
+  MainForm->TwainLibraryPath = DefaultScannerLibrary();
+  sanetest::NoBackends();
+  EXPECT_TRUE(clickTelling().contains(QStringLiteral("Сканер не найден")));
+  EXPECT_TRUE(MainForm->ImagePaths.isEmpty());
+  QDir images(home + QStringLiteral("Image"));
+  EXPECT_TRUE(images.entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ScanFlowTest, TheScannerIsReachedThroughTheProgramsLoaderOnly) {
+  struct Counting : SaneLoader {
+    mutable int loads = 0;
+    std::unique_ptr<SaneLibrary> Load(const QString &path, QString *why) const override {
+      ++loads;
+      return SaneLoader::Load(path, why);
+    }
+  } counting;
+  MainForm->Platform.Scanner = &counting;
+  MainForm->TWAINButtonClick();
+  EXPECT_EQ(counting.loads, 1);
+  EXPECT_EQ(MainForm->ImagePaths.size(), 1);
+  {
+    auto answered = immtest::answerModal<TScanSourceDialog>([](TScanSourceDialog *d) { d->CancelButton->click(); });
+    MainForm->SetTWAINClick();
+  }
+  EXPECT_EQ(counting.loads, 2);
+  EXPECT_EQ(platform.saneLoads, 0);
+}
+
+TEST_F(ScanFlowTest, AStatusThatNeedsTheUserIsToldAndWritesNothing) {
+  sanetest::WriteTestConf({QStringLiteral("read-status-code \"SANE_STATUS_JAMMED\"")});
+  EXPECT_TRUE(clickTelling().contains(QStringLiteral("застряла")));
+  EXPECT_TRUE(MainForm->ImagePaths.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(imagePath(QStringLiteral("Кадр0.jpg"))));
+}
+
+TEST_F(ScanFlowTest, AFailedSaveIsToldWithThePathAndTheNameIsNotHandedOn) {
+  MainForm->ScanTemplate = home + QStringLiteral("missing-folder/scan.jpg");
+  const QString text = clickTelling();
+  EXPECT_TRUE(text.contains(home + QStringLiteral("missing-folder/scan0.jpg"))) << text.toStdString();
+  EXPECT_TRUE(MainForm->ImagePaths.isEmpty());
+}
+
+TEST_F(ScanFlowTest, TheChosenScannerIsRememberedInScanCfg) {
+  {
+    auto answered = immtest::answerModal<TScanSourceDialog>([](TScanSourceDialog *d) {
+      EXPECT_EQ(d->windowTitle(), QStringLiteral("Настройка TWAIN"));
+      ASSERT_EQ(d->DeviceList->count(), 2);
+      EXPECT_EQ(d->DeviceList->item(0)->text(), QStringLiteral("Noname frontend-tester (virtual device)"));
+      d->DeviceList->setCurrentRow(1);
+      d->OkButton->click();
+    });
+    MainForm->SetTWAIN->trigger();
+    EXPECT_TRUE(*answered);
+  }
+  const QByteArray record = bytes(MainForm->ScanConfigPath);
+  ASSERT_EQ(record.size(), 256);
+  EXPECT_EQ(record.left(7), QByteArray("test:1\0", 7));
+  EXPECT_EQ(record.mid(7), QByteArray(249, '\0'));
+  // Shown as the current choice next time.
+  {
+    auto answered = immtest::answerModal<TScanSourceDialog>([](TScanSourceDialog *d) {
+      EXPECT_EQ(d->DeviceList->currentRow(), 1);
+      d->CancelButton->click();
+    });
+    MainForm->SetTWAINClick();
+    EXPECT_TRUE(*answered);
+  }
+  EXPECT_EQ(bytes(MainForm->ScanConfigPath), record);
+  // A remembered device that is gone falls back to the first.
+  QByteArray gone(256, '\0');
+  gone.replace(0, 6, "gone:9");
+  QFile f(MainForm->ScanConfigPath);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(gone) == 256);
+  f.close();
+  MainForm->TWAINButtonClick();
+  EXPECT_EQ(MainForm->ImagePaths.size(), 1);
+}
+
+}  // namespace
