@@ -2,22 +2,6 @@
 
 namespace fixture {
 
-void Put16(QByteArray &b, qsizetype at, quint16 v) {
-  if (b.size() < at + 2) b.resize(at + 2, '\0');
-  b[at] = char(v & 0xFF);
-  b[at + 1] = char(v >> 8);
-}
-
-void Put32(QByteArray &b, qsizetype at, quint32 v) {
-  Put16(b, at, quint16(v));
-  Put16(b, at + 2, quint16(v >> 16));
-}
-
-quint32 Get32(const QByteArray &b, qsizetype at) {
-  quint32 v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | quint8(b[at + i]);
-  return v;
-}
 
 namespace {
 
@@ -55,9 +39,9 @@ QByteArray Serialize(const Node &n) {
     Pad(out);
     out.append(Serialize(n.children[i]));
   }
-  Put16(out, 0, quint16(out.size()));
-  Put16(out, 2, n.valueLength);
-  Put16(out, 4, n.type);
+  PutLE16(out, 0, quint16(out.size()));
+  PutLE16(out, 2, n.valueLength);
+  PutLE16(out, 4, n.type);
   return out;
 }
 
@@ -68,7 +52,7 @@ QByteArray BuildVersionBlock(const Block &block) {
   const Fixed &f = block.fixed;
   for (quint32 w : {0xFEEF04BDu, 0x00010000u, f.fileMS, f.fileLS, f.productMS, f.productLS, f.flagsMask, f.flags,
                     f.os, f.type, f.subtype, f.dateMS, f.dateLS})
-    Put32(root.value, root.value.size(), w);
+    PutLE32(root.value, root.value.size(), w);
 
   if (!block.tables.isEmpty()) {
     Node info{QStringLiteral("StringFileInfo"), 1, {}, 0, {}};
@@ -86,8 +70,8 @@ QByteArray BuildVersionBlock(const Block &block) {
   if (block.translations) {
     Node var{QStringLiteral("Translation"), 0, {}, 0, {}};
     for (const auto &[language, codePage] : *block.translations) {
-      Put16(var.value, var.value.size(), language);
-      Put16(var.value, var.value.size(), codePage);
+      PutLE16(var.value, var.value.size(), language);
+      PutLE16(var.value, var.value.size(), codePage);
     }
     var.valueLength = quint16(var.value.size());
     root.children.append(Node{QStringLiteral("VarFileInfo"), 1, {}, 0, {var}});
@@ -109,12 +93,12 @@ QByteArray BuildPe(const QByteArray &block, bool pe32plus, PeLayout *layout) {
   // id 1, so that a reader taking the first entry it meets goes wrong.
   QByteArray r(192, '\0');
   auto dir = [&](qsizetype at, quint16 namedCount, quint16 idCount) {
-    Put16(r, at + 12, namedCount);
-    Put16(r, at + 14, idCount);
+    PutLE16(r, at + 12, namedCount);
+    PutLE16(r, at + 14, idCount);
   };
   auto entry = [&](qsizetype at, quint32 name, quint32 data) {
-    Put32(r, at, name);
-    Put32(r, at + 4, data);
+    PutLE32(r, at, name);
+    PutLE32(r, at + 4, data);
   };
   dir(0, 1, 2);
   entry(16, named | 176, sub | 40);
@@ -129,11 +113,11 @@ QByteArray BuildPe(const QByteArray &block, bool pe32plus, PeLayout *layout) {
   entry(112, 1, sub | 120);
   dir(120, 0, 1);
   entry(136, 0x0419, 144);
-  Put32(r, 144, rsrcVa + 192);
-  Put32(r, 148, quint32(block.size()));
-  Put32(r, 160, rsrcVa + 184);
-  Put32(r, 164, 8);
-  Put16(r, 176, 3);
+  PutLE32(r, 144, rsrcVa + 192);
+  PutLE32(r, 148, quint32(block.size()));
+  PutLE32(r, 160, rsrcVa + 184);
+  PutLE32(r, 164, 8);
+  PutLE16(r, 176, 3);
   r.replace(178, 6, Utf16z(QStringLiteral("PNG")).left(6));
   r.replace(184, 8, "dummy!!!");
   r.append(block);
@@ -143,30 +127,30 @@ QByteArray BuildPe(const QByteArray &block, bool pe32plus, PeLayout *layout) {
   QByteArray f(rsrcRaw, '\0');
   f[0] = 'M';
   f[1] = 'Z';
-  Put32(f, 0x3C, quint32(peAt));
+  PutLE32(f, 0x3C, quint32(peAt));
   f.replace(peAt, 4, QByteArray("PE\0\0", 4));
-  Put16(f, coff, pe32plus ? 0x8664 : 0x014C);
-  Put16(f, coff + 2, 2);
-  Put16(f, coff + 16, quint16(optSize));
-  Put16(f, coff + 18, pe32plus ? 0x2022 : 0x2102);
-  Put16(f, opt, pe32plus ? 0x20B : 0x10B);
-  Put32(f, opt + 32, 0x1000);  // section alignment
-  Put32(f, opt + 36, 0x200);   // file alignment
-  Put32(f, opt + 60, 0x200);   // size of headers
+  PutLE16(f, coff, pe32plus ? 0x8664 : 0x014C);
+  PutLE16(f, coff + 2, 2);
+  PutLE16(f, coff + 16, quint16(optSize));
+  PutLE16(f, coff + 18, pe32plus ? 0x2022 : 0x2102);
+  PutLE16(f, opt, pe32plus ? 0x20B : 0x10B);
+  PutLE32(f, opt + 32, 0x1000);  // section alignment
+  PutLE32(f, opt + 36, 0x200);   // file alignment
+  PutLE32(f, opt + 60, 0x200);   // size of headers
   const qsizetype dirs = opt + (pe32plus ? 112 : 96);
-  Put32(f, dirs - 4, 16);
-  Put32(f, dirs + 16, rsrcVa);
-  Put32(f, dirs + 20, quint32(r.size()));
+  PutLE32(f, dirs - 4, 16);
+  PutLE32(f, dirs + 16, rsrcVa);
+  PutLE32(f, dirs + 20, quint32(r.size()));
   f.replace(sections, 8, QByteArray(".text\0\0\0", 8));
-  Put32(f, sections + 8, 0x10);
-  Put32(f, sections + 12, 0x1000);
-  Put32(f, sections + 16, 0x200);
-  Put32(f, sections + 20, 0x200);
+  PutLE32(f, sections + 8, 0x10);
+  PutLE32(f, sections + 12, 0x1000);
+  PutLE32(f, sections + 16, 0x200);
+  PutLE32(f, sections + 20, 0x200);
   f.replace(sections + 40, 8, QByteArray(".rsrc\0\0\0", 8));
-  Put32(f, sections + 48, quint32(r.size()));
-  Put32(f, sections + 52, rsrcVa);
-  Put32(f, sections + 56, quint32(r.size()));
-  Put32(f, sections + 60, rsrcRaw);
+  PutLE32(f, sections + 48, quint32(r.size()));
+  PutLE32(f, sections + 52, rsrcVa);
+  PutLE32(f, sections + 56, quint32(r.size()));
+  PutLE32(f, sections + 60, rsrcRaw);
   f.append(r);
   if (layout) {
     layout->resourceDirectory = dirs + 16;
@@ -185,9 +169,9 @@ QByteArray BuildElf(const QByteArray &data, bool is64, const QByteArray &name, E
   f[4] = char(is64 ? 2 : 1);
   f[5] = 1;  // little-endian
   f[6] = 1;
-  Put16(f, 16, 2);                      // executable
-  Put16(f, 18, is64 ? 62 : 3);          // x86-64 / i386
-  Put32(f, 20, 1);
+  PutLE16(f, 16, 2);                      // executable
+  PutLE16(f, 18, is64 ? 62 : 3);          // x86-64 / i386
+  PutLE32(f, 20, 1);
   const qsizetype dataAt = f.size();
   f.append(data);
   const qsizetype namesAt = f.size();
@@ -198,34 +182,34 @@ QByteArray BuildElf(const QByteArray &data, bool is64, const QByteArray &name, E
   f.append(QByteArray(3 * entry, '\0'));
   auto section = [&](int i, quint32 nameAt, quint32 type, quint32 flags, qsizetype at, qsizetype size) {
     const qsizetype h = tableAt + i * entry;
-    Put32(f, h, nameAt);
-    Put32(f, h + 4, type);
+    PutLE32(f, h, nameAt);
+    PutLE32(f, h + 4, type);
     if (is64) {
-      Put32(f, h + 8, flags);
-      Put32(f, h + 24, quint32(at));
-      Put32(f, h + 32, quint32(size));
-      Put32(f, h + 48, 4);
+      PutLE32(f, h + 8, flags);
+      PutLE32(f, h + 24, quint32(at));
+      PutLE32(f, h + 32, quint32(size));
+      PutLE32(f, h + 48, 4);
     } else {
-      Put32(f, h + 8, flags);
-      Put32(f, h + 16, quint32(at));
-      Put32(f, h + 20, quint32(size));
-      Put32(f, h + 32, 4);
+      PutLE32(f, h + 8, flags);
+      PutLE32(f, h + 16, quint32(at));
+      PutLE32(f, h + 20, quint32(size));
+      PutLE32(f, h + 32, 4);
     }
   };
   section(1, 1, 1, 2, dataAt, data.size());
   section(2, quint32(name.size() + 2), 3, 0, namesAt, names.size());
   if (is64) {
-    Put32(f, 0x28, quint32(tableAt));
-    Put16(f, 0x34, quint16(header));
-    Put16(f, 0x3A, quint16(entry));
-    Put16(f, 0x3C, 3);
-    Put16(f, 0x3E, 2);
+    PutLE32(f, 0x28, quint32(tableAt));
+    PutLE16(f, 0x34, quint16(header));
+    PutLE16(f, 0x3A, quint16(entry));
+    PutLE16(f, 0x3C, 3);
+    PutLE16(f, 0x3E, 2);
   } else {
-    Put32(f, 0x20, quint32(tableAt));
-    Put16(f, 0x28, quint16(header));
-    Put16(f, 0x2E, quint16(entry));
-    Put16(f, 0x30, 3);
-    Put16(f, 0x32, 2);
+    PutLE32(f, 0x20, quint32(tableAt));
+    PutLE16(f, 0x28, quint16(header));
+    PutLE16(f, 0x2E, quint16(entry));
+    PutLE16(f, 0x30, 3);
+    PutLE16(f, 0x32, 2);
   }
   if (layout) {
     layout->sectionTable = tableAt;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+#include "LittleEndian.h"
+
 namespace fixture {
 
 struct Fixed {
@@ -62,8 +64,8 @@ struct ElfLayout {
 QByteArray BuildElf(const QByteArray &data, bool is64, const QByteArray &name = ".immver",
                     ElfLayout *layout = nullptr);
 
-void Put16(QByteArray &b, qsizetype at, quint16 v);
-void Put32(QByteArray &b, qsizetype at, quint32 v);
-quint32 Get32(const QByteArray &b, qsizetype at);
+using immtest::GetLE32;
+using immtest::PutLE16;
+using immtest::PutLE32;
 
 }  // namespace fixture

@@ -160,7 +160,7 @@ TEST_F(VersionInfoFiles, NoVersionDataGivesEmptyTextsAndZeros) {
   }
   fixture::PeLayout at;
   QByteArray spoilt = fixture::BuildPe(fixture::SimpleBlock({{"ProductName", "X"}}), true, &at);
-  fixture::Put32(spoilt, at.resourceDirectory, 0);  // a PE image without resources
+  fixture::PutLE32(spoilt, at.resourceDirectory, 0);  // a PE image without resources
   const QString bare = dir.filePath("bare.dll");
   {
     QFile f(bare);
@@ -316,13 +316,13 @@ TEST(VersionInfoRealFiles, SpoiltCopiesReadAsNoData) {
     ASSERT_EQ(good.status, versionres::ReadStatus::Found);
     const qsizetype blockAt = file.indexOf(good.block);
     ASSERT_GT(blockAt, 0);
-    const qsizetype peAt = qsizetype(fixture::Get32(file, 0x3C));
+    const qsizetype peAt = qsizetype(fixture::GetLE32(file, 0x3C));
     const bool plus = quint8(file[peAt + 24]) == 0x0B && quint8(file[peAt + 25]) == 0x02;
     const qsizetype resourceRva = peAt + 24 + (plus ? 112 : 96) + 16;
 
     QByteArray truncated = file.left(blockAt + good.block.size() / 2);
     QByteArray badOffset = file;
-    fixture::Put32(badOffset, resourceRva, 0x7FFFFFF0);
+    fixture::PutLE32(badOffset, resourceRva, 0x7FFFFFF0);
     for (const auto &[name, bytes] : {std::pair{"truncated.dll", truncated}, std::pair{"badoffset.dll", badOffset}}) {
       const QString copy = dir.filePath(name);
       QFile f(copy);

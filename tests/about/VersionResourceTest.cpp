@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 
 using namespace versionres;
-using fixture::Put16;
-using fixture::Put32;
+using immtest::PutLE16;
+using immtest::PutLE32;
 
 namespace {
 
@@ -73,19 +73,19 @@ TEST(VersionResource, PeWithBadOffsetsReadsAsNoData) {
     const char *what;
     std::function<void(QByteArray &)> spoil;
   } cases[] = {
-      {"resource directory outside every section", [&](QByteArray &f) { Put32(f, at.resourceDirectory, 0x7FFFFFF0); }},
+      {"resource directory outside every section", [&](QByteArray &f) { PutLE32(f, at.resourceDirectory, 0x7FFFFFF0); }},
       {"RT_VERSION subdirectory beyond the file",
-       [&](QByteArray &f) { Put32(f, at.versionTypeEntry + 4, 0x80000000u | 0x7FFFFFF0); }},
-      {"RT_VERSION pointing back at the root", [&](QByteArray &f) { Put32(f, at.versionTypeEntry + 4, 0x80000000u); }},
-      {"RT_VERSION entry is data, not a directory", [&](QByteArray &f) { Put32(f, at.versionTypeEntry + 4, 144); }},
-      {"block RVA beyond the section", [&](QByteArray &f) { Put32(f, at.dataEntry, 0x3000 + 0x10000); }},
-      {"block size beyond the file", [&](QByteArray &f) { Put32(f, at.dataEntry + 4, 0xFFFFFFF0u); }},
-      {"block size zero", [&](QByteArray &f) { Put32(f, at.dataEntry + 4, 0); }},
-      {"section raw data beyond the file", [&](QByteArray &f) { Put32(f, at.sectionHeader + 20, 0x7FFFFF00); }},
-      {"PE header offset beyond the file", [&](QByteArray &f) { Put32(f, 0x3C, 0xFFFFFFF0u); }},
+       [&](QByteArray &f) { PutLE32(f, at.versionTypeEntry + 4, 0x80000000u | 0x7FFFFFF0); }},
+      {"RT_VERSION pointing back at the root", [&](QByteArray &f) { PutLE32(f, at.versionTypeEntry + 4, 0x80000000u); }},
+      {"RT_VERSION entry is data, not a directory", [&](QByteArray &f) { PutLE32(f, at.versionTypeEntry + 4, 144); }},
+      {"block RVA beyond the section", [&](QByteArray &f) { PutLE32(f, at.dataEntry, 0x3000 + 0x10000); }},
+      {"block size beyond the file", [&](QByteArray &f) { PutLE32(f, at.dataEntry + 4, 0xFFFFFFF0u); }},
+      {"block size zero", [&](QByteArray &f) { PutLE32(f, at.dataEntry + 4, 0); }},
+      {"section raw data beyond the file", [&](QByteArray &f) { PutLE32(f, at.sectionHeader + 20, 0x7FFFFF00); }},
+      {"PE header offset beyond the file", [&](QByteArray &f) { PutLE32(f, 0x3C, 0xFFFFFFF0u); }},
       {"no room for the resource directory entry",
-       [&](QByteArray &f) { Put32(f, at.resourceDirectory - 16 - 4, 2); }},
-      {"block is not a version node", [&](QByteArray &f) { Put16(f, at.block, 3); }},
+       [&](QByteArray &f) { PutLE32(f, at.resourceDirectory - 16 - 4, 2); }},
+      {"block is not a version node", [&](QByteArray &f) { PutLE16(f, at.block, 3); }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,18 +105,18 @@ TEST(VersionResource, ElfWithBadSectionReadsAsNoData) {
     std::function<void(QByteArray &, const fixture::ElfLayout &, bool)> spoil;
   } cases[] = {
       {"section table beyond the file",
-       [](QByteArray &f, const fixture::ElfLayout &, bool is64) { Put32(f, is64 ? 0x28 : 0x20, 0x7FFFFFF0); }},
+       [](QByteArray &f, const fixture::ElfLayout &, bool is64) { PutLE32(f, is64 ? 0x28 : 0x20, 0x7FFFFFF0); }},
       {"names index past the table",
-       [](QByteArray &f, const fixture::ElfLayout &, bool is64) { Put16(f, is64 ? 0x3E : 0x32, 7); }},
+       [](QByteArray &f, const fixture::ElfLayout &, bool is64) { PutLE16(f, is64 ? 0x3E : 0x32, 7); }},
       {"header entries too small",
-       [](QByteArray &f, const fixture::ElfLayout &, bool is64) { Put16(f, is64 ? 0x3A : 0x2E, 16); }},
+       [](QByteArray &f, const fixture::ElfLayout &, bool is64) { PutLE16(f, is64 ? 0x3A : 0x2E, 16); }},
       {"section holds no file bytes",
-       [](QByteArray &f, const fixture::ElfLayout &l, bool) { Put32(f, l.versionHeader + 4, 8); }},
+       [](QByteArray &f, const fixture::ElfLayout &l, bool) { PutLE32(f, l.versionHeader + 4, 8); }},
       {"section bytes beyond the file",
-       [](QByteArray &f, const fixture::ElfLayout &l, bool is64) { Put32(f, l.versionHeader + (is64 ? 24 : 16), 0x7FFFFFF0); }},
+       [](QByteArray &f, const fixture::ElfLayout &l, bool is64) { PutLE32(f, l.versionHeader + (is64 ? 24 : 16), 0x7FFFFFF0); }},
       {"section size beyond the file",
-       [](QByteArray &f, const fixture::ElfLayout &l, bool is64) { Put32(f, l.versionHeader + (is64 ? 32 : 20), 0xFFFFFFF0u); }},
-      {"name offset beyond the names", [](QByteArray &f, const fixture::ElfLayout &l, bool) { Put32(f, l.versionHeader, 0xFFFF); }},
+       [](QByteArray &f, const fixture::ElfLayout &l, bool is64) { PutLE32(f, l.versionHeader + (is64 ? 32 : 20), 0xFFFFFFF0u); }},
+      {"name offset beyond the names", [](QByteArray &f, const fixture::ElfLayout &l, bool) { PutLE32(f, l.versionHeader, 0xFFFF); }},
       {"big-endian file", [](QByteArray &f, const fixture::ElfLayout &, bool) { f[5] = 2; }},
   };
   for (bool is64 : {false, true}) {
@@ -209,7 +209,7 @@ TEST(VersionResource, QueriesMatchKeysWithoutCaseAndReadEitherValueLength) {
     auto fixed = QueryValue(block, u"\\");
     ASSERT_TRUE(fixed);
     ASSERT_EQ(fixed->size(), 52);
-    EXPECT_EQ(fixture::Get32(*fixed, 0), 0xFEEF04BDu);
+    EXPECT_EQ(fixture::GetLE32(*fixed, 0), 0xFEEF04BDu);
     auto table = QueryValue(block, u"\\VarFileInfo\\Translation");
     ASSERT_TRUE(table);
     EXPECT_EQ(*table, QByteArray("\x19\x04\xE3\x04", 4));
@@ -235,7 +235,7 @@ TEST(VersionResource, MalformedNodesEndTheWalk) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     QByteArray block = good;
-    Put16(block, c.at, c.value);
+    PutLE16(block, c.at, c.value);
     EXPECT_EQ(QueryString(block, u"\\StringFileInfo\\041904E3\\ProductName"), QString());
   }
   EXPECT_FALSE(QueryValue(QByteArray(), u"\\"));

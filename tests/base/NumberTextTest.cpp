@@ -28,14 +28,13 @@ TEST(FormatFixed, PatternsOnRussianAndPointLocales) {
       {-0.001, 2, "0,00", "0.00"},        // no "-0,00"
       {1234567.891, 6, "1234567,891000", "1234567.891000"},
   };
-  const QLocale saved;
+  immtest::LocaleScope locale;
   for (const auto &c : cases) {
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QLocale::setDefault(immtest::kRussian());
     EXPECT_EQ(FormatFixed(c.value, c.decimals), QString::fromUtf8(c.russian)) << c.value;
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(FormatFixed(c.value, c.decimals), QString::fromUtf8(c.point)) << c.value;
   }
-  QLocale::setDefault(saved);
 }
 
 TEST(ParseNumber, ReadsTheNumberAtTheStart) {

@@ -148,7 +148,7 @@ TEST_F(RezWindTest, HeaderRowAndLabelColumnLookFixed) {
 }
 
 TEST_F(RezWindTest, UnitAndPointSeparator) {
-  QLocale::setDefault(QLocale::c());
+  immtest::LocaleScope locale(QLocale::c());
   form.UnitName = QStringLiteral("пикс");
   form.ShowLineResult(2.345f, 180.0f);
   ExpectTable(form, {{"Длина, пикс", "2.35"}, {"Угол, град", "180.00"}});

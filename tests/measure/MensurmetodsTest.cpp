@@ -285,7 +285,8 @@ TEST(FormatTexts, ValuesAndDegreesOnRussianAndPointLocales) {
       {0.7f, "0°42'"},  // stored as 0.69999999
       {180.0f, "180°0'"}, {0.0f, "0°0'"}, {12.25f, "12°15'"},
   };
-  const QLocale locales[] = {QLocale(QLocale::Russian, QLocale::Russia), QLocale::c()};
+  const QLocale locales[] = {immtest::kRussian(), QLocale::c()};
+  immtest::LocaleScope locale;
   for (int l = 0; l < 2; ++l) {
     QLocale::setDefault(locales[l]);
     for (const auto &c : values)

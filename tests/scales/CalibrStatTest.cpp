@@ -194,9 +194,9 @@ TEST(ParseLevelStrict, OnlyTheLocaleDecimalSeparator) {
       {"abc", false, false, 0}, {"5%", false, false, 0}, {"1\u00a0000", false, false, 0},
       {"1,000", true, false, 1.0},
   };
-  const QLocale saved;
+  immtest::LocaleScope locale;
   for (int l = 0; l < 2; ++l) {
-    QLocale::setDefault(l == 0 ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
+    QLocale::setDefault(l == 0 ? immtest::kRussian() : QLocale::c());
     for (const auto &c : cases) {
       double v = -1;
       const bool expectOk = l == 0 ? c.russianOk : c.pointOk;
@@ -205,7 +205,6 @@ TEST(ParseLevelStrict, OnlyTheLocaleDecimalSeparator) {
       else EXPECT_EQ(v, -1.0) << c.text;  // untouched on failure
     }
   }
-  QLocale::setDefault(saved);
 }
 
 }  // namespace

@@ -77,13 +77,7 @@ class CalibrationTest : public DialogsTest {
     return KalibWin->result();
   }
 
-  static void moveTo(QPoint p) {
-    // QTest::mouseMove delivers no move without a button on offscreen
-    // windows; send the event the pointer would.
-    QMouseEvent e(QEvent::MouseMove, QPointF(p), KalibWin->Image->mapToGlobal(QPointF(p)), Qt::NoButton,
-                  Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(KalibWin->Image, &e);
-  }
+  static void moveTo(QPoint p) { immtest::MoveMouse(KalibWin->Image, p); }
 
   // A press and release at p. (QTest::mouseClick takes the point (0, 0) for
   // "the middle of the widget".)

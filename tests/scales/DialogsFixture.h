@@ -16,6 +16,7 @@
 #include "MastabDialog.h"
 #include "Mastmetods.h"
 #include "ModalResult.h"
+#include "ScaleFixtures.h"
 #include "TestSupport.h"
 
 class DialogsTest : public ::testing::Test {
@@ -50,12 +51,7 @@ class DialogsTest : public ::testing::Test {
   }
 
   static ScaleEntry Entry(const QString &name, float unitsPerPixel, int unitCode, float bar = 100.0f) {
-    ScaleEntry e;
-    e.SetName(name);
-    e.UnitsPerPixel = unitsPerPixel;
-    e.UnitCode = unitCode;
-    e.BarLength = bar;
-    return e;
+    return immtest::MakeScale(name, unitsPerPixel, unitCode, bar);
   }
 
   // Opens the list dialog as the main window does, but without waiting for

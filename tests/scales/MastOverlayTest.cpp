@@ -9,6 +9,7 @@
 #include <set>
 
 #include "Mastmetods.h"
+#include "ScaleFixtures.h"
 #include "TestSupport.h"
 
 namespace {
@@ -44,12 +45,7 @@ QImage DrawByLines(const MastBase &base, QSize size, float zoom, QRect clip = QR
 MastBase Catalogue(OverlayKind kind, float upp, int code, float bar) {
   MastBase base;
   base.SetDefaults();
-  ScaleEntry e;
-  e.SetName(QStringLiteral("тест"));
-  e.UnitsPerPixel = upp;
-  e.UnitCode = code;
-  e.BarLength = bar;
-  base.AddEntry(e);
+  base.AddEntry(immtest::MakeScale(QStringLiteral("тест"), upp, code, bar));
   base.Overlay = kind;
   return base;
 }

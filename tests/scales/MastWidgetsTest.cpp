@@ -6,6 +6,7 @@
 
 #include "MastWidgets.h"
 #include "Mastmetods.h"
+#include "ScaleFixtures.h"
 #include "TestSupport.h"
 
 namespace {
@@ -14,11 +15,7 @@ MastBase Catalogue(int n, int current) {
   MastBase base;
   base.SetDefaults();
   for (int i = 0; i < n; ++i) {
-    ScaleEntry e;
-    e.SetName(QStringLiteral("Объектив %1").arg(i));
-    e.UnitsPerPixel = 0.5f * (i + 1);
-    e.UnitCode = -6;
-    base.AddEntry(e);
+    base.AddEntry(immtest::MakeScale(QStringLiteral("Объектив %1").arg(i), 0.5f * (i + 1), -6));
   }
   base.Current = quint16(current);
   return base;

@@ -13,43 +13,19 @@
 
 #include "Mastmetods.h"
 #include "DiskLimits.h"
+#include "ScaleFixtures.h"
 #include "TestSupport.h"
 
 namespace {
 
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 
-// Restores the Russian default locale after a test switches it.
-struct LocaleGuard {
-  ~LocaleGuard() { QLocale::setDefault(kRussian); }
-};
 
-ScaleEntry Entry(const QString &name, float upp, int code, float bar = 100.0f) {
-  ScaleEntry e;
-  e.SetName(name);
-  e.UnitsPerPixel = upp;
-  e.UnitCode = code;
-  e.BarLength = bar;
-  return e;
-}
 
 void WriteAll(const QString &path, const QByteArray &bytes) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-void PutU16(QByteArray &b, int at, quint16 v) {
-  b[at] = char(v & 0xff);
-  b[at + 1] = char(v >> 8);
-}
-void PutU32(QByteArray &b, int at, quint32 v) {
-  for (int k = 0; k < 4; ++k) b[at + k] = char((v >> (8 * k)) & 0xff);
-}
-void PutF32(QByteArray &b, int at, float f) {
-  quint32 bits;
-  std::memcpy(&bits, &f, 4);
-  PutU32(b, at, bits);
 }
 
 // A file image written by hand, not by the code under test: header values
@@ -61,18 +37,18 @@ QByteArray HandMadeFile(quint16 capacity, quint16 count = 0, quint16 current = 0
   b[2] = 'D';
   b[3] = 0;
   b[4] = 1;
-  PutU16(b, 6, 355);
-  PutU16(b, 8, capacity);
-  PutU16(b, 10, count);
-  PutU16(b, 12, current);
+  immtest::PutLE16(b, 6, 355);
+  immtest::PutLE16(b, 8, capacity);
+  immtest::PutLE16(b, 10, count);
+  immtest::PutLE16(b, 12, current);
   b[14] = 1;
   b[15] = 0;
   b[16] = char(255);
   for (int i = 0; i < capacity; ++i) {
     const int at = 20 + 140 * i;
-    PutF32(b, at + 128, 1.0f);
-    PutU32(b, at + 132, 10);
-    PutF32(b, at + 136, 100.0f);
+    immtest::PutLEFloat(b, at + 128, 1.0f);
+    immtest::PutLE32(b, at + 132, 10);
+    immtest::PutLEFloat(b, at + 136, 100.0f);
   }
   return b;
 }
@@ -80,9 +56,9 @@ QByteArray HandMadeFile(quint16 capacity, quint16 count = 0, quint16 current = 0
 void PutSlot(QByteArray &b, int slot, const QByteArray &name1251, float upp, qint32 code, float bar) {
   const int at = 20 + 140 * slot;
   for (int k = 0; k < 128; ++k) b[at + k] = k < name1251.size() ? name1251[k] : '\0';
-  PutF32(b, at + 128, upp);
-  PutU32(b, at + 132, quint32(code));
-  PutF32(b, at + 136, bar);
+  immtest::PutLEFloat(b, at + 128, upp);
+  immtest::PutLE32(b, at + 132, quint32(code));
+  immtest::PutLEFloat(b, at + 136, bar);
 }
 
 bool IsBlankEntry(const ScaleEntry &e) {
@@ -151,7 +127,7 @@ class MastOps : public ::testing::Test {
  protected:
   void SetUp() override { base.SetDefaults(); }
   void Fill(int n) {
-    for (int i = 0; i < n; ++i) base.AddEntry(Entry(QStringLiteral("М%1").arg(i), float(i + 1), -6));
+    for (int i = 0; i < n; ++i) base.AddEntry(immtest::MakeScale(QStringLiteral("М%1").arg(i), float(i + 1), -6));
   }
   QStringList Names() const { return base.NameList(); }
   MastBase base;
@@ -165,14 +141,14 @@ TEST_F(MastOps, AddEntryRespectsCapacity) {
   ASSERT_EQ(base.Count, 100);
   base.Current = 5;
   const QByteArray before = base.ToBytes();
-  base.AddEntry(Entry(QStringLiteral("лишний"), 2.0f, -3));
+  base.AddEntry(immtest::MakeScale(QStringLiteral("лишний"), 2.0f, -3));
   EXPECT_EQ(base.ToBytes(), before);
 
   // A file with other capacities: the file says how many slots there are.
   for (quint16 capacity : {quint16(3), quint16(120)}) {
     MastBase other;
     ASSERT_EQ(other.FromBytes(HandMadeFile(capacity)).outcome, MastLoadStatus::Loaded);
-    for (int i = 0; i < capacity + 5; ++i) other.AddEntry(Entry(QStringLiteral("x"), 1.0f, 0));
+    for (int i = 0; i < capacity + 5; ++i) other.AddEntry(immtest::MakeScale(QStringLiteral("x"), 1.0f, 0));
     EXPECT_EQ(other.Count, capacity);
     EXPECT_EQ(other.Items.size(), size_t(capacity));
     EXPECT_EQ(other.ToBytes().size(), 20 + 140 * capacity);
@@ -195,7 +171,7 @@ TEST_F(MastOps, DeleteCurrent) {
 
   MastBase one;
   one.SetDefaults();
-  one.AddEntry(Entry(QStringLiteral("единственный"), 0.5f, -3));
+  one.AddEntry(immtest::MakeScale(QStringLiteral("единственный"), 0.5f, -3));
   one.DeleteCurrent();
   EXPECT_EQ(one.Count, 0);
   EXPECT_EQ(one.Current, 0);
@@ -216,18 +192,18 @@ TEST_F(MastOps, SwapAndReplace) {
   EXPECT_EQ(base.Current, 1);
   const QByteArray before = base.ToBytes();
   base.SwapEntries(2, 3);  // beyond Count: nothing
-  base.ReplaceEntry(Entry(QStringLiteral("нет"), 1, 0), 3);
+  base.ReplaceEntry(immtest::MakeScale(QStringLiteral("нет"), 1, 0), 3);
   EXPECT_EQ(base.ToBytes(), before);
-  base.ReplaceEntry(Entry(QStringLiteral("новый"), 7, 0), 0);
+  base.ReplaceEntry(immtest::MakeScale(QStringLiteral("новый"), 7, 0), 0);
   EXPECT_EQ(Names().first(), QStringLiteral("новый"));
   EXPECT_EQ(base.Current, 0);
 }
 
 TEST_F(MastOps, SortsByPhysicalPixelSize) {
-  base.AddEntry(Entry(QStringLiteral("2 мкм"), 2.0f, -6));
-  base.AddEntry(Entry(QStringLiteral("1 пикс"), 1.0f, 10));
-  base.AddEntry(Entry(QStringLiteral("0,001 мм"), 0.001f, -3));
-  base.AddEntry(Entry(QStringLiteral("2 мкм б"), 2.0f, -6));  // equal key keeps its place
+  base.AddEntry(immtest::MakeScale(QStringLiteral("2 мкм"), 2.0f, -6));
+  base.AddEntry(immtest::MakeScale(QStringLiteral("1 пикс"), 1.0f, 10));
+  base.AddEntry(immtest::MakeScale(QStringLiteral("0,001 мм"), 0.001f, -3));
+  base.AddEntry(immtest::MakeScale(QStringLiteral("2 мкм б"), 2.0f, -6));  // equal key keeps its place
   base.SortByPixelSizeAscending();
   EXPECT_EQ(Names(), QStringList({"0,001 мм", "2 мкм", "2 мкм б", "1 пикс"}));
   EXPECT_EQ(base.Current, 0);
@@ -256,7 +232,7 @@ TEST(MastSort, AFullCatalogueSortsStablyWithNonNumbersLast) {
     const bool nan = (seed >> 8) % 97 == 0;
     const float upp = nan ? std::numeric_limits<float>::quiet_NaN() : float((seed >> 12) % 50) * 0.5f;
     const int code = codes[(seed >> 20) % 9];
-    base.AddEntry(Entry(QString::number(i), upp, code));
+    base.AddEntry(immtest::MakeScale(QString::number(i), upp, code));
     const double factor = MetresPerUnit(code);
     keys.push_back({nan, double(upp) * (factor == 0.0 ? 1e10 : factor), i});
   }
@@ -289,18 +265,18 @@ TEST(MastSort, AFullCatalogueSortsStablyWithNonNumbersLast) {
 }
 
 TEST_F(MastOps, TextsAndFactors) {
-  LocaleGuard guard;
+  immtest::LocaleScope locale;
   EXPECT_EQ(base.LabelText(-1), QString());  // empty catalogue
   EXPECT_EQ(base.UnitText(-1), QStringLiteral("пикс"));
   EXPECT_EQ(base.UnitsPerPixelOf(-1), 1.0f);
   EXPECT_EQ(base.MetresPerPixel(-1), 1.0);
 
-  base.AddEntry(Entry(QStringLiteral("а"), 0.5f, -6));
-  base.AddEntry(Entry(QStringLiteral("б"), 0.5f, -3));
-  base.AddEntry(Entry(QStringLiteral("в"), 2.0f, -8));
-  base.AddEntry(Entry(QStringLiteral("г"), 2.0f, 10));
-  base.AddEntry(Entry(QStringLiteral("д"), 3.0f, 5));
-  base.AddEntry(Entry(QString(), 1.0f, 10));
+  base.AddEntry(immtest::MakeScale(QStringLiteral("а"), 0.5f, -6));
+  base.AddEntry(immtest::MakeScale(QStringLiteral("б"), 0.5f, -3));
+  base.AddEntry(immtest::MakeScale(QStringLiteral("в"), 2.0f, -8));
+  base.AddEntry(immtest::MakeScale(QStringLiteral("г"), 2.0f, 10));
+  base.AddEntry(immtest::MakeScale(QStringLiteral("д"), 3.0f, 5));
+  base.AddEntry(immtest::MakeScale(QString(), 1.0f, 10));
   EXPECT_EQ(base.LabelText(0), QStringLiteral("1 : 0,5000 мкм"));
   EXPECT_EQ(base.LabelText(4), QStringLiteral("1 : 3,0000 пикс"));
   EXPECT_EQ(base.LabelText(-1), QStringLiteral("1 : 1,0000 пикс"));
@@ -369,10 +345,10 @@ TEST_F(MastFile, RoundTripKeepsEveryByte) {
   QStringList names;
   for (int p = 0; p < 9; ++p) {
     names << QStringLiteral("Объектив %1 — %2").arg(p).arg(UnitListName(p));
-    base.AddEntry(Entry(names.last(), 0.25f * (p + 1), UnitCodeOfIndex(p), 10.0f + p));
+    base.AddEntry(immtest::MakeScale(names.last(), 0.25f * (p + 1), UnitCodeOfIndex(p), 10.0f + p));
   }
   names << QStringLiteral("Код пять");
-  base.AddEntry(Entry(names.last(), 3.0f, 5));
+  base.AddEntry(immtest::MakeScale(names.last(), 3.0f, 5));
   base.Current = 2;
   base.ScreenDiagonal = 430;
   base.Overlay = okGrid;
@@ -438,9 +414,9 @@ TEST_F(MastFile, DamagedFileIsKeptAsideAndNeverOverwritten) {
       {"header only", good.left(20)},
       {"shorter than a header", good.left(19)},
       {"empty", QByteArray()},
-      {"capacity 0", with([](QByteArray &b) { PutU16(b, 8, 0); })},
-      {"count above capacity", with([](QByteArray &b) { PutU16(b, 10, 101); })},
-      {"capacity beyond the bytes", with([](QByteArray &b) { PutU16(b, 8, 101); })},
+      {"capacity 0", with([](QByteArray &b) { immtest::PutLE16(b, 8, 0); })},
+      {"count above capacity", with([](QByteArray &b) { immtest::PutLE16(b, 10, 101); })},
+      {"capacity beyond the bytes", with([](QByteArray &b) { immtest::PutLE16(b, 8, 101); })},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -557,10 +533,10 @@ TEST_F(MastFile, SaveFailureIsReported) {
 TEST_F(MastFile, AFailedWriteKeepsTheOldFileAndTellsWhy) {
   MastBase base;
   base.Load(path);
-  base.AddEntry(Entry(QStringLiteral("Объектив 10x"), 0.5f, -3));
+  base.AddEntry(immtest::MakeScale(QStringLiteral("Объектив 10x"), 0.5f, -3));
   ASSERT_TRUE(base.Save(path).ok);
   const QByteArray before = immtest::readFileOrFail(path);
-  base.AddEntry(Entry(QStringLiteral("Объектив 40x"), 0.125f, -3));
+  base.AddEntry(immtest::MakeScale(QStringLiteral("Объектив 40x"), 0.125f, -3));
   const QByteArray answer = immtest::runUnderFileSizeLimit(8192, [&] {
     const MastSaveStatus st = base.Save(path);
     return (st.ok ? "1" : "0") + st.reason.toUtf8();
@@ -578,7 +554,7 @@ TEST_F(MastFile, TwoCopiesNeverReplaceEachOthersFileUnasked) {
   a.Load(path);
   b.Load(path);
   // The first save in an empty folder: the whole file, no question.
-  a.AddEntry(Entry(QStringLiteral("A"), 0.5f, -6));
+  a.AddEntry(immtest::MakeScale(QStringLiteral("A"), 0.5f, -6));
   ASSERT_TRUE(a.Save(path).ok);
   const QByteArray aBytes = a.ToBytes();
   ASSERT_EQ(aBytes.size(), 14020);
@@ -587,7 +563,7 @@ TEST_F(MastFile, TwoCopiesNeverReplaceEachOthersFileUnasked) {
   ASSERT_TRUE(a.Save(path).ok);
 
   // The other copy, started before, finds a file that is not what it read.
-  b.AddEntry(Entry(QStringLiteral("B"), 2.0f, -3));
+  b.AddEntry(immtest::MakeScale(QStringLiteral("B"), 2.0f, -3));
   MastSaveStatus st = b.Save(path);
   EXPECT_FALSE(st.ok);
   EXPECT_TRUE(st.changedOnDisk);
@@ -649,9 +625,9 @@ TEST_F(MastFile, AnOtherVersionThatCannotBeKeptIsNotReplaced) {
   MastBase a, b;
   a.Load(path);
   b.Load(path);
-  a.AddEntry(Entry(QStringLiteral("A"), 0.5f, -6));
+  a.AddEntry(immtest::MakeScale(QStringLiteral("A"), 0.5f, -6));
   ASSERT_TRUE(a.Save(path).ok);
-  b.AddEntry(Entry(QStringLiteral("B"), 2.0f, -3));
+  b.AddEntry(immtest::MakeScale(QStringLiteral("B"), 2.0f, -3));
   const QByteArray answer = immtest::runUnderFileSizeLimit(8192, [&] {
     const MastSaveStatus st = b.Save(path, true);
     return (st.ok ? "1" : "0") + st.reason.toUtf8();

@@ -17,6 +17,7 @@
 #include "DiskLimits.h"
 #include "MensurLog.h"
 #include "MensurLogWind.h"
+#include "ScaleFixtures.h"
 #include "ShellFixture.h"
 
 namespace {
@@ -71,11 +72,7 @@ class LogTest : public MainWindowTest {
 
 TEST_F(LogTest, EveryToolIsLoggedWithTheValuesOfItsResultWindow) {
   openFlat(QStringLiteral("Шлиф №3.png"));
-  ScaleEntry e;
-  e.SetName(QStringLiteral("Объектив; \"№10\""));
-  e.UnitsPerPixel = 0.5f;
-  e.UnitCode = -3;  // mm
-  MainForm->MastBase.AddEntry(e);
+  MainForm->MastBase.AddEntry(immtest::MakeScale(QStringLiteral("Объектив; \"№10\""), 0.5f, -3));  // mm
   struct Case {
     QToolButton *TMainForm::*button;
     MeasureTool tool;

@@ -126,10 +126,7 @@ int main(int argc, char **argv) {
         MensurRezForm->accept();
       });
       for (int i = 0; i < t.pts.size(); ++i) {
-        if (i > 0) {
-          QMouseEvent mv(QEvent::MouseMove, QPointF(t.pts[i]), MainForm->WorkImage->mapToGlobal(QPointF(t.pts[i])), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-          QApplication::sendEvent(MainForm->WorkImage, &mv);
-        }
+        if (i > 0) immtest::MoveMouse(MainForm->WorkImage, t.pts[i]);
         QTest::mouseClick(MainForm->WorkImage, Qt::LeftButton, {}, t.pts[i]);
       }
     }
@@ -145,8 +142,7 @@ int main(int argc, char **argv) {
   // A rubber band in progress.
   MainForm->UgolButtonClick();
   QTest::mouseClick(MainForm->WorkImage, Qt::LeftButton, {}, QPoint(200, 200));
-  QMouseEvent mv(QEvent::MouseMove, QPointF(500, 260), MainForm->WorkImage->mapToGlobal(QPointF(500, 260)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(MainForm->WorkImage, &mv);
+  immtest::MoveMouse(MainForm->WorkImage, QPoint(500, 260));
   shot("06-rubber-band");
   MainForm->PageControl1->setCurrentIndex(1);
   shot("07-album");

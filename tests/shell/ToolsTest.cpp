@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ScaleFixtures.h"
 #include "ShellFixture.h"
 
 namespace {
@@ -27,13 +28,7 @@ protected:
   static void click(QPoint p, Qt::MouseButton b = Qt::LeftButton) {
     QTest::mouseClick(MainForm->WorkImage, b, {}, p);
   }
-  static void moveTo(QPoint p) {
-    // QTest::mouseMove does not deliver a move without a button on
-    // offscreen windows; send the event the pointer would.
-    QMouseEvent e(QEvent::MouseMove, QPointF(p), MainForm->WorkImage->mapToGlobal(QPointF(p)),
-                  Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(MainForm->WorkImage, &e);
-  }
+  static void moveTo(QPoint p) { immtest::MoveMouse(MainForm->WorkImage, p); }
 
   // Clicks the points; the last click opens the result window, whose rows
   // are returned (label, value) after pressing "Закрыть".
@@ -102,11 +97,7 @@ TEST_F(ToolsTest, EachToolShowsItsResultAndStaysReady) {
 
 TEST_F(ToolsTest, LengthFollowsScaleAndZoom) {
   openFlat();
-  ScaleEntry e;
-  e.SetName(QStringLiteral("Объектив"));
-  e.UnitsPerPixel = 0.5f;
-  e.UnitCode = -3;  // mm
-  MainForm->MastBase.AddEntry(e);
+  MainForm->MastBase.AddEntry(immtest::MakeScale(QStringLiteral("Объектив"), 0.5f, -3));  // mm
   MainForm->DiopPlusActionExecute();
   for (int i = 0; i < 7; ++i) MainForm->DiopPlusActionExecute();
   ASSERT_FLOAT_EQ(MainForm->Zoom, 2.0f);

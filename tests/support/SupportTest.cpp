@@ -1,4 +1,5 @@
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -50,6 +51,39 @@ TEST(ModalAnswerTest, NoModalWhileTellsAWindowAndClosesIt) {
     QTimer::singleShot(0, [] { QMessageBox::information(nullptr, QStringLiteral("t"), QStringLiteral("x")); });
   }, 200));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(TestHelpers, LittleEndianFieldsGrowTheRecord) {
+  QByteArray b;
+  immtest::PutLE16(b, 1, 0x1234);
+  immtest::PutLE32(b, 3, 0xA1B2C3D4u);
+  immtest::PutLEFloat(b, 7, 1.0f);  // 0x3F800000
+  EXPECT_EQ(b, QByteArray::fromHex("003412d4c3b2a10000803f"));
+  EXPECT_EQ(immtest::GetLE16(b, 1), 0x1234);
+  EXPECT_EQ(immtest::GetLE32(b, 3), 0xA1B2C3D4u);
+}
+
+TEST(TestHelpers, LocaleScopeRestoresWhateverItFound) {
+  const QLocale before;
+  {
+    immtest::LocaleScope c(QLocale::c());
+    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  }
+  EXPECT_EQ(QLocale(), before);
+}
+
+TEST(TestHelpers, MoveMouseDeliversAMoveWithoutAButton) {
+  struct Tracker : QWidget {
+    QList<QPoint> seen;
+    void mouseMoveEvent(QMouseEvent *e) override { seen << e->position().toPoint(); }
+  } w;
+  w.setMouseTracking(true);
+  w.resize(100, 100);
+  w.show();
+  immtest::MoveMouse(&w, QPoint(12, 34));
+  immtest::MoveMouse(&w, QPoint(50, 60), Qt::LeftButton);
+  EXPECT_EQ(w.seen, QList<QPoint>({{12, 34}, {50, 60}}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QImageWriter>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -102,6 +103,12 @@ bool noModalWhile(const std::function<void()> &action, int ms) {
   while (clock.elapsed() < ms) QTest::qWait(10);
   poll.stop();
   return !appeared;
+}
+
+void MoveMouse(QWidget *w, QPoint p, Qt::MouseButtons buttons) {
+  const Qt::MouseButton button = Qt::NoButton;
+  QMouseEvent e(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
 }
 
 QImage makePhotoLike(int w, int h, unsigned seed) {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LittleEndian.h"
+
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << "QByteArray(" << b.size() << " bytes)"; }
@@ -66,6 +68,11 @@ template <class T>
 // The number of answers still waiting in this process (a test case that
 // ends with one left has leaked it).
 int pendingModalAnswers();
+
+// A pointer move over `w` to `p` (widget coordinates) with `buttons` held.
+// QTest::mouseMove delivers no move without a button on offscreen windows;
+// this sends the event the pointer would.
+void MoveMouse(QWidget *w, QPoint p, Qt::MouseButtons buttons = Qt::NoButton);
 
 // The locale the tests and a user's machine run under.
 inline QLocale kRussian() { return QLocale(QLocale::Russian, QLocale::Russia); }
