@@ -19,6 +19,14 @@ const char *const kOpenFilter =
     "Изображения TIFF (*.tif *.tiff);;"
     "Все файлы (*)";
 
+// Why the reader gave up, for the status bar: Qt's own words (translated),
+// or a plain reason when it has none.
+QString ReaderError(const QImageReader &reader) {
+  if (QFileInfo(reader.fileName()).size() == 0) return QStringLiteral("файл пуст");
+  const QString text = reader.errorString();
+  return text.isEmpty() ? QStringLiteral("неизвестный или повреждённый формат") : text;
+}
+
 // 32-bit RGB; transparent parts show on white, as a viewer would show them.
 QImage ToWorkingFormat(QImage img) {
   if (img.format() == QImage::Format_RGB32) return img;
@@ -83,6 +91,14 @@ QString SaveImageDialog(const QString &title, const QString &initialFile, QWidge
 }
 
 bool LoadImageFile(const QString &path, QImage &image, QString *error) {
+  // Whatever fails, the bitmap ends up empty: a picture half overwritten by
+  // a broken file of the same size would be a mixture of two pictures.
+  auto fail = [&](const QString &why) {
+    image = QImage();
+    if (error) *error = why;
+    return false;
+  };
+  if (!QFileInfo(path).isFile()) return fail(QStringLiteral("файл не найден"));
   QImageReader reader(path);
   reader.setAutoTransform(true);
   QImage loaded;
@@ -94,17 +110,10 @@ bool LoadImageFile(const QString &path, QImage &image, QString *error) {
   if (reuse) {
     loaded = image;
     image = QImage();  // let the reader write into the one buffer
-    if (!reader.read(&loaded)) {
-      if (error) *error = reader.errorString();
-      image = loaded;
-      return false;
-    }
+    if (!reader.read(&loaded)) return fail(ReaderError(reader));
   } else {
     loaded = reader.read();
-    if (loaded.isNull()) {
-      if (error) *error = reader.errorString();
-      return false;
-    }
+    if (loaded.isNull()) return fail(ReaderError(reader));
   }
   image = ToWorkingFormat(std::move(loaded));
   return true;

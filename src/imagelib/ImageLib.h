@@ -26,7 +26,8 @@ QString SaveImageDialog(const QString &title, const QString &initialFile,
 
 // Reads the file at full size into `image` (32-bit RGB, EXIF orientation
 // applied). Reuses the buffer of `image` when size and format allow. On
-// failure `image` is left as it was and `error` (if given) tells why.
+// failure `image` is empty (never part old, part new) and `error` (if
+// given) tells why in words for the user.
 bool LoadImageFile(const QString &path, QImage &image, QString *error = nullptr);
 
 // Writes `image` in the format of the extension of `path`. `dotsPerMetre` > 0

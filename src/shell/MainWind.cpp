@@ -374,9 +374,15 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::UpdateToolStates() {
-  const bool open = WorkImageList->count() > 0;
-  for (QWidget *w : std::initializer_list<QWidget *>{SaveAsButton, PrintButton, NoToolButton, LineButton, UgolButton, VectorButton, CircButton, PolyButton, ToolButtonDoubleR, ScaleButton, ClosePicButton, CloseAllPicButton})
+  const bool listed = WorkImageList->count() > 0;
+  // An entry whose file could not be read has no picture: saving, printing,
+  // zooming and measuring would work on nothing (or, before, on the
+  // previous picture). Closing it stays possible.
+  const bool open = listed && !WorkBitmap.isNull();
+  for (QWidget *w : std::initializer_list<QWidget *>{SaveAsButton, PrintButton, NoToolButton, LineButton, UgolButton, VectorButton, CircButton, PolyButton, ToolButtonDoubleR, ScaleButton})
     w->setEnabled(open);
+  ClosePicButton->setEnabled(listed);
+  CloseAllPicButton->setEnabled(listed);
   DiopMinusAction->setEnabled(open);
   DiopNormalAction->setEnabled(open);
   DiopPlusAction->setEnabled(open);

@@ -186,6 +186,10 @@ private:
   std::optional<::MastBase> shownOverlay_;
   bool closing_ = false;
   bool opening_ = false;
+  // Reads the file into WorkBitmap; one that cannot be read leaves it empty
+  // and its reason in loadError_ for the status bar.
+  bool ReadWorkBitmap(const QString &path);
+  QString loadError_;
 };
 
 extern TMainForm *MainForm;

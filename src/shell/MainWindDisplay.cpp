@@ -25,7 +25,11 @@ void TMainForm::RedisplayImage(bool recentre) {
 
 void TMainForm::RefreshImageInfo() {
   const int sel = SelectedIndex();
-  StatusPanel0->setText(QStringLiteral("   ") + (sel >= 0 && sel < ImagePaths.size() ? ImagePaths[sel] : QString()));
+  const QString path = sel >= 0 && sel < ImagePaths.size() ? ImagePaths[sel] : QString();
+  if (!path.isEmpty() && !loadError_.isEmpty())
+    StatusPanel0->setText(QStringLiteral("   Не удалось прочитать файл: %1 (%2)").arg(path, loadError_));
+  else
+    StatusPanel0->setText(QStringLiteral("   ") + path);
   const QString unit = QStringLiteral(", ") + MastBase.UnitText(-1);
   const double upp = MastBase.UnitsPerPixelOf(-1);
   const double mpp = MastBase.MetresPerPixel(-1);

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
@@ -62,7 +63,7 @@ void TMainForm::OpenButtonClick() {
     const QString &path = names[i];
     Images.AppendLoaded(path, tiles.resultAt(i));
     if (i == n - 1) {
-      imagelib::LoadImageFile(path, WorkBitmap);
+      ReadWorkBitmap(path);
       LayoutAlbum(DrawGridAlbum, Images.Count(), kTileW, kTileH);
       UpdateToolStates();
       SelectEntry(WorkImageList->count() - 1);
@@ -94,8 +95,21 @@ void TMainForm::ImagesEntryAdded(int index, const QImage &picture) {
     return;
   }
   WorkBitmap = picture;  // decoded once, for the tile and for the display
+  loadError_.clear();
+  UpdateToolStates();
   SelectAlbumCell(DrawGridAlbum, index);
   RedisplayImage(true);
+}
+
+bool TMainForm::ReadWorkBitmap(const QString &path) {
+  QString error;
+  if (imagelib::LoadImageFile(path, WorkBitmap, &error)) {
+    loadError_.clear();
+    return true;
+  }
+  WorkBitmap = QImage();
+  loadError_ = error;
+  return false;
 }
 
 void TMainForm::ImagesEntryRemoved(int index) {
@@ -110,7 +124,8 @@ void TMainForm::LoadSelectedImage() {
   if (ImagePaths.isEmpty()) return;
   const int i = SelectedIndex();
   if (i < 0 || i >= ImagePaths.size()) return;
-  imagelib::LoadImageFile(ImagePaths[i], WorkBitmap);
+  ReadWorkBitmap(ImagePaths[i]);
+  UpdateToolStates();
   SelectAlbumCell(DrawGridAlbum, i);
   RedisplayImage(true);
 }
@@ -152,6 +167,7 @@ void TMainForm::ClosePicButtonClick() {
   if (WorkImageList->count() == 0) {
     WorkImage->clearPicture();
     shownOverlay_.reset();
+    StatusPanel0->clear();  // no path of a picture no longer listed
   } else {
     SelectEntry(index > 0 ? index - 1 : 0);
     LoadSelectedImage();
@@ -171,6 +187,7 @@ void TMainForm::CloseAllPicButtonClick() {
   }
   WorkImage->clearPicture();
   shownOverlay_.reset();
+  StatusPanel0->clear();
   UpdateToolStates();
   DrawGridAlbum->viewport()->update();
 }

@@ -71,10 +71,25 @@ void SelectAlbumCell(TDrawGrid *grid, int index) {
 
 QColor ButtonFaceColour() { return QApplication::palette().color(QPalette::Button); }
 
+// The tile of a file that could not be read says so.
+static void MarkUnreadable(QImage &tile) {
+  QPainter p(&tile);
+  p.setPen(QColor(150, 0, 0));
+  QFont font = p.font();
+  font.setPixelSize(12);
+  p.setFont(font);
+  p.drawRect(tile.rect().adjusted(0, 0, -1, -1));
+  p.drawText(tile.rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+             QStringLiteral("Не удалось прочитать файл"));
+}
+
 QImage MakeThumbnailTile(const QImage &graphic, int a, int b) {
   QImage tile(a, b, QImage::Format_RGB32);
   tile.fill(ButtonFaceColour());
-  if (graphic.isNull() || graphic.width() <= 0 || graphic.height() <= 0) return tile;
+  if (graphic.isNull() || graphic.width() <= 0 || graphic.height() <= 0) {
+    MarkUnreadable(tile);
+    return tile;
+  }
   const double scale = qMin(double(a) / graphic.width(), double(b) / graphic.height());
   const int w = int(graphic.width() * scale);
   const int h = int(graphic.height() * scale);
@@ -93,10 +108,12 @@ QImage LoadTileFromFile(const QString &path) {
 QImage TileOfThumbnail(const QImage &reduced, int a, int b, const QColor &face) {
   QImage tile(a, b, QImage::Format_RGB32);
   tile.fill(face);
-  if (!reduced.isNull()) {
-    QPainter p(&tile);
-    p.drawImage((a - reduced.width()) / 2, (b - reduced.height()) / 2, reduced);
+  if (reduced.isNull()) {
+    MarkUnreadable(tile);
+    return tile;
   }
+  QPainter p(&tile);
+  p.drawImage((a - reduced.width()) / 2, (b - reduced.height()) / 2, reduced);
   return tile;
 }
 

@@ -38,13 +38,16 @@ void SelectAlbumCell(TDrawGrid *grid, int index);
 QColor ButtonFaceColour();
 
 // A new a x b tile filled with the button face colour, `graphic` scaled (up
-// or down) into a centred rectangle with its proportions kept.
+// or down) into a centred rectangle with its proportions kept. A null
+// graphic (a file that could not be read) gives a tile that says so.
 QImage MakeThumbnailTile(const QImage &graphic, int a, int b);
 // Loads the file at full size and makes a 120 x 90 tile of it; a file that
-// cannot be read gives an empty tile.
+// cannot be read gives a tile that says so.
 QImage LoadTileFromFile(const QString &path);
 // An a x b tile with the reduced picture (from the decoder's reduced
-// decoding) drawn unscaled at its centre; empty when the file cannot be read.
+// decoding) drawn unscaled at its centre; one that says so when the file
+// cannot be read.
 QImage LoadThumbnailFromFile(const QString &path, int a, int b);
-// Centres an already reduced picture on an a x b tile of colour `face`.
+// Centres an already reduced picture on an a x b tile of colour `face` (a
+// null picture: the tile says the file could not be read).
 QImage TileOfThumbnail(const QImage &reduced, int a, int b, const QColor &face);

@@ -173,20 +173,39 @@ TEST_F(ImageLibTest, AFullDiskKeepsTheOldPictureAndTellsTheDisksReason) {
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(ImageLibTest, UnreadableFileLeavesTheBitmapAsItWas) {
-  QFile bad(path("bad.jpg"));
-  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-  bad.write("not a picture at all");
-  bad.close();
-  QImage image = immtest::makePhotoLike(10, 10);
-  const QImage before = image;
-  QString error;
-  EXPECT_FALSE(imagelib::LoadImageFile(path("bad.jpg"), image, &error));
-  EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(image, before);
-  EXPECT_FALSE(imagelib::LoadImageFile(path("missing.png"), image));
-  EXPECT_EQ(image, before);
-  EXPECT_TRUE(imagelib::LoadImageThumbnail(path("bad.jpg"), 120, 90).isNull());
+// A file that cannot be read leaves the bitmap empty, with a reason: never
+// the previous picture, never part of it under the new file's rows (a PNG
+// of the same size cut short is decoded into the reused buffer).
+TEST_F(ImageLibTest, UnreadableFileLeavesTheBitmapEmptyNeverMixed) {
+  const QImage previous = immtest::makePhotoLike(80, 60, 1);
+  ASSERT_TRUE(imagelib::SaveImageFile(path("other.png"), immtest::makePhotoLike(80, 60, 2)));
+  const QByteArray png = immtest::readFileOrFail(path("other.png"));
+  QByteArray bmp(54, '\0');  // a header that claims 100000 x 100000 pixels
+  bmp[0] = 'B', bmp[1] = 'M', bmp[10] = 54, bmp[14] = 40, bmp[26] = 1, bmp[28] = 24;
+  for (int at : {18, 22}) bmp[at] = char(0xA0), bmp[at + 1] = char(0x86), bmp[at + 2] = 0x01;
+  const struct { const char *name; QByteArray bytes; } cases[] = {
+      {"empty.jpg", {}},
+      {"text.jpg", "not a picture at all"},
+      {"huge.bmp", bmp + QByteArray(64, '\x7f')},
+      {"cut-same-size.png", png.left(png.size() / 2)},
+      {"missing.png", "-"},  // removed before it is read
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString p = path(QString::fromLatin1(c.name));
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.bytes);
+    f.close();
+    if (c.bytes == "-") QFile::remove(p);
+    QImage image = previous;
+    image.detach();
+    QString error;
+    EXPECT_FALSE(imagelib::LoadImageFile(p, image, &error));
+    EXPECT_TRUE(image.isNull());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(imagelib::LoadImageThumbnail(p, 120, 90).isNull());
+  }
 }
 
 TEST_F(ImageLibTest, LoadingIntoABitmapOfTheSameSizeReusesItsBuffer) {
