@@ -62,6 +62,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
   BuildToolBar();
   BuildPanels();
   Wire();
+  InstallKeysAndWheel();
   FormCreate();
 }
 
@@ -459,6 +460,7 @@ void TMainForm::ImageListPanelResize() {
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+  if (ImageBoxEvent(watched, event)) return true;
   if (watched == ImageListPanel && event->type() == QEvent::Resize) ImageListPanelResize();
   if (watched == WorkImageList && event->type() == QEvent::KeyPress)
     WorkImageListKeyDown(static_cast<QKeyEvent *>(event)->key());

@@ -83,6 +83,7 @@ public:
   QActionGroup *ScaleMenuGroup;
   QAction *DiopMinusAction, *DiopNormalAction, *DiopPlusAction;
   QToolButton *DiopMinusButton, *DiopNormalButton, *DiopPlusButton;
+  QAction *FitAction;  // Ctrl+9: the picture fitted into the view
   QToolButton *NoToolButton, *LineButton, *UgolButton, *VectorButton, *CircButton, *PolyButton,
       *ToolButtonDoubleR;
   QButtonGroup *ToolGroup;
@@ -129,6 +130,10 @@ public:
   void DiopMinusActionExecute();
   void DiopNormalActionExecute();
   void DiopPlusActionExecute();
+  void FitActionExecute();
+  // The zoom changed about a point of the view (the wheel, the pinch): the
+  // picture's point there stays under it.
+  void ZoomAtPoint(float zoom, QPoint atViewport);
   void WorkImageListClick();
   void WorkImageListKeyDown(int key);
   void DrawGridAlbumDrawCell(QPainter &p, int col, int row, const QRect &rect);
@@ -175,6 +180,12 @@ private:
   void ImagesEntryAdded(int index, const QImage &picture);
   void ImagesEntryRemoved(int index);
   void CompleteMeasurement();
+  void InstallKeysAndWheel();
+  void ZoomByNotches(int notches, QPoint atViewport);
+  // Wheel and pinch on the picture; true when the event was taken.
+  bool ImageBoxEvent(QObject *watched, QEvent *event);
+  int wheelRemainder_ = 0;
+  double pinchScale_ = 1.0;
   // Keeps a completed measurement in the log window and its journal; gives
   // the text to tell when the journal has just stopped taking lines.
   QString LogMeasurement(const QList<double> &values);
