@@ -43,6 +43,15 @@ int SliderPosition(const ScanOption &o, double v) {
   return n ? int(std::lround((v - o.min) / (o.max - o.min) * n)) : 0;
 }
 
+// A list as wide as its panel, however long its entries (the test backend
+// has one of a hundred characters).
+QComboBox *NarrowCombo(QWidget *parent) {
+  auto *c = new QComboBox(parent);
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(10);
+  return c;
+}
+
 int Decimals(const ScanOption &o) {
   if (o.kind == ScanOption::Int) return 0;
   auto whole = [](double v) { return v == std::floor(v); };
@@ -80,6 +89,7 @@ TScanDeviceDialog::TScanDeviceDialog(ScanOptionModel &model, const QString &devi
   OptionsBox = new QScrollArea(this);
   OptionsBox->setObjectName(QStringLiteral("OptionsBox"));
   OptionsBox->setWidgetResizable(true);
+  OptionsBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   OptionsBox->setMinimumWidth(440);
   AdvancedBox = new QCheckBox(QStringLiteral("Дополнительно"), this);
   AdvancedBox->setObjectName(QStringLiteral("AdvancedBox"));
@@ -158,17 +168,20 @@ void TScanDeviceDialog::Rebuild() {
       group->setObjectName(QStringLiteral("group-") + QString::number(o.index));
       form = new QFormLayout(group);
       form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+      // A long title puts its control on the next line instead of wrapping:
+      // wrapped labels in a scrolled form get their heights wrong.
+      form->setRowWrapPolicy(QFormLayout::WrapLongRows);
       lay->addWidget(group);
       groupPlain = 0;
     }
     QWidget *control = MakeControl(o, group);
     QLabel *label = nullptr;
-    if (o.kind == ScanOption::Bool || o.kind == ScanOption::Button) {
+    if (o.kind == ScanOption::Button) {
       form->addRow(control);
     } else {
       label = new QLabel(o.title + QLatin1Char(':'), group);
       label->setToolTip(o.description);
-      label->setWordWrap(true);
+      label->setMinimumWidth(1);  // a title longer than the panel is cut, not the panel widened
       form->addRow(label, control);
     }
     control->setToolTip(o.description);
@@ -203,7 +216,8 @@ QWidget *TScanDeviceDialog::MakeControl(const ScanOption &o, QWidget *parent) {
   row->setContentsMargins(0, 0, 0, 0);
 
   if (o.kind == ScanOption::Unusable) {
-    auto *l = new QLabel(o.title + QStringLiteral(": недоступен (") + o.problem + QLatin1Char(')'), holder);
+    auto *l = new QLabel(QStringLiteral("недоступен (") + o.problem + QLatin1Char(')'), holder);
+    l->setWordWrap(true);
     l->setEnabled(false);
     row->addWidget(l);
     return holder;
@@ -216,7 +230,10 @@ QWidget *TScanDeviceDialog::MakeControl(const ScanOption &o, QWidget *parent) {
   }
   switch (o.kind) {
   case ScanOption::Bool: {
-    auto *c = new QCheckBox(o.title, holder);
+    // The title is the row's wrapped label: a long one on the box itself
+    // would widen the whole panel.
+    auto *c = new QCheckBox(holder);
+    c->setAccessibleName(o.title);
     c->setEnabled(settable);
     connect(c, &QCheckBox::toggled, this, [this, index](bool on) {
       if (!loading_) Apply(index, on);
@@ -241,7 +258,7 @@ QWidget *TScanDeviceDialog::MakeControl(const ScanOption &o, QWidget *parent) {
   }
   case ScanOption::String:
     if (o.constraint == ScanOption::StringList) {
-      auto *c = new QComboBox(holder);
+      auto *c = NarrowCombo(holder);
       for (int i = 0; i < o.strings.size(); ++i) c->addItem(o.stringTitles[i], o.strings[i]);
       c->setEnabled(settable);
       connect(c, &QComboBox::activated, this, [this, index, c](int i) {
@@ -261,7 +278,7 @@ QWidget *TScanDeviceDialog::MakeControl(const ScanOption &o, QWidget *parent) {
   case ScanOption::Int:
   case ScanOption::Fixed:
     if (o.constraint == ScanOption::WordList) {
-      auto *c = new QComboBox(holder);
+      auto *c = NarrowCombo(holder);
       for (double w : o.words) c->addItem(NumberText(o, w), w);
       c->setEnabled(settable);
       connect(c, &QComboBox::activated, this, [this, index, c](int i) {

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
+
+constexpr size_t kHugeAlign = size_t(2) << 20;
 
 inline uint8_t High8(const uint8_t *p) {
   uint16_t v;
@@ -39,7 +42,21 @@ qint64 ScanImageBuilder::FrameBytesExpected() const {
 bool ScanImageBuilder::Grow(qint64 rows, QString *error) {
   if (qint64(width_) * rows > MaxPixels)
     return Fail(error, QStringLiteral("Изображение %1 x %2 точек слишком велико.").arg(width_).arg(rows));
-  void *p = std::realloc(pixels_, size_t(stride_ * rows));
+  const size_t bytes = size_t(stride_ * rows);
+  if (!pixels_ && height_ > 0 && bytes >= kHugeAlign * 4) {
+    // A page of known size in huge pages where the system gives them on
+    // request: a fraction of the page faults of first touching it.
+    void *p = std::aligned_alloc(kHugeAlign, (bytes + kHugeAlign - 1) / kHugeAlign * kHugeAlign);
+    if (p) {
+#ifdef MADV_HUGEPAGE
+      madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+      pixels_ = static_cast<uint8_t *>(p);
+      rowsKnownCapacity_ = rows;
+      return true;
+    }
+  }
+  void *p = std::realloc(pixels_, bytes);
   if (!p)
     return Fail(error, QStringLiteral("Не хватает памяти для изображения %1 x %2 точек.").arg(width_).arg(rows));
   pixels_ = static_cast<uint8_t *>(p);
