@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <cstdio>
 
+#include "FakePlatform.h"
 #include "ImageControl.h"
 #include "MainWind.h"
 #include "MensurRezWind.h"
@@ -21,7 +22,8 @@ int main(int argc, char **argv) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QApplication app(argc, argv);
   const int count = QString::fromLocal8Bit(argv[1]).toInt();
-  CreateWindows();
+  const FakePlatform platform;  // no device, no scanner, no printer of the machine
+  CreateWindows(platform.Bundle());
   MainForm->resize(1000, 700);
   MainForm->show();
   QApplication::processEvents();

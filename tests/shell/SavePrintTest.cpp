@@ -505,16 +505,14 @@ TEST_F(SavePrintTest, PrintToPdfPutsImageAndNameWhereThePageGeometrySays) {
   PrePrint->Cent->setChecked(true);
   PrePrint->CheckName->setChecked(true);
   QString unexpected;
-  auto unexpectedBox = immtest::answerModalWidget([](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; },
-                             [&](QWidget *w) {
-                               unexpected = static_cast<QMessageBox *>(w)->text();
-                               w->close();
-                             },
-                             3000, false);
   auto options = answerPrintOptions();
-  MainForm->PrintButtonClick();
+  const bool noMessage = immtest::noModalWhile([] { MainForm->PrintButtonClick(); }, 300, [&](QWidget *w) {
+    auto *box = qobject_cast<QMessageBox *>(w);
+    if (box) unexpected = box->text();
+    return box != nullptr;
+  });
   ASSERT_TRUE(*options);
-  ASSERT_TRUE(unexpected.isEmpty()) << unexpected.toStdString();
+  ASSERT_TRUE(noMessage) << unexpected.toStdString();
   ASSERT_GT(QFileInfo(pdf).size(), 0);
 
   const int res = printer->resolution();

@@ -1,3 +1,4 @@
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -51,6 +52,16 @@ TEST(ModalAnswerTest, NoModalWhileTellsAWindowAndClosesIt) {
     QTimer::singleShot(0, [] { QMessageBox::information(nullptr, QStringLiteral("t"), QStringLiteral("x")); });
   }, 200));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  // Only the windows asked about count; a dialog the test answers is left to
+  // its answer.
+  auto input = immtest::answerModal<QInputDialog>([](QInputDialog *d) { d->accept(); });
+  const auto isMessageBox = [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; };
+  EXPECT_TRUE(immtest::noModalWhile([] { QInputDialog().exec(); }, 50, isMessageBox));
+  EXPECT_TRUE(*input);
+  EXPECT_FALSE(immtest::noModalWhile([] {
+    QTimer::singleShot(0, [] { QMessageBox::information(nullptr, QStringLiteral("t"), QStringLiteral("x")); });
+  }, 200, isMessageBox));
 }
 
 TEST(TestHelpers, LittleEndianFieldsGrowTheRecord) {

@@ -85,13 +85,17 @@ ModalAnswer answerModalWidget(std::function<bool(QWidget *)> match, std::functio
 }
 
 bool noModalWhile(const std::function<void()> &action, int ms) {
+  return noModalWhile(action, ms, [](QWidget *) { return true; });
+}
+
+bool noModalWhile(const std::function<void()> &action, int ms, const std::function<bool(QWidget *)> &match) {
   bool appeared = false;
   QWidget *const outer = QApplication::activeModalWidget();  // the window the test runs in, if any
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QWidget *w = QApplication::activeModalWidget();
-    if (w && w != outer) {
+    if (w && w != outer && w->isVisible() && match(w)) {
       appeared = true;
       w->close();
     }

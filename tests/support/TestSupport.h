@@ -95,6 +95,9 @@ private:
 // window that comes up meanwhile (over the one the test may run in) is closed. True when none came. Unlike an
 // answer that has timed out, nothing of it is left running afterwards.
 bool noModalWhile(const std::function<void()> &action, int ms = 300);
+// The same for the windows `match` accepts only; others (a dialog the test
+// answers) are left alone. `match` may note what it was shown.
+bool noModalWhile(const std::function<void()> &action, int ms, const std::function<bool(QWidget *)> &match);
 
 // A photograph-like picture: smooth gradients, a few discs and noise, so that
 // codecs and scalers behave as on camera images.
