@@ -173,22 +173,22 @@ TfrmVideoQuality::SettingRow TfrmVideoQuality::MakeRow(QFrame *panel, int index,
   const QString n = QLatin1String(name);
   auto *text = new QLabel(label, panel);
   text->setObjectName("lbl" + n);
-  text->setGeometry(8, y + 10, 100, 18);
+  text->setGeometry(6, y + 10, 96, 18);
   auto *icon = new QLabel(panel);
   icon->setObjectName("img" + n);
-  icon->setGeometry(108, y + 3, 32, 32);
+  icon->setGeometry(100, y + 3, 32, 32);
   icon->setPixmap(RowIcon(n));
   SettingRow row;
   row.TrackBar = new QSlider(Qt::Horizontal, panel);
   row.TrackBar->setObjectName("tbr" + n);
-  row.TrackBar->setGeometry(146, y + 1, 300, 36);
+  row.TrackBar->setGeometry(136, y + 1, 300, 36);
   row.TrackBar->setTickPosition(QSlider::TicksBothSides);
   row.DefaultButton = new QPushButton(QStringLiteral("По умолчанию"), panel);
   row.DefaultButton->setObjectName("btn" + n);
-  row.DefaultButton->setGeometry(452, y + 6, 96, 26);
+  row.DefaultButton->setGeometry(440, y + 6, 110, 26);
   row.AutoBox = new QCheckBox(QStringLiteral("Авто"), panel);
   row.AutoBox->setObjectName("chk" + n);
-  row.AutoBox->setGeometry(553, y + 9, 50, 20);
+  row.AutoBox->setGeometry(554, y + 9, 50, 20);
   return row;
 }
 
