@@ -12,7 +12,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   libv4l-dev libturbojpeg0-dev
   libpng-dev libtiff-dev libvips-tools
   fonts-dejavu-core locales
-  xvfb xauth imagemagick poppler-utils python3
+  xvfb xauth imagemagick poppler-utils python3 xdotool
   clang libclang-rt-14-dev
   libsane-dev libsane1 sane-utils
   g++-mingw-w64-i686 binutils-mingw-w64-i686)
