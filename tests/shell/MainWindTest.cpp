@@ -42,9 +42,10 @@ TEST_F(MainWindowTest, FirstStartInEmptyFolder) {
   EXPECT_FALSE(QFileInfo::exists(home + "Mast.dat"));  // nothing written before closing
 }
 
-// Start-up and ordinary work reach no device and no scanner library; the
-// printer is the one the platform gives; the windows go in the reverse of
-// their creation order, the main window last.
+// Start-up and ordinary work reach no device and no scanner library, the
+// scan commands reach it through the platform; the printer is the one the
+// platform gives; the windows go in the reverse of their creation order,
+// the main window last.
 TEST_F(MainWindowTest, NoDeviceIsOpenedAndWindowsGoInReverseOrder) {
   createWindow();
   MainForm->AddImageFile(makeImage("a.png", 40, 30));
@@ -55,6 +56,13 @@ TEST_F(MainWindowTest, NoDeviceIsOpenedAndWindowsGoInReverseOrder) {
   EXPECT_EQ(MainForm->Platform.VideoCalls, platform.Bundle().VideoCalls);
   EXPECT_EQ(PrePrint->Printer()->outputFormat(), QPrinter::PdfFormat);
   EXPECT_TRUE(PrePrint->Printer()->outputFileName().isEmpty());
+  // The scanner library is reached when the user asks, through the
+  // platform's loader (which here finds none: nothing is shown).
+  EXPECT_TRUE(immtest::noModalWhile([] { MainForm->TWAINButton->click(); }, 50));
+  EXPECT_EQ(platform.saneLoads, 1);
+  MainForm->SetTWAIN->trigger();
+  EXPECT_EQ(platform.saneLoads, 2);
+  EXPECT_EQ(platform.videoCalls, 0);
 
   QStringList gone;
   const QList<QObject *> windows = {MainForm, MensurRezForm, MastForm, MstDialog, KalibWin, KalkMastDialog,
