@@ -1,10 +1,13 @@
 // Program entry: the splash, the windows in their fixed order, the event loop.
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <exception>
 
+#include "Artwork.h"
 #include "ImageLib.h"
 #include "MainWind.h"
 #include "MensurStart.h"
@@ -14,6 +17,9 @@
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
   InstallQtRussianTexts(app);
+  // The same icon as the desktop entry's, which the desktop finds by this name.
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage(256))));
+  QGuiApplication::setDesktopFileName(QStringLiteral("ru.korvane.ImMensur"));
   try {
     MensurStartForm = new TMensurStartForm;
     MensurStartForm->show();

@@ -220,6 +220,44 @@ QIcon ToolIcon(const QString &name) {
   return QIcon(pm);
 }
 
+void DrawAppIcon(QPainter &p, double size) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 64.0, size / 64.0);
+  // A rounded tile in the splash picture's blues.
+  QLinearGradient g(0, 0, 0, 64);
+  g.setColorAt(0, QColor(28, 44, 70));
+  g.setColorAt(1, QColor(60, 96, 140));
+  p.setPen(Qt::NoPen);
+  p.setBrush(g);
+  p.drawRoundedRect(QRectF(1, 1, 62, 62), 12, 12);
+  // The lens field.
+  p.setPen(QPen(QColor(200, 220, 240), 3));
+  p.setBrush(QColor(230, 236, 220));
+  p.drawEllipse(QPointF(32, 32), 23, 23);
+  // The graduated cross-hair.
+  p.setPen(QPen(kRed, 2.5, Qt::SolidLine, Qt::FlatCap));
+  p.drawLine(QPointF(11, 32), QPointF(53, 32));
+  p.drawLine(QPointF(32, 11), QPointF(32, 53));
+  p.setPen(QPen(kRed, 1.8, Qt::SolidLine, Qt::FlatCap));
+  for (int i = -3; i <= 3; ++i) {
+    if (i == 0) continue;
+    const double t = i % 2 == 0 ? 5 : 3;
+    p.drawLine(QPointF(32 + i * 6, 32 - t), QPointF(32 + i * 6, 32 + t));
+    p.drawLine(QPointF(32 - t, 32 + i * 6), QPointF(32 + t, 32 + i * 6));
+  }
+  p.restore();
+}
+
+QImage AppIconImage(int size) {
+  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  DrawAppIcon(p, size);
+  p.end();
+  return img;
+}
+
 QImage SplashPicture() {
   QImage img(480, 270, QImage::Format_RGB32);
   QPainter p(&img);

@@ -4,11 +4,19 @@
 #include <QIcon>
 #include <QImage>
 
+class QPainter;
+
 QImage SplashPicture();
+
+// The program's own icon (the lens field with its graduated cross-hair of the
+// splash picture) drawn into the square (0, 0, size, size): the window icon,
+// and the icons and the SVG the install rules make from it.
+void DrawAppIcon(QPainter &p, double size);
+QImage AppIconImage(int size);
 
 // A 36 x 36 tool icon by name: "open", "close", "closeall", "video", "twain",
 // "saveas", "print", "scale", "zoomminus", "zoomnormal", "zoomplus", "notool",
 // "line", "angle", "guideangle", "circle", "quad", "twocircles", "about",
 // "exit", "calibr", "add", "edit", "delete", "up", "down", "sortup",
-// "sortdown". An unknown name gives an empty icon.
+// "sortdown", "log". An unknown name gives an empty icon.
 QIcon ToolIcon(const QString &name);

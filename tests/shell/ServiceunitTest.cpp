@@ -59,4 +59,22 @@ TEST_F(ProgramFolder, InstalledCopyUsesThePerUserFolder) {
   EXPECT_TRUE(QFileInfo(data + QStringLiteral("/ImMensur")).isDir());
 }
 
+TEST_F(ProgramFolder, AnInstalledCopyUsesThePerUserFolderEvenWhereItMayWrite) {
+  // As the install rules lay it out: <prefix>/bin and the mark in
+  // <prefix>/share/ImMensur; here the prefix is writable (root, or a prefix
+  // in the user's home).
+  const QString prefix = QDir(root.path()).absolutePath() + QStringLiteral("/prefix");
+  ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
+  EXPECT_FALSE(IsInstalledCopy(prefix + QStringLiteral("/bin")));
+  EXPECT_EQ(ResolveProgramFolder(QString(), prefix + QStringLiteral("/bin")), prefix + QStringLiteral("/bin/"));
+  ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/share/ImMensur")));
+  QFile mark(prefix + QStringLiteral("/share/ImMensur/installed"));
+  ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+  mark.close();
+  EXPECT_TRUE(IsInstalledCopy(prefix + QStringLiteral("/bin")));
+  EXPECT_EQ(ResolveProgramFolder(QString(), prefix + QStringLiteral("/bin")), data + QStringLiteral("/ImMensur/"));
+  // A chosen folder still wins.
+  EXPECT_EQ(ResolveProgramFolder(home, prefix + QStringLiteral("/bin")), home + '/');
+}
+
 }  // namespace

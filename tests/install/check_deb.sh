@@ -1,0 +1,26 @@
+#!/bin/sh
+# The Debian package: cpack -G DEB from the build tree, then what dpkg sees in
+# it: the program, the desktop files, and the libraries it needs declared.
+#   check_deb.sh <build dir> <scratch dir>
+set -eu
+build=$1
+scratch=$2
+rm -rf "$scratch"
+mkdir -p "$scratch"
+fail() { echo "FAIL: $*"; exit 1; }
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1 \
+  || { cat "$scratch/cpack.log"; fail "cpack"; }
+deb=$(ls "$scratch"/*.deb)
+[ -f "$deb" ] || fail "no .deb"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-translations-l10n qt6-image-formats-plugins; do
+  echo "$depends" | grep -q "$lib" || fail "$lib is not among the dependencies"
+done
+dpkg-deb -c "$deb" >"$scratch/contents"
+for f in ./usr/bin/ImMensur ./usr/share/applications/ru.korvane.ImMensur.desktop \
+         ./usr/share/metainfo/ru.korvane.ImMensur.metainfo.xml ./usr/share/ImMensur/installed \
+         ./usr/share/icons/hicolor/48x48/apps/ru.korvane.ImMensur.png; do
+  grep -q " $f\$" "$scratch/contents" || fail "$f is not in the package"
+done
+echo "package checked: $deb"
