@@ -351,9 +351,11 @@ QWidget *TScanDeviceDialog::MakeControl(const ScanOption &o, QWidget *parent) {
       if (on) {
         ApplyAuto(index);
       } else {
+        // Apply may read the options again: the loop ends with it.
         for (const ScanOption &x : model_.Options())
           if (x.index == index) {
             if (std::optional<QVariant> v = model_.Value(x)) Apply(index, *v);
+            return;
           }
       }
     });
@@ -447,7 +449,7 @@ void TScanDeviceDialog::UpdateSize() {
 }
 
 std::optional<TScanDeviceDialog::Bed> TScanDeviceDialog::FindBed() const {
-  Bed b{model_.Find("tl-x"), model_.Find("tl-y"), model_.Find("br-x"), model_.Find("br-y"), 0, 0, 0, 0};
+  Bed b{model_.Find("tl-x"), model_.Find("tl-y"), model_.Find("br-x"), model_.Find("br-y"), 0, 0, 0, 0, false};
   for (const ScanOption *o : {b.tlx, b.tly, b.brx, b.bry})
     if (!o || o->constraint != ScanOption::Range || o->IsArray() ||
         (o->kind != ScanOption::Int && o->kind != ScanOption::Fixed))
@@ -456,6 +458,7 @@ std::optional<TScanDeviceDialog::Bed> TScanDeviceDialog::FindBed() const {
   b.y0 = b.tly->min;
   b.x1 = b.brx->max;
   b.y1 = b.bry->max;
+  b.millimetres = b.tlx->unit == SANE_UNIT_MM;
   if (!(b.x1 > b.x0 && b.y1 > b.y0)) return std::nullopt;
   return b;
 }
@@ -526,7 +529,7 @@ void TScanDeviceDialog::PreviewButtonClick() {
   if (const ScanOption *res = model_.Find("resolution")) {
     // About as many dots across the bed as the preview has pixels.
     double dpi = res->min;
-    if (bed && bed->tlx->unit == SANE_UNIT_MM) dpi = Preview->width() / ((bed->x1 - bed->x0) / 25.4);
+    if (bed && bed->millimetres) dpi = Preview->width() / ((bed->x1 - bed->x0) / 25.4);
     if (res->constraint == ScanOption::Range) {
       dpi = qBound(res->min, dpi, res->max);
       if (res->step > 0) dpi = res->min + std::ceil((dpi - res->min) / res->step) * res->step;

@@ -50,9 +50,12 @@ public:
   void Rebuild();
 
 private:
+  // The scan area's options and the bed they span. The pointers hold only
+  // until the options are read again.
   struct Bed {
     const ScanOption *tlx, *tly, *brx, *bry;
     double x0, y0, x1, y1;
+    bool millimetres;
   };
   std::optional<Bed> FindBed() const;
   QWidget *MakeControl(const ScanOption &o, QWidget *parent);

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "FakeScanDevice.h"
 #include "SaneLibrary.h"
 #include "SaneTestBackend.h"
 #include "ScanDevice.h"
@@ -243,6 +244,62 @@ TEST_F(SlowScan, TheProgressWindowsCancelStopsTheScan) {
   EXPECT_TRUE(sawProgress);
   EXPECT_EQ(out.kind, ScanOutcome::Cancelled);
   EXPECT_TRUE(out.image.isNull());
+}
+
+
+// A device whose descriptors no sane backend sends still gives a dialog
+// whose every control is whole, and «Авто» hands the choice to the device.
+TEST(ScanDialogFake, OddDescriptorsGiveAWholeDialogAndAutoLetsTheDeviceChoose) {
+  constexpr SANE_Int Sel = SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT;
+  FakeScanDevice dev;
+  dev.Add("group", SANE_TYPE_GROUP, 0, 0).d.title = nullptr;
+  dev.Add("no-size", SANE_TYPE_INT, 0, Sel);
+  auto &backwards = dev.Add("backwards", SANE_TYPE_FIXED, 4, Sel);
+  backwards.d.constraint_type = SANE_CONSTRAINT_RANGE;
+  backwards.d.constraint.range = &dev.ranges_.emplace_back(SANE_Range{SANE_FIX(5), SANE_FIX(-5), 0});
+  auto &emptyWords = dev.Add("empty-words", SANE_TYPE_INT, 4, Sel);
+  emptyWords.d.constraint_type = SANE_CONSTRAINT_WORD_LIST;
+  emptyWords.d.constraint.word_list = dev.words_.emplace_back(std::vector<SANE_Word>{0}).data();
+  auto &point = dev.Add("one-point-range", SANE_TYPE_INT, 4, Sel);
+  point.d.constraint_type = SANE_CONSTRAINT_RANGE;
+  point.d.constraint.range = &dev.ranges_.emplace_back(SANE_Range{7, 7, 0});
+  dev.Add("unknown", SANE_Value_Type(99), 4, Sel);
+  dev.Add("huge-string", SANE_TYPE_STRING, 1 << 30, Sel);
+  dev.Add("gain", SANE_TYPE_INT, 4, Sel | SANE_CAP_AUTOMATIC).value[0] = 3;
+
+  ScanOptionModel model(dev);
+  TScanDeviceDialog dialog(model, QStringLiteral("Сканер: проба"));
+  dialog.runScan = [](ScanDevice &, const QString &) { return ScanOutcome{}; };
+  dialog.show();
+  QApplication::processEvents();
+  for (const char *name : {"no-size", "unknown", "huge-string"}) {
+    SCOPED_TRACE(name);
+    QWidget *holder = dialog.OptionControl(name);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(holder->findChild<QLabel *>()->text().contains(u"недоступен"));
+    EXPECT_TRUE(holder->findChildren<QAbstractSpinBox *>().isEmpty());
+  }
+  // Without a usable range a plain spin box; one that holds only its value.
+  EXPECT_EQ(dialog.OptionControl("backwards")->findChild<QSlider *>(), nullptr);
+  EXPECT_DOUBLE_EQ(dialog.OptionControl("backwards")->findChild<QDoubleSpinBox *>()->value(), 0.0);
+  EXPECT_NE(dialog.OptionControl("empty-words")->findChild<QSpinBox *>(), nullptr);
+  EXPECT_EQ(dialog.OptionControl("empty-words")->findChild<QComboBox *>(), nullptr);
+  EXPECT_EQ(dialog.OptionControl("one-point-range")->findChild<QSpinBox *>()->value(), 7);
+  EXPECT_EQ(dev.sets, 0) << "showing the dialog wrote options";
+  // The preview of a device without a scan area still runs and keeps the dialog.
+  dialog.PreviewButtonClick();
+  EXPECT_TRUE(dialog.Preview->Image().isNull());
+
+  QWidget *gain = dialog.OptionControl("gain");
+  QCheckBox *autoBox = gain->findChild<QCheckBox *>(QStringLiteral("auto"));
+  ASSERT_NE(autoBox, nullptr);
+  autoBox->click();
+  EXPECT_EQ(dev.autos, 1);
+  EXPECT_FALSE(gain->findChild<QSpinBox *>()->isEnabled());
+  autoBox->click();
+  EXPECT_EQ(dev.autos, 1);
+  EXPECT_EQ(dev.sets, 1);  // the shown value given back
+  EXPECT_TRUE(gain->findChild<QSpinBox *>()->isEnabled());
 }
 
 }  // namespace
