@@ -3,6 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Serviceunit.h"
 #include "TestSupport.h"
@@ -52,10 +58,43 @@ TEST_F(ProgramFolder, ChosenFolderFirstThenAWritableExecutableFolder) {
 }
 
 TEST_F(ProgramFolder, InstalledCopyUsesThePerUserFolder) {
-  if (QFileInfo(installed).isWritable())
-    GTEST_SKIP() << "root writes into a folder without write permission";
   EXPECT_FALSE(QFileInfo::exists(data));
-  EXPECT_EQ(ResolveProgramFolder(QString(), installed), data + QStringLiteral("/ImMensur/"));
+  QString got;
+  if (geteuid() != 0) {
+    got = ResolveProgramFolder(QString(), installed);
+  } else {
+    // Root writes anywhere: the program runs as an ordinary user (nobody) in a
+    // child process, which may go through the folders and create the data
+    // folder.
+    ASSERT_EQ(chmod(QFile::encodeName(root.path()).constData(), 0777), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(out[0]);
+      if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+        _exit(2);
+      const QByteArray r = ResolveProgramFolder(QString(), installed).toUtf8();
+      _exit(write(out[1], r.constData(), size_t(r.size())) == r.size() ? 0 : 3);
+    }
+    close(out[1]);
+    QByteArray r;
+    char buf[512];
+    pollfd p{out[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+      const ssize_t k = read(out[0], buf, sizeof buf);
+      if (k <= 0) break;
+      r.append(buf, int(k));
+    }
+    close(out[0]);
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    got = QString::fromUtf8(r);
+  }
+  EXPECT_EQ(got, data + QStringLiteral("/ImMensur/"));
   EXPECT_TRUE(QFileInfo(data + QStringLiteral("/ImMensur")).isDir());
 }
 
