@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QImageReader>
 #include <QThreadPool>
-#include <QtConcurrent>
 #include <cstdio>
 #include <jpeglib.h>
 
 #include "ImageLib.h"
 #include "Serviceunit.h"
+#include "TileBatch.h"
 #include "bench_images.h"
 
 namespace {
@@ -83,8 +83,8 @@ void BM_FullDecodeFreshBuffer(benchmark::State &state) {
 }
 
 // The whole open of 40 files: 40 tiles and one full decode, serially and as
-// the program does it: the tiles decoded by the thread pool, taken in order,
-// the last file decoded in full once its tile is in.
+// the program does it (TileBatch: the tiles on a pool of its own, the last
+// file's picture decoded beside them and its tile made from it).
 void BM_OpenFortySerial(benchmark::State &state) {
   for (auto _ : state) {
     QList<QImage> tiles;
@@ -95,17 +95,14 @@ void BM_OpenFortySerial(benchmark::State &state) {
   }
 }
 
-void BM_OpenFortyPool(benchmark::State &state) {
+void BM_OpenFortyAsTheProgram(benchmark::State &state) {
   for (auto _ : state) {
-    QFuture<QImage> tiles = QtConcurrent::mapped(Files(), [](const QString &p) {
-      return LoadThumbnailFromFile(p, 120, 90);
-    });
-    tiles.waitForFinished();
-    QImage work;
-    imagelib::LoadImageFile(Files().last(), work);
+    TileBatch batch(Files(), kTileW, kTileH, ButtonFaceColour());
+    for (int i = 0; i < batch.count(); ++i) benchmark::DoNotOptimize(batch.waitForTile(i).constBits());
+    QImage work = batch.takePicture();
     benchmark::DoNotOptimize(work.constBits());
   }
-  state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+  state.counters["threads"] = TileBatch::Pool()->maxThreadCount();
 }
 
 }  // namespace
@@ -116,7 +113,7 @@ BENCHMARK(BM_ThumbnailFullDecodeAndScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullDecodeReusedBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullDecodeFreshBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFortySerial)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenFortyPool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenFortyAsTheProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -25,9 +25,10 @@ QString SaveImageDialog(const QString &title, const QString &initialFile,
                         QWidget *parent = nullptr);
 
 // Reads the file at full size into `image` (32-bit RGB, EXIF orientation
-// applied). Reuses the buffer of `image` when size and format allow. On
-// failure `image` is empty (never part old, part new) and `error` (if
-// given) tells why in words for the user.
+// applied). Reuses the buffer of `image` when size and format allow;
+// otherwise frees it before decoding, so that the old and the new picture
+// never take memory together. On failure `image` is empty (never part old,
+// part new) and `error` (if given) tells why in words for the user.
 bool LoadImageFile(const QString &path, QImage &image, QString *error = nullptr);
 
 // Writes `image` in the format of the extension of `path`. `dotsPerMetre` > 0
@@ -43,9 +44,21 @@ bool SaveImageFile(const QString &path, const QImage &image, QString *error = nu
 // picture. Returns a null image when the file cannot be read.
 QImage LoadImageThumbnail(const QString &path, int boxW, int boxH);
 
+// `picture` reduced to fit a box of boxW x boxH with its proportions kept
+// (32-bit RGB, transparent parts on white), by averaging; safe to call on
+// any thread without making the windows' painting wait.
+QImage ReducedToFit(const QImage &picture, int boxW, int boxH);
+
 // The quality the program writes JPEG files with: high, since these are
 // measurement pictures, yet a fraction of the size of a lossless file.
 constexpr int JpegQuality = 95;
+
+// The memory a decode of `path` takes at once, from the file's header: the
+// decoded picture in the decoder's format, and its 32-bit copy when that
+// differs. With a valid `box` (a thumbnail), the reduced picture where the
+// decoder reads reduced (JPEG), else the full one. 0 when the header cannot
+// be read.
+qint64 DecodeBytes(const QString &path, QSize box = QSize());
 
 // True when the extension of `path` names a format we can write.
 bool IsWritableImageName(const QString &path);

@@ -4,14 +4,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QtConcurrent>
 
 #include "DrawGrid.h"
 #include "ImageControl.h"
@@ -19,6 +17,7 @@
 #include "LoadImWin.h"
 #include "WorkingList.h"
 #include "Serviceunit.h"
+#include "TileBatch.h"
 
 int TMainForm::SelectedIndex() const { return Images.Selected(); }
 
@@ -39,31 +38,29 @@ void TMainForm::OpenButtonClick() {
     LoadImageForm->ImageProgressBar->setValue(0);
     LoadImageForm->showCentredOn(this);
   }
-  // Thumbnails are decoded by the thread pool, ahead of the loop; the loop
-  // takes them in list order, so the list, the progress and the selection
-  // are those of a file-by-file open.
-  const QColor face = ButtonFaceColour();
-  QFuture<QImage> tiles = QtConcurrent::mapped(names, [face](const QString &path) {
-    return TileOfThumbnail(imagelib::LoadImageThumbnail(path, kTileW, kTileH), kTileW, kTileH, face);
-  });
-  QFutureWatcher<QImage> watcher;
-  watcher.setFuture(tiles);
+  // Tiles are decoded ahead of the loop on a pool of their own, the last
+  // file's picture beside them; the loop takes them in list order, so the
+  // list, the progress and the selection are those of a file-by-file open.
+  // The new picture cannot take the old one's buffer (the old one is shown
+  // meanwhile): where the two together would pass the decoding budget, the
+  // old one goes first.
+  if (qint64(WorkBitmap.sizeInBytes()) + imagelib::DecodeBytes(names.last()) > TileBatch::kDefaultBudget) {
+    WorkImage->clearPicture();
+    shownOverlay_.reset();
+    WorkBitmap = QImage();
+  }
+  TileBatch tiles(names, kTileW, kTileH, ButtonFaceColour());
   Images.BeginLoad();
   for (int i = 0; i < n; ++i) {
     QCoreApplication::processEvents();
-    if (!tiles.isResultReadyAt(i)) {
-      // The windows keep painting while the tile is decoded.
-      QEventLoop wait;
-      connect(&watcher, &QFutureWatcher<QImage>::resultReadyAt, &wait, [&](int) {
-        if (tiles.isResultReadyAt(i)) wait.quit();
-      });
-      connect(&watcher, &QFutureWatcher<QImage>::finished, &wait, &QEventLoop::quit);
-      if (!tiles.isResultReadyAt(i)) wait.exec();
-    }
+    // The windows keep painting while the tile is decoded.
+    const QImage tile = tiles.waitForTile(i);
     const QString &path = names[i];
-    Images.AppendLoaded(path, tiles.resultAt(i));
+    Images.AppendLoaded(path, tile);
     if (i == n - 1) {
-      ReadWorkBitmap(path);
+      QString error;
+      WorkBitmap = tiles.takePicture(&error);  // empty when the file cannot be read
+      loadError_ = WorkBitmap.isNull() ? error : QString();
       LayoutAlbum(DrawGridAlbum, Images.Count(), kTileW, kTileH);
       UpdateToolStates();
       SelectEntry(WorkImageList->count() - 1);
