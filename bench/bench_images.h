@@ -10,7 +10,8 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringList>
-#include <zlib.h>
+
+#include "PngByRows.h"
 
 inline QImage BenchPhoto(int w, int h, unsigned seed) {
   // Smooth shading, edges and sensor-like noise: what a microscope camera
@@ -53,50 +54,26 @@ inline QStringList BenchJpegSet(int count, int w, int h) {
   return paths;
 }
 
-// A 16-bit RGB PNG panorama of w x h, written row by row through zlib (the
-// picture is never held): a colour ramp across, the same in every row.
+// A 16-bit RGB PNG panorama of w x h, never held: a colour ramp across, the
+// same in every row.
 inline QString BenchPanorama(int w, int h, int index) {
   const QString path = QDir::tempPath() + QStringLiteral("/immensur-bench-pano-%1x%2-%3.png").arg(w).arg(h).arg(index);
   if (QFileInfo::exists(path)) return path;
-  QFile f(path + QStringLiteral(".part"));
-  if (!f.open(QIODevice::WriteOnly)) return {};
-  auto be32 = [](quint32 v) {
-    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    return QByteArray(b, 4);
-  };
-  auto chunk = [&](const char *type, const QByteArray &data) {
-    const QByteArray body = QByteArray(type, 4) + data;
-    f.write(be32(quint32(data.size())));
-    f.write(body);
-    f.write(be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())))));
-  };
-  f.write("\x89PNG\r\n\x1a\n", 8);
-  chunk("IHDR", be32(quint32(w)) + be32(quint32(h)) + QByteArray("\x10\x02\0\0\0", 5));
-  z_stream z{};
-  deflateInit(&z, 1);
-  QByteArray row(1 + 6 * w, '\0'), out(1 << 16, '\0');
-  for (int x = 0; x < w; ++x) {
-    const quint16 v[3] = {quint16(x * 65535 / w), quint16(65535 - x * 65535 / w), quint16((x * 7 + index * 9000) & 0xffff)};
-    for (int c = 0; c < 3; ++c) {
-      row[1 + 6 * x + 2 * c] = char(v[c] >> 8);
-      row[2 + 6 * x + 2 * c] = char(v[c] & 0xff);
+  const QString part = path + QStringLiteral(".part");
+  const bool written = immtest::WritePngByRows(part, w, h, 16, [w, index](int y, QByteArray &line) {
+    if (y > 0) {  // filter "up": the row above again
+      line.fill('\0');
+      line[0] = 2;
+      return;
     }
-  }
-  const QByteArray up = QByteArray(1, '\2') + QByteArray(6 * w, '\0');  // filter "up": the row above again
-  for (int y = 0; y <= h; ++y) {
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(y == 0 ? row.constData() : up.constData()));
-    z.avail_in = y < h ? uInt(row.size()) : 0;
-    do {
-      z.next_out = reinterpret_cast<Bytef *>(out.data());
-      z.avail_out = uInt(out.size());
-      deflate(&z, y < h ? Z_NO_FLUSH : Z_FINISH);
-      const int produced = int(out.size()) - int(z.avail_out);
-      if (produced > 0) chunk("IDAT", out.left(produced));
-    } while (z.avail_out == 0);
-  }
-  deflateEnd(&z);
-  chunk("IEND", {});
-  f.close();
-  QFile::rename(f.fileName(), path);
-  return path;
+    for (int x = 0; x < w; ++x) {
+      const quint16 v[3] = {quint16(x * 65535 / w), quint16(65535 - x * 65535 / w),
+                            quint16((x * 7 + index * 9000) & 0xffff)};
+      for (int c = 0; c < 3; ++c) {
+        line[1 + 6 * x + 2 * c] = char(v[c] >> 8);
+        line[2 + 6 * x + 2 * c] = char(v[c] & 0xff);
+      }
+    }
+  });
+  return written && QFile::rename(part, path) ? path : QString();
 }

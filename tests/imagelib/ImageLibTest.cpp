@@ -13,7 +13,7 @@
 #include "DiskLimits.h"
 #include "TestSupport.h"
 
-#include <zlib.h>
+#include "PngByRows.h"
 
 namespace {
 
@@ -49,49 +49,19 @@ QList<QRgb> Corners(const QImage &img) {
   return c;
 }
 
-// Writes a PNG of w x h 8-bit RGB pixels row by row, so that the test never
-// holds the picture: the top half red, the bottom half blue.
+// A PNG of w x h 8-bit RGB pixels the test never holds: the top half red,
+// the bottom half blue.
 bool WriteHugePng(const QString &path, int w, int h) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  auto be32 = [](quint32 v) {
-    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    return QByteArray(b, 4);
-  };
-  auto chunk = [&](const char *type, const QByteArray &data) {
-    const QByteArray body = QByteArray(type, 4) + data;
-    f.write(be32(quint32(data.size())));
-    f.write(body);
-    f.write(be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())))));
-  };
-  f.write("\x89PNG\r\n\x1a\n", 8);
-  chunk("IHDR", be32(quint32(w)) + be32(quint32(h)) + QByteArray("\x08\x02\0\0\0", 5));
-  z_stream z{};
-  if (deflateInit(&z, 1) != Z_OK) return false;
-  QByteArray row(1 + 3 * w, '\0'), out(1 << 16, '\0');
-  for (int y = 0; y <= h; ++y) {
+  return immtest::WritePngByRows(path, w, h, 8, [w, h](int y, QByteArray &line) {
     // The first row of each half spells its colour; the others repeat the row
     // above (PNG filter "up" with nothing added).
-    row.fill('\0');
+    line.fill('\0');
     if (y == 0 || y == h / 2) {
-      row[0] = 0;
-      for (int x = 0; x < w; ++x) row[1 + 3 * x + (y == 0 ? 0 : 2)] = char(255);
+      for (int x = 0; x < w; ++x) line[1 + 3 * x + (y == 0 ? 0 : 2)] = char(255);
     } else {
-      row[0] = 2;
+      line[0] = 2;
     }
-    z.next_in = reinterpret_cast<Bytef *>(row.data());
-    z.avail_in = y < h ? uInt(row.size()) : 0;
-    do {
-      z.next_out = reinterpret_cast<Bytef *>(out.data());
-      z.avail_out = uInt(out.size());
-      deflate(&z, y < h ? Z_NO_FLUSH : Z_FINISH);
-      const int produced = int(out.size()) - int(z.avail_out);
-      if (produced > 0) chunk("IDAT", out.left(produced));
-    } while (z.avail_out == 0);
-  }
-  deflateEnd(&z);
-  chunk("IEND", {});
-  return f.error() == QFile::NoError;
+  });
 }
 
 class ImageLibTest : public ::testing::Test {
