@@ -302,6 +302,25 @@ TEST_F(TestBackend, ThreePassesMakeTheSamePictureAsOne) {
   }
 }
 
+TEST_F(TestBackend, ProgressIsBusyWhileTheHeightIsUnknown) {
+  struct Case {
+    const char *handScanner;
+    bool busy;
+  } cases[] = {{"no", false}, {"yes", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.handScanner);
+    Reopen();
+    Set({QStringLiteral("hand-scanner=") + QLatin1String(c.handScanner)});
+    QList<int> seen;
+    ScanRun run(*device);
+    run.progress = [&](int p) { seen.append(p); };
+    ASSERT_EQ(run.Run().kind, ScanOutcome::Done);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.count(-1), c.busy ? seen.size() : 0);
+    if (!c.busy) EXPECT_EQ(seen.last(), 1000);
+  }
+}
+
 TEST_F(TestBackend, EveryStatusButGoodAndEofGivesNoPicture) {
   struct Case {
     const char *status;
