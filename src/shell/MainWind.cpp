@@ -63,6 +63,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
   BuildPanels();
   Wire();
   InstallKeysAndWheel();
+  InstallDrops();
   FormCreate();
 }
 
@@ -460,7 +461,7 @@ void TMainForm::ImageListPanelResize() {
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
-  if (ImageBoxEvent(watched, event)) return true;
+  if (ImageBoxEvent(watched, event) || DropEvent(watched, event)) return true;
   if (watched == ImageListPanel && event->type() == QEvent::Resize) ImageListPanelResize();
   if (watched == WorkImageList && event->type() == QEvent::KeyPress)
     WorkImageListKeyDown(static_cast<QKeyEvent *>(event)->key());

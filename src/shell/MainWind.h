@@ -125,6 +125,13 @@ public:
   void PrintButtonClick();
   void ImageListPanelResize();
   void OpenButtonClick();
+  // The files as the open dialog gives them: in this order, with the loading
+  // window for several, the last one selected. The command line and drops
+  // come this way too.
+  void OpenImageFiles(const QStringList &names);
+  // The command line's files: those that cannot be read are told in one
+  // message and skipped, the others opened.
+  void OpenCommandLineFiles(const QStringList &files);
   void ClosePicButtonClick();
   void CloseAllPicButtonClick();
   void DiopMinusActionExecute();
@@ -184,6 +191,9 @@ private:
   void ZoomByNotches(int notches, QPoint atViewport);
   // Wheel and pinch on the picture; true when the event was taken.
   bool ImageBoxEvent(QObject *watched, QEvent *event);
+  // Files dropped on the list, the album or the picture; true when taken.
+  bool DropEvent(QObject *watched, QEvent *event);
+  void InstallDrops();
   int wheelRemainder_ = 0;
   double pinchScale_ = 1.0;
   // Keeps a completed measurement in the log window and its journal; gives

@@ -31,7 +31,11 @@ void TMainForm::OpenButtonClick() {
   if (opening_) return;  // one open at a time; the loop below lets clicks through
   const QStringList names =
       imagelib::OpenImagesDialog(QStringLiteral("Открытие изображения"), OpenFolder, this);
-  if (names.isEmpty()) return;
+  OpenImageFiles(names);
+}
+
+void TMainForm::OpenImageFiles(const QStringList &names) {
+  if (opening_ || names.isEmpty()) return;
   opening_ = true;
   const int n = int(names.size());
   if (n > 1) {

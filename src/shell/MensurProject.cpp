@@ -5,9 +5,12 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
+#include <cstdio>
 #include <exception>
 
 #include "Artwork.h"
+#include "CommandLine.h"
 #include "ImageLib.h"
 #include "MainWind.h"
 #include "MensurStart.h"
@@ -15,7 +18,25 @@
 #include "WindowOrder.h"
 
 int main(int argc, char **argv) {
+  {
+    // --help and --version answer on the terminal, before anything needs a
+    // display.
+    QStringList raw;
+    for (int i = 0; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+    const bool russian = SystemSpeaksRussian();
+    const CommandLine early = ParseCommandLine(raw, russian);
+    if (early.Help || early.Version) {
+      QCoreApplication cli(argc, argv);
+      const QString text = early.Help ? CommandLineHelp(russian)
+                                      : CommandLineVersion(QCoreApplication::applicationFilePath()) + '\n';
+      std::fputs(text.toLocal8Bit().constData(), stdout);
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
+  // Qt has taken its own options (-platform, -style, ...) out of the list.
+  const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments(), SystemSpeaksRussian());
+  if (!commandLine.Error.isEmpty()) std::fprintf(stderr, "%s\n", commandLine.Error.toLocal8Bit().constData());
   InstallQtRussianTexts(app);
   // The same icon as the desktop entry's, which the desktop finds by this name.
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage(256))));
@@ -42,6 +63,10 @@ int main(int argc, char **argv) {
     if (QScreen *screen = QGuiApplication::primaryScreen())
       MainForm->setGeometry(screen->availableGeometry());
     MainForm->showMaximized();
+    // «Открыть с помощью»: the files as if chosen in the open dialog, once
+    // the window is up.
+    if (!commandLine.Files.isEmpty())
+      QTimer::singleShot(0, MainForm, [files = commandLine.Files] { MainForm->OpenCommandLineFiles(files); });
     const int rc = app.exec();
     DestroyWindows();
     return rc;
