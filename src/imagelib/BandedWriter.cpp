@@ -553,6 +553,21 @@ bool BandedImageWriter::Finish() {
   return true;
 }
 
+double StoredResolution(const QString &path, double wanted, double own) {
+  const double dpm = wanted > 0 ? wanted : own;
+  if (FileFormatOfName(path) == FileFormat::Jpeg && !JpegHoldsDensity(dpm)) return own;
+  return dpm;
+}
+
+BandRenderer BandsOf(const QImage &image) {
+  const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+  return [image, direct](const QRect &band) {
+    const QImage rows(image.constScanLine(band.top()), band.width(), band.height(), image.bytesPerLine(),
+                      image.format());
+    return direct ? rows : rows.convertToFormat(QImage::Format_RGB32);
+  };
+}
+
 int BandRowsFor(int width) { return qMax(1, int((16LL << 20) / (4LL * qMax(1, width)))); }
 
 bool SaveBanded(const QString &path, QSize size, const BandRenderer &render, double dotsPerMetre,

@@ -70,6 +70,10 @@ using BandRenderer = std::function<QImage(const QRect &band)>;
 // the save (the target is left as it was).
 using BandProgress = std::function<bool(int rowsDone, int rowsTotal)>;
 
+// The bands of a picture in memory: views of its own rows (no copy of the
+// whole), converted to 32-bit RGB where it has another format.
+BandRenderer BandsOf(const QImage &image);
+
 // The number of rows per band for a picture `width` wide: about 16 MB of
 // 32-bit pixels, at least one row.
 int BandRowsFor(int width);
@@ -84,6 +88,10 @@ bool SaveBanded(const QString &path, QSize size, const BandRenderer &render,
 // Whether a JPEG file can state this resolution (per inch or per
 // centimetre, in 16 bits).
 bool JpegHoldsDensity(double dotsPerMetre);
+
+// The resolution to store in the file `path`: `wanted` when it is given
+// (> 0) and the format can state it, else `own` (the picture's own).
+double StoredResolution(const QString &path, double wanted, double own);
 
 // The zlib level of written PNG files: the fastest one. PNG stays lossless
 // at every level; the higher ones shrink a photograph by a few per cent at

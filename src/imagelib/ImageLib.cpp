@@ -267,21 +267,10 @@ bool SaveImageFile(const QString &path, const QImage &image, QString *error, dou
     if (error) *error = QStringLiteral("Нет изображения");
     return false;
   }
-  const QImage::Format f = image.format();
-  const bool direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32;
   // Without a resolution of the scale (or one a JPEG cannot state) the
   // picture keeps its own.
-  double dpm = dotsPerMetre > 0 ? dotsPerMetre : double(image.dotsPerMeterX());
-  if (FileFormatOfName(path) == FileFormat::Jpeg && !JpegHoldsDensity(dpm)) dpm = image.dotsPerMeterX();
-  // The bands are views of the picture's own rows: no copy of the whole.
-  return SaveBanded(
-      path, image.size(),
-      [&image, direct](const QRect &band) {
-        const QImage rows(image.constScanLine(band.top()), band.width(), band.height(),
-                          image.bytesPerLine(), image.format());
-        return direct ? rows : rows.convertToFormat(QImage::Format_RGB32);
-      },
-      dpm, error);
+  return SaveBanded(path, image.size(), BandsOf(image),
+                    StoredResolution(path, dotsPerMetre, image.dotsPerMeterX()), error);
 }
 
 QImage LoadImageThumbnail(const QString &path, int boxW, int boxH) {

@@ -15,6 +15,8 @@
 #include "ModalResult.h"
 #include "PRERPINTDLG.h"
 #include "SavePrint.h"
+#include "SaveProgress.h"
+#include "BandedWriter.h"
 
 namespace {
 
@@ -75,31 +77,52 @@ void PaintPrintedPage(QPainter &p, const QImage &copy, const QString &fileName, 
 
 void TMainForm::SaveAsButtonClick() {
   const int i = SelectedIndex();
-  if (i < 0 || i >= ImagePaths.size()) return;
+  if (i < 0 || i >= ImagePaths.size() || WorkBitmap.isNull()) return;
   const QString name = ImagePaths[i];
   const QString target = imagelib::SaveImageDialog(QStringLiteral("Сохранить изображение"), name, this);
   if (target.isEmpty()) return;
 
   const bool displayed = MastBase.OverlayVisible == 1;
-  QImage shown;
-  if (displayed) {
-    shown = WorkImage->renderDisplayed();
-    if (shown.isNull()) {
-      QMessageBox::warning(this, kTitle,
-                           TooLargeText(WorkImage->displaySize(),
-                                        QStringLiteral("Уменьшите изображение на экране или "
-                                                       "выключите размерную шкалу, чтобы "
-                                                       "сохранить изображение в исходном размере.")));
+  const QSize size = displayed ? WorkImage->displaySize() : WorkBitmap.size();
+  if (size.isEmpty()) return;
+  const double megapixels = double(size.width()) * size.height() / 1e6;
+  if (megapixels > 1000.0) {
+    const QString text =
+        QStringLiteral("Изображение на экране (%1 x %2 пикселей, %3 мегапикселей) очень велико: "
+                       "файл займёт много места на диске, а его запись — много времени.\n"
+                       "Сохранить его?")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(qRound64(megapixels));
+    if (QMessageBox::question(this, kTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
+        QMessageBox::Yes)
       return;
-    }
   }
-  QString error;
-  if (!imagelib::SaveImageFile(target, displayed ? shown : WorkBitmap, &error,
-                               FileDotsPerMetre(MastBase, displayed, Zoom))) {
+  // The worker paints from copies: the picture (shared), the marks and the
+  // overlay as they are shown now; the displayed copy is never whole in
+  // memory, only one band of it at a time.
+  imagelib::BandRenderer render;
+  if (displayed) {
+    TImageControl::OverlayPainter overlay;
+    if (shownOverlay_)
+      overlay = [shown = *shownOverlay_, size, zoom = Zoom](QPainter &p, const QRect &exposed) {
+        shown.DrawOverlay(p, size, zoom, exposed);
+      };
+    render = WorkImage->displayedCopyRenderer(std::move(overlay));
+  } else {
+    render = imagelib::BandsOf(WorkBitmap);
+  }
+  // A pixel scale gives no resolution: the picture keeps its own.
+  const double own = double(WorkBitmap.dotsPerMeterX()) * (displayed ? double(Zoom) : 1.0);
+  const double dpm =
+      imagelib::StoredResolution(target, FileDotsPerMetre(MastBase, displayed, Zoom), own);
+  const SaveOutcome saved = SaveWithProgress(this, target, size, render, dpm);
+  if (saved.cancelled) return;  // the user knows; the old file, if any, is as it was
+  if (!saved.ok) {
     // The entry keeps its old name: nothing was written under the new one.
     QMessageBox::critical(this, kTitle,
                           QStringLiteral("Не удалось сохранить изображение в файл\n%1\n\n%2")
-                              .arg(QDir::toNativeSeparators(target), error));
+                              .arg(QDir::toNativeSeparators(target), saved.error));
     return;
   }
   Images.SetPath(i, target);

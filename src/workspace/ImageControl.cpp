@@ -87,8 +87,12 @@ void TImageControl::clearMarks() {
   update();
 }
 
-void TImageControl::paintMarks(QPainter &p, const QRect &area) const {
-  for (const Mark &m : marks_) {
+TImageControl::PaintState TImageControl::state() const {
+  return {picture_, zoom_, size(), &marks_, palette().color(QPalette::Window), &overlayPainter};
+}
+
+void TImageControl::paintMarks(QPainter &p, const QRect &area, const PaintState &s) {
+  for (const Mark &m : *s.marks) {
     if (!markBounds(m).intersects(area)) continue;
     QPen pen(m.colour, m.width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     p.setPen(pen);
@@ -110,50 +114,50 @@ void TImageControl::paintMarks(QPainter &p, const QRect &area) const {
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-void TImageControl::paintPicture(QPainter &p, const QRect &area) const {
-  if (!picture_ || picture_->isNull()) {
-    p.fillRect(area, palette().color(QPalette::Window));
+void TImageControl::paintPicture(QPainter &p, const QRect &area, const PaintState &s) {
+  const QImage *picture = s.picture;
+  if (!picture || picture->isNull()) {
+    p.fillRect(area, s.background);
     return;
   }
-  if (zoom_ == 1.0f) {
-    p.drawImage(area.topLeft(), *picture_, area);
+  if (s.zoom == 1.0f) {
+    p.drawImage(area.topLeft(), *picture, area);
     return;
   }
   // Nearest pixels, as a stretched copy shows them; only the source part that
   // covers the area is read.
-  const double sx = double(width()) / picture_->width();
-  const double sy = double(height()) / picture_->height();
+  const double sx = double(s.size.width()) / picture->width();
+  const double sy = double(s.size.height()) / picture->height();
   p.save();
   p.setClipRect(area, Qt::IntersectClip);
   p.scale(sx, sy);
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   const QRectF src(area.left() / sx, area.top() / sy, area.width() / sx, area.height() / sy);
-  const QRect srcPix = src.toAlignedRect().intersected(picture_->rect());
-  p.drawImage(QRectF(srcPix), *picture_, QRectF(srcPix));
+  const QRect srcPix = src.toAlignedRect().intersected(picture->rect());
+  p.drawImage(QRectF(srcPix), *picture, QRectF(srcPix));
   p.restore();
 }
 
-void TImageControl::paintRegion(QPainter &p, const QRegion &region) const {
+void TImageControl::paintRegion(QPainter &p, const QRegion &region, const PaintState &s) {
   p.save();
   // The picture rectangle by rectangle (they are the region); what lies on
   // top of it is cut to the region by the clip.
-  for (const QRect &r : region) paintPicture(p, r);
+  for (const QRect &r : region) paintPicture(p, r, s);
   p.setClipRegion(region);
   const QRect bounds = region.boundingRect();
-  if (overlayPainter && picture_ && !picture_->isNull()) overlayPainter(p, bounds);
-  paintMarks(p, bounds);
+  if (s.overlay && *s.overlay && s.picture && !s.picture->isNull()) (*s.overlay)(p, bounds);
+  paintMarks(p, bounds, s);
   p.restore();
 }
 
 void TImageControl::paintDisplayed(QPainter &p, const QRect &area) const {
   p.save();
   p.translate(-area.topLeft());
-  paintRegion(p, QRegion(area));
+  paintRegion(p, QRegion(area), state());
   p.restore();
 }
 
-QImage TImageControl::renderDisplayed(const QRect &areaIn) const {
-  const QRect area = areaIn.isNull() ? rect() : areaIn;
+QImage TImageControl::renderArea(const QRect &area, const PaintState &s) {
   QImage out;
   try {
     out = QImage(area.size(), QImage::Format_RGB32);
@@ -162,8 +166,30 @@ QImage TImageControl::renderDisplayed(const QRect &areaIn) const {
   }
   if (out.isNull()) return {};
   QPainter p(&out);
-  paintDisplayed(p, area);
+  p.translate(-area.topLeft());
+  paintRegion(p, QRegion(area), s);
   return out;
+}
+
+QImage TImageControl::renderDisplayed(const QRect &areaIn) const {
+  return renderArea(areaIn.isNull() ? rect() : areaIn, state());
+}
+
+std::function<QImage(const QRect &)> TImageControl::displayedCopyRenderer(OverlayPainter overlay) const {
+  struct Copy {
+    QImage picture;
+    float zoom;
+    QSize size;
+    QVector<Mark> marks;
+    QColor background;
+    OverlayPainter overlay;
+  };
+  auto copy = std::make_shared<const Copy>(Copy{picture_ ? *picture_ : QImage(), zoom_, size(), marks_,
+                                                palette().color(QPalette::Window), std::move(overlay)});
+  return [copy](const QRect &area) {
+    const PaintState s{&copy->picture, copy->zoom, copy->size, &copy->marks, copy->background, &copy->overlay};
+    return renderArea(area, s);
+  };
 }
 
 void TImageControl::paintEvent(QPaintEvent *e) {
@@ -171,7 +197,7 @@ void TImageControl::paintEvent(QPaintEvent *e) {
   timer.start();
   for (const QRect &r : e->region()) paintedPixels_ += qint64(r.width()) * r.height();
   QPainter p(this);
-  paintRegion(p, e->region());
+  paintRegion(p, e->region(), state());
   p.end();
   paintNanoseconds_ += timer.nsecsElapsed();
 }

@@ -46,6 +46,13 @@ public:
   // origin (used for the screen, saving and printing).
   void paintDisplayed(QPainter &p, const QRect &area) const;
 
+  // Parts of the displayed copy as bitmaps, from a copy of what the control
+  // shows now (the picture shared, not copied; the zoom, the size, the marks)
+  // and the given overlay painter, so that it can run on another thread
+  // while the control goes on. A part that does not fit in memory is null.
+  using OverlayPainter = std::function<void(QPainter &, const QRect &exposed)>;
+  std::function<QImage(const QRect &)> displayedCopyRenderer(OverlayPainter overlay) const;
+
   // The pixels painted and the time spent painting, summed over all paints,
   // so the cost of the rubber band can be checked and measured.
   qint64 paintedPixels() const { return paintedPixels_; }
@@ -77,9 +84,20 @@ private:
   void addMark(const Mark &m);
   static QRect markBounds(const Mark &m);
   static QRegion markRegion(const Mark &m);
-  void paintMarks(QPainter &p, const QRect &area) const;
-  void paintPicture(QPainter &p, const QRect &area) const;
-  void paintRegion(QPainter &p, const QRegion &region) const;
+  // What painting needs, without the widget.
+  struct PaintState {
+    const QImage *picture;
+    float zoom;
+    QSize size;
+    const QVector<Mark> *marks;
+    QColor background;
+    const OverlayPainter *overlay;
+  };
+  PaintState state() const;
+  static void paintMarks(QPainter &p, const QRect &area, const PaintState &s);
+  static void paintPicture(QPainter &p, const QRect &area, const PaintState &s);
+  static void paintRegion(QPainter &p, const QRegion &region, const PaintState &s);
+  static QImage renderArea(const QRect &area, const PaintState &s);
 
   const QImage *picture_ = nullptr;
   float zoom_ = 1.0f;

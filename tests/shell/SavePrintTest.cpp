@@ -6,17 +6,20 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "DiskLimits.h"
+#include "ImageLib.h"
 #include "ModalResult.h"
 #include "SavePrint.h"
 #include "ShellFixture.h"
@@ -170,6 +173,90 @@ TEST_F(SavePrintTest, SaveAsWritesWorkBitmapWithOverlayOffAndDisplayedCopyWithIt
   EXPECT_EQ(wrong, 0);
 }
 
+// Save As of a large picture runs on a worker behind a progress window: the
+// window's timers run during the save (so it repaints), and the list, the
+// picture and the target stay as they were until the file is complete.
+TEST_F(SavePrintTest, SaveAsRunsBehindAProgressWindowWhileTheProgramStaysResponsive) {
+  createWindow();
+  const QImage big = immtest::makePhotoLike(4000, 3000, 4);
+  QDir().mkpath(home + "Image");
+  ASSERT_TRUE(imagelib::SaveImageFile(imagePath("big.bmp"), big));  // quick to write and to read
+  MainForm->AddImageFile(imagePath("big.bmp"));
+  show(1.0f, false);
+  const QString target = imagePath("big.png");
+  int ticks = 0, ticksWithProgress = 0;
+  bool changedEarly = false;
+  QList<qint64> sizesSeen;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    ++ticks;
+    auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+    if (!progress) return;
+    ++ticksWithProgress;
+    EXPECT_EQ(progress->objectName(), QStringLiteral("SaveProgress"));
+    if (MainForm->ImagePaths[0] != imagePath("big.bmp") ||
+        MainForm->WorkImageList->item(0)->text() != QStringLiteral("big.bmp") || MainForm->WorkBitmap.isNull())
+      changedEarly = true;
+    // The file appears under its name only whole (the window may still be
+    // up for a moment after that).
+    if (QFileInfo::exists(target)) sizesSeen << QFileInfo(target).size();
+  });
+  timer.start();
+  saveAs(target);
+  timer.stop();
+  EXPECT_GE(ticksWithProgress, 3) << ticks << " ticks in all";
+  EXPECT_FALSE(changedEarly);
+  EXPECT_EQ(MainForm->ImagePaths, QStringList{target});
+  EXPECT_EQ(ReadBack(target), big);
+  for (qint64 seen : sizesSeen) EXPECT_EQ(seen, QFileInfo(target).size());
+}
+
+// Cancelling in the progress window keeps the file that was there and the
+// entry's name, and tells nothing more.
+TEST_F(SavePrintTest, CancelledSaveAsKeepsTheOldFileAndTheName) {
+  createWindow();
+  QDir().mkpath(home + "Image");
+  ASSERT_TRUE(imagelib::SaveImageFile(imagePath("big.bmp"), immtest::makePhotoLike(4000, 3000, 5)));
+  MainForm->AddImageFile(imagePath("big.bmp"));
+  show(1.0f, false);
+  const QString target = imagePath("old.png");
+  immtest::writeImageOrFail(target, CodedImage(30, 20));
+  const QByteArray before = immtest::readFileOrFail(target);
+  bool cancelled = false;
+  QString told;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      // The save dialog asks before it replaces the file; anything after
+      // the cancel would be a message of ours.
+      if (!cancelled && qobject_cast<QFileDialog *>(box->parentWidget())) {
+        box->button(QMessageBox::Yes)->click();
+        return;
+      }
+      told = box->text();
+      box->close();
+    }
+    auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+    if (!progress || cancelled) return;
+    auto *cancel = progress->findChild<QPushButton *>(QStringLiteral("CancelButton"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Отмена"));
+    cancel->click();
+    cancelled = true;
+  });
+  timer.start();
+  saveAs(target);
+  QTest::qWait(200);  // a message would come right after the save
+  timer.stop();
+  ASSERT_TRUE(cancelled);
+  EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+  EXPECT_EQ(immtest::readFileOrFail(target), before);
+  EXPECT_EQ(MainForm->ImagePaths, QStringList{imagePath("big.bmp")});
+  EXPECT_EQ(QDir(home + "Image").entryList(QDir::Files), (QStringList{"big.bmp", "old.png"}));
+}
+
 TEST_F(SavePrintTest, SavedFilesCarryThePixelSizeOfAPhysicalScale) {
   createWindow();
   openCoded("src.png", 120, 80, 5000);
@@ -298,7 +385,7 @@ TEST_F(SavePrintTest, SaveAsOnAFullDiskTellsWhyAndKeepsEveryFile) {
   }
 }
 
-TEST_F(SavePrintTest, DisplayedCopyTooLargeForMemoryIsToldNotSavedNorPrinted) {
+TEST_F(SavePrintTest, DisplayedCopyTooLargeIsAskedAboutBeforeSavingAndToldNotPrinted) {
   createWindow();
   openCoded("src.png", 100, 100);
   show(20000.0f, true);  // 2 000 000 x 2 000 000 pixels: 16 TB as a bitmap
@@ -307,9 +394,11 @@ TEST_F(SavePrintTest, DisplayedCopyTooLargeForMemoryIsToldNotSavedNorPrinted) {
   pdfPrinter(pdf);
   for (int command = 0; command < 2; ++command) {
     QString told;
+    // Saving asks first (the copy is written band by band, so memory is no
+    // limit, but the file would be huge); printing needs the whole copy.
     auto answered = immtest::answerModal<QMessageBox>([&](QMessageBox *b) {
       told = b->text();
-      b->button(QMessageBox::Ok)->click();
+      (command == 0 ? b->button(QMessageBox::No) : b->button(QMessageBox::Ok))->click();
     });
     if (command == 0) {
       saveAs(imagePath("big.png"));
@@ -319,7 +408,8 @@ TEST_F(SavePrintTest, DisplayedCopyTooLargeForMemoryIsToldNotSavedNorPrinted) {
       EXPECT_TRUE(*options);
     }
     EXPECT_TRUE(*answered) << command;
-    EXPECT_TRUE(told.contains(QStringLiteral("слишком велико"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(command == 0 ? QStringLiteral("очень велико") : QStringLiteral("слишком велико")))
+        << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("2000000 x 2000000"))) << told.toStdString();
   }
   EXPECT_FALSE(QFileInfo::exists(imagePath("big.png")));

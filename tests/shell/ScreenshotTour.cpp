@@ -26,6 +26,8 @@
 #include "PRERPINTDLG.h"
 #include <QPrinter>
 #include <QPushButton>
+#include <QFileDialog>
+#include <QLineEdit>
 #include "TestSupport.h"
 
 int main(int argc, char **argv) {
@@ -176,6 +178,24 @@ int main(int argc, char **argv) {
     PrePrint->Button2->click();
   });
   MainForm->PrintButton->click();
+  // Save As of the displayed copy with its overlay, a 4000 x 3000 PNG: the
+  // progress window over the main window.
+  if (MainForm->MastBase.OverlayVisible == 0) MainForm->ScaleButtonClick();
+  QTimer::singleShot(300, [&] {
+    if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+      d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(home + "/Image/tour-save.png");
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    }
+    QTimer::singleShot(150, [&] {
+      QImage window = MainForm->grab().toImage();
+      if (QWidget *progress = QApplication::activeModalWidget()) {
+        QPainter p(&window);
+        p.drawImage(MainForm->mapFromGlobal(progress->mapToGlobal(QPoint(0, 0))), progress->grab().toImage());
+      }
+      window.save(out + "/12-save-progress.png");
+    });
+  });
+  MainForm->SaveAsButton->click();
   delete MainForm;
   return 0;
 }
