@@ -90,8 +90,7 @@ bool ScanImageBuilder::BeginFrame(const ScanFrameFormat &f, QString *error) {
     if (!Grow(f.lines > 0 ? f.lines : 256, error)) return false;
   } else {
     // Only the separate colour frames of a three-pass scanner follow a first.
-    const int bit = 1 << (f.kind - ScanFrameFormat::Red);
-    if (!IsChannel(f.kind) || (channelsDone_ & bit))
+    if (!IsChannel(f.kind) || (channelsDone_ & (1 << (f.kind - ScanFrameFormat::Red))))
       return Fail(error, QStringLiteral("Сканер передал кадры, из которых не складывается цветное изображение."));
     if (f.pixelsPerLine != width_ || (f.lines != -1 && f.lines != height_))
       return Fail(error, QStringLiteral("Цветовые кадры сканера разного размера: %1 x %2 и %3 x %4.")

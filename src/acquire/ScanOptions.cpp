@@ -46,6 +46,16 @@ QString ScanOption::UnitText() const {
 
 namespace {
 
+// A backend may put any number into a field of enum type; it is read as the
+// number it is, never as a value of the enum it may not be.
+template <class E>
+int Raw(const E &field) {
+  static_assert(sizeof(E) == sizeof(int));
+  int v;
+  std::memcpy(&v, &field, sizeof v);
+  return v;
+}
+
 ScanOption Describe(int index, const SANE_Option_Descriptor &d) {
   ScanOption o;
   o.index = index;
@@ -54,7 +64,8 @@ ScanOption Describe(int index, const SANE_Option_Descriptor &d) {
             : !o.name.isEmpty() ? QString::fromUtf8(o.name)
                                 : QStringLiteral("Параметр %1").arg(index);
   o.description = TranslateSane(d.desc);
-  o.unit = d.unit >= SANE_UNIT_NONE && d.unit <= SANE_UNIT_MICROSECOND ? d.unit : SANE_UNIT_NONE;
+  const int unit = Raw(d.unit), type = Raw(d.type), constraint = Raw(d.constraint_type);
+  o.unit = unit >= SANE_UNIT_NONE && unit <= SANE_UNIT_MICROSECOND ? SANE_Unit(unit) : SANE_UNIT_NONE;
   o.cap = d.cap;
   o.size = d.size;
   auto unusable = [&](const QString &why) {
@@ -62,7 +73,7 @@ ScanOption Describe(int index, const SANE_Option_Descriptor &d) {
     o.problem = why;
     return o;
   };
-  switch (d.type) {
+  switch (type) {
   case SANE_TYPE_GROUP: o.kind = ScanOption::Group; return o;
   case SANE_TYPE_BUTTON: o.kind = ScanOption::Button; return o;
   case SANE_TYPE_BOOL:
@@ -74,7 +85,7 @@ ScanOption Describe(int index, const SANE_Option_Descriptor &d) {
   case SANE_TYPE_FIXED:
     if (d.size < int(sizeof(SANE_Word)) || d.size % int(sizeof(SANE_Word)) != 0 || d.size > (1 << 20))
       return unusable(QStringLiteral("размер значения %1 байт").arg(d.size));
-    o.kind = d.type == SANE_TYPE_INT ? ScanOption::Int : ScanOption::Fixed;
+    o.kind = type == SANE_TYPE_INT ? ScanOption::Int : ScanOption::Fixed;
     o.count = d.size / int(sizeof(SANE_Word));
     break;
   case SANE_TYPE_STRING:
@@ -82,12 +93,12 @@ ScanOption Describe(int index, const SANE_Option_Descriptor &d) {
       return unusable(QStringLiteral("строка длиной %1 байт").arg(d.size));
     o.kind = ScanOption::String;
     break;
-  default: return unusable(QStringLiteral("неизвестный тип %1").arg(int(d.type)));
+  default: return unusable(QStringLiteral("неизвестный тип %1").arg(type));
   }
 
   const bool fixed = o.kind == ScanOption::Fixed;
   auto number = [fixed](SANE_Word w) { return fixed ? FromSaneFixed(w) : double(w); };
-  if (d.constraint_type == SANE_CONSTRAINT_RANGE && o.kind != ScanOption::String && d.constraint.range) {
+  if (constraint == SANE_CONSTRAINT_RANGE && o.kind != ScanOption::String && d.constraint.range) {
     const SANE_Range &r = *d.constraint.range;
     if (r.min <= r.max) {  // a range the wrong way round constrains nothing we could show
       o.constraint = ScanOption::Range;
@@ -95,12 +106,12 @@ ScanOption Describe(int index, const SANE_Option_Descriptor &d) {
       o.max = number(r.max);
       o.step = r.quant > 0 ? number(r.quant) : (fixed ? 0.0 : 1.0);
     }
-  } else if (d.constraint_type == SANE_CONSTRAINT_WORD_LIST && o.kind != ScanOption::String &&
+  } else if (constraint == SANE_CONSTRAINT_WORD_LIST && o.kind != ScanOption::String &&
              d.constraint.word_list) {
     const int n = qMin<int>(d.constraint.word_list[0], ScanOptionModel::MaxOptions);
     for (int i = 1; i <= n; ++i) o.words.append(number(d.constraint.word_list[i]));
     if (!o.words.isEmpty()) o.constraint = ScanOption::WordList;
-  } else if (d.constraint_type == SANE_CONSTRAINT_STRING_LIST && o.kind == ScanOption::String &&
+  } else if (constraint == SANE_CONSTRAINT_STRING_LIST && o.kind == ScanOption::String &&
              d.constraint.string_list) {
     for (int i = 0; i < ScanOptionModel::MaxOptions && d.constraint.string_list[i]; ++i) {
       o.strings.append(QString::fromUtf8(d.constraint.string_list[i]));
@@ -122,7 +133,7 @@ void ScanOptionModel::Reload() {
   int count = 0;
   const SANE_Option_Descriptor *d0 = device_.Descriptor(0);
   SANE_Int n = 0;
-  if (d0 && d0->type == SANE_TYPE_INT && d0->size == int(sizeof(SANE_Int)) &&
+  if (d0 && Raw(d0->type) == SANE_TYPE_INT && d0->size == int(sizeof(SANE_Int)) &&
       device_.Control(0, SANE_ACTION_GET_VALUE, &n, nullptr) == SANE_STATUS_GOOD && n > 0)
     count = qMin<int>(n, MaxOptions);
   for (int i = 1; i < count; ++i) {

@@ -1,5 +1,6 @@
 #include "ScanRun.h"
 
+#include <cstring>
 #include <vector>
 
 #include "ScanDevice.h"
@@ -46,7 +47,8 @@ ScanOutcome ScanRun::Run() {
     st = device_.Parameters(&p);
     if (st != SANE_STATUS_GOOD) return failStatus(st);
     ScanFrameFormat f;
-    f.kind = int(p.format);
+    // Any number a backend puts there, not only the frames SANE names.
+    std::memcpy(&f.kind, &p.format, sizeof f.kind);
     f.lastFrame = p.last_frame;
     f.bytesPerLine = p.bytes_per_line;
     f.pixelsPerLine = p.pixels_per_line;

@@ -83,12 +83,13 @@ public:
   }
   void Cancel() override { started_ = false; }
 
-  // An option of the given kind; strings and lists are kept by the device.
-  Option &Add(const char *title, SANE_Value_Type type, SANE_Int size, SANE_Int cap) {
+  // An option of the given kind (any number, also one SANE does not name);
+  // strings and lists are kept by the device.
+  Option &Add(const char *title, int type, SANE_Int size, SANE_Int cap) {
     Option o;
     o.d.name = Keep(title);
     o.d.title = o.d.name;
-    o.d.type = type;
+    std::memcpy(&o.d.type, &type, sizeof type);
     o.d.size = size;
     o.d.cap = cap;
     o.value.assign(size_t(std::clamp(size, 0, 1 << 16)) / sizeof(SANE_Word) + 1, 0);

@@ -139,6 +139,8 @@ TEST(ScanImageBuilder, RefusesFramesThatCannotMakeAPicture) {
       {"a hand scan without one whole line", {{Fmt(F::Gray, 4, -1, 4, 8), Bytes(3)}}, "ни одной строки"},
       {"colour frames of two sizes",
        {{Fmt(F::Red, 2, 1, 2, 8, false), Bytes(2)}, {Fmt(F::Green, 3, 1, 3, 8, false), Bytes(3)}}, "разного размера"},
+      {"a colour frame after a red one",
+       {{Fmt(F::Red, 2, 1, 2, 8, false), Bytes(2)}, {Fmt(F::Rgb, 2, 1, 6, 8), Bytes(6)}}, "не складывается"},
       {"the same colour twice",
        {{Fmt(F::Red, 2, 1, 2, 8, false), Bytes(2)}, {Fmt(F::Red, 2, 1, 2, 8, false), Bytes(2)}}, "не складывается"},
   };

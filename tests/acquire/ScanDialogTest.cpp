@@ -263,7 +263,7 @@ TEST(ScanDialogFake, OddDescriptorsGiveAWholeDialogAndAutoLetsTheDeviceChoose) {
   auto &point = dev.Add("one-point-range", SANE_TYPE_INT, 4, Sel);
   point.d.constraint_type = SANE_CONSTRAINT_RANGE;
   point.d.constraint.range = &dev.ranges_.emplace_back(SANE_Range{7, 7, 0});
-  dev.Add("unknown", SANE_Value_Type(99), 4, Sel);
+  dev.Add("unknown", 99, 4, Sel);
   dev.Add("huge-string", SANE_TYPE_STRING, 1 << 30, Sel);
   dev.Add("gain", SANE_TYPE_INT, 4, Sel | SANE_CAP_AUTOMATIC).value[0] = 3;
 

@@ -39,7 +39,7 @@ TEST(ScanOptionModel, HostileDescriptorsBuildNoBrokenOption) {
   nothing.d.name = nullptr;
   nothing.d.title = nullptr;
   nothing.d.desc = nullptr;
-  dev.Add("unknown-type", SANE_Value_Type(17), 4, Sel);
+  dev.Add("unknown-type", 17, 4, Sel);
   dev.Add("huge-string", SANE_TYPE_STRING, 1 << 30, Sel);
   dev.Add("odd-size-int", SANE_TYPE_INT, 6, Sel);
   dev.Add("bool-array", SANE_TYPE_BOOL, 8, Sel);
@@ -115,19 +115,22 @@ TEST(ScanOptionModel, ValuesGoThroughInTheirOwnUnits) {
 TEST(ScanRun, ParametersOrDataThatMakeNoPictureAreToldAndGiveNothing) {
   struct Case {
     const char *what;
+    int format;  // also numbers SANE does not name
     SANE_Parameters params;
     size_t bytes;
     const char *told;
   } cases[] = {
-      {"no lines", {SANE_FRAME_GRAY, SANE_TRUE, 4, 4, 0, 8}, 0, "пустом"},
-      {"no bytes per line", {SANE_FRAME_GRAY, SANE_TRUE, 0, 4, 4, 8}, 0, "пустом"},
-      {"more bytes than announced", {SANE_FRAME_GRAY, SANE_TRUE, 4, 4, 4, 8}, 17, "больше данных"},
-      {"a frame kind SANE does not define", {SANE_Frame(12), SANE_TRUE, 4, 4, 4, 8}, 16, "неизвестного"},
+      {"no lines", SANE_FRAME_GRAY, {SANE_FRAME_GRAY, SANE_TRUE, 4, 4, 0, 8}, 0, "пустом"},
+      {"no bytes per line", SANE_FRAME_GRAY, {SANE_FRAME_GRAY, SANE_TRUE, 0, 4, 4, 8}, 0, "пустом"},
+      {"more bytes than announced", SANE_FRAME_GRAY, {SANE_FRAME_GRAY, SANE_TRUE, 4, 4, 4, 8}, 17, "больше данных"},
+      {"a frame kind SANE does not define", 12, {SANE_FRAME_GRAY, SANE_TRUE, 4, 4, 4, 8}, 16, "неизвестного"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     FakeScanDevice dev;
-    dev.frames.push_back({c.params, std::vector<SANE_Byte>(c.bytes, 7)});
+    SANE_Parameters params = c.params;
+    std::memcpy(&params.format, &c.format, sizeof c.format);
+    dev.frames.push_back({params, std::vector<SANE_Byte>(c.bytes, 7)});
     ScanRun run(dev);
     const ScanOutcome out = run.Run();
     EXPECT_EQ(out.kind, ScanOutcome::Failed);

@@ -2,6 +2,7 @@
 // turned into the dialog's option model and into a picture.
 #include <QByteArray>
 #include <cstdint>
+#include <cstring>
 
 #include "../acquire/FakeScanDevice.h"
 #include "ScanOptions.h"
@@ -34,15 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (int i = 0; i < count; ++i) {
     const uint8_t type = r.Byte() % 8;
     const int32_t sizes[] = {0, 1, 4, 6, 8, 16, 64, -4, 1 << 30, int32_t(r.Word())};
-    auto &o = dev.Add(dev.Keep(r.Text()), SANE_Value_Type(type), sizes[r.Byte() % 10], r.Byte());
+    auto &o = dev.Add(dev.Keep(r.Text()), type, sizes[r.Byte() % 10], r.Byte());
     if (r.Byte() & 1) o.d.title = nullptr;
     if (r.Byte() & 1) o.d.name = nullptr;
     o.d.desc = r.Byte() & 1 ? dev.Keep(r.Text()) : nullptr;
-    o.d.unit = SANE_Unit(r.Byte() % 9);
+    const int unit = r.Byte() % 9, constraint = r.Byte() % 5;
+    std::memcpy(&o.d.unit, &unit, sizeof unit);  // also numbers SANE does not name
     o.setInfo = r.Byte() & 7;
     for (auto &w : o.value) w = r.Word();
-    o.d.constraint_type = SANE_Constraint_Type(r.Byte() % 5);
-    switch (o.d.constraint_type) {
+    std::memcpy(&o.d.constraint_type, &constraint, sizeof constraint);
+    switch (constraint) {
     case SANE_CONSTRAINT_RANGE:
       if (r.Byte() & 1) o.d.constraint.range = &dev.ranges_.emplace_back(SANE_Range{r.Word(), r.Word(), r.Word()});
       break;
@@ -74,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   for (int f = r.Byte() % 4; f--;) {
     FakeScanDevice::Frame frame;
-    frame.params.format = SANE_Frame(r.Byte() % 6);
+    const int format = r.Byte() % 6;
+    std::memcpy(&frame.params.format, &format, sizeof format);
     frame.params.last_frame = r.Byte() & 1;
     frame.params.bytes_per_line = int8_t(r.Byte());
     frame.params.pixels_per_line = int8_t(r.Byte());
