@@ -49,7 +49,9 @@ bool TMainForm::DropEvent(QObject *watched, QEvent *event) {
   if (!DropTargets(this).contains(qobject_cast<QWidget *>(watched))) return false;
   auto *drop = static_cast<QDropEvent *>(event);
   const QStringList files = LocalFiles(drop->mimeData());
-  if (files.isEmpty()) {
+  // One open at a time: during one, the drop is refused where it can be seen
+  // (the pointer shows it), rather than taken and lost.
+  if (files.isEmpty() || opening_) {
     drop->ignore();
     return true;
   }

@@ -139,6 +139,28 @@ TEST_F(OutsideFilesTest, ThreeFilesAndAFolderDroppedOnEachTarget) {
     EXPECT_TRUE(message.contains(QStringLiteral("заметки.txt"))) << message.toStdString();
   }
 
+  // While files are being opened, a drag is refused, not taken and lost.
+  {
+    QStringList more;
+    for (int i = 0; i < 3; ++i) more << makeImage(QStringLiteral("e%1.png").arg(i), 40, 40, i + 1);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(more[0])});
+    int refused = 0, asked = 0;
+    auto conn = QObject::connect(LoadImageForm->ImageProgressBar, &QProgressBar::valueChanged, [&](int value) {
+      if (value == 100) return;  // the last step comes as the open ends
+      QDragEnterEvent during(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(MainForm->WorkImageList->viewport(), &during);
+      ++asked;
+      if (!during.isAccepted()) ++refused;
+    });
+    MainForm->OpenImageFiles(more);
+    QObject::disconnect(conn);
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(refused, asked);
+    all << more;
+    EXPECT_EQ(MainForm->ImagePaths, all);
+  }
+
   // A drag with no files in it is refused.
   QMimeData text;
   text.setText(QStringLiteral("a.jpg"));
