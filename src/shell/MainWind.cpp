@@ -289,6 +289,7 @@ void TMainForm::BuildPanels() {
 
 void TMainForm::Wire() {
   connect(OpenButton, &QToolButton::clicked, this, &TMainForm::OpenButtonClick);
+  connect(VideoButton, &QToolButton::clicked, this, &TMainForm::VideoButtonClick);
   connect(ClosePicButton, &QToolButton::clicked, this, &TMainForm::ClosePicButtonClick);
   connect(CloseAllPicButton, &QToolButton::clicked, this, &TMainForm::CloseAllPicButtonClick);
   connect(DiopMinusAction, &QAction::triggered, this, &TMainForm::DiopMinusActionExecute);

@@ -132,6 +132,7 @@ public:
   // The command line's files: those that cannot be read are told in one
   // message and skipped, the others opened.
   void OpenCommandLineFiles(const QStringList &files);
+  void VideoButtonClick();
   void ClosePicButtonClick();
   void CloseAllPicButtonClick();
   void DiopMinusActionExecute();

@@ -2,6 +2,7 @@
 
 #include "AboutMensurDialog.h"
 #include "CalRezData.h"
+#include "Cupture.h"
 #include "KalWin.h"
 #include "KalkDlg.h"
 #include "LoadImWin.h"
@@ -24,7 +25,8 @@ void CreateWindows(const PlatformBundle &platform) {
   AboutMensur = new TAboutMensur(MainForm);
   PrePrint = new TPrePrint(MainForm, platform.MakePrinter ? platform.MakePrinter() : nullptr);
   LoadImageForm = new TLoadImageForm(MainForm);
-  // (the capture and camera settings windows take their places here)
+  CupMaster = new TCupMaster(MainForm, platform.VideoCalls ? *platform.VideoCalls : RealV4l2Calls());
+  // (the camera settings window takes its place here)
   CalibrStatForm = new TCalibrStatForm(MainForm);
   // Beyond the fixed order: the measurement log, which no other window needs.
   MensurLogForm = new TMensurLogForm(MainForm);
@@ -44,11 +46,13 @@ void Destroy(T *&window) {
 
 void DestroyWindows() {
   if (!MainForm) return;
-  // 1. Worker threads stop before any window goes (the capture window's
-  //    video thread, the scanner's device listing take their places here).
+  // 1. Worker threads stop before any window goes (the scanner's device
+  //    listing takes its place here).
+  if (CupMaster) CupMaster->StopVideo();
   // 2. The windows in the reverse of their creation order.
   Destroy(MensurLogForm);
   Destroy(CalibrStatForm);
+  Destroy(CupMaster);
   Destroy(LoadImageForm);
   Destroy(PrePrint);
   Destroy(AboutMensur);

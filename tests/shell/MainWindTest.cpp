@@ -1,4 +1,6 @@
 #include <QComboBox>
+
+#include "Cupture.h"
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -66,7 +68,7 @@ TEST_F(MainWindowTest, NoDeviceIsOpenedAndWindowsGoInReverseOrder) {
 
   QStringList gone;
   const QList<QObject *> windows = {MainForm, MensurRezForm, MastForm, MstDialog, KalibWin, KalkMastDialog,
-                                    AboutMensur, PrePrint, LoadImageForm, CalibrStatForm};
+                                    AboutMensur, PrePrint, LoadImageForm, CupMaster, CalibrStatForm};
   QStringList created;
   for (QObject *w : windows) {
     created << w->objectName();
