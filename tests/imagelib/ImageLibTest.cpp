@@ -354,4 +354,40 @@ TEST_F(ImageLibTest, SaveDialogGivesATypedNameTheChosenFiltersExtension) {
   }
 }
 
+TEST_F(ImageLibTest, DecodeBytesCoverWhatTheDecoderTakes) {
+  // The opening admits decodes by these figures: one too low lets memory pass
+  // the budget.
+  const QImage photo = immtest::makePhotoLike(800, 600);
+  QImage indexed(300, 200, QImage::Format_Indexed8);
+  indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  indexed.fill(1);
+  const struct { const char *name; QImage image; } cases[] = {
+      {"photo.jpg", photo},
+      {"photo.png", photo},
+      {"deep.png", photo.convertToFormat(QImage::Format_RGBX64)},
+      {"indexed.png", indexed},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString p = path(QString::fromLatin1(c.name));
+    ASSERT_TRUE(c.image.save(p));
+    const QImage decoded = QImageReader(p).read();
+    const qint64 full = imagelib::DecodeBytes(p);
+    EXPECT_GE(full, decoded.sizeInBytes());
+    // A picture not in 32-bit RGB is copied into it while the decoded one lives.
+    const qint64 copy = decoded.format() == QImage::Format_RGB32 ? 0 : qint64(decoded.width()) * decoded.height() * 4;
+    EXPECT_GE(full, decoded.sizeInBytes() + copy);
+    EXPECT_LE(full, 2 * (decoded.sizeInBytes() + copy));
+    // A tile: the reduced read of a JPEG, the whole picture otherwise.
+    const qint64 tile = imagelib::DecodeBytes(p, QSize(120, 90));
+    if (QByteArray(c.name).endsWith(".jpg")) {
+      EXPECT_LT(tile, decoded.sizeInBytes() / 10);
+      EXPECT_GE(tile, 120 * 90 * 4);
+    } else {
+      EXPECT_GE(tile, decoded.sizeInBytes());
+    }
+  }
+  EXPECT_EQ(imagelib::DecodeBytes(path("missing.png")), 0);
+}
+
 }  // namespace
