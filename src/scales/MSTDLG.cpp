@@ -168,7 +168,26 @@ void TMstDialog::Button3Click() {
 }
 
 void TMstDialog::Button1Click() {
-  if (RoundingKeepsTheValues()) done(mrOk);
+  if (!RoundingKeepsTheValues()) return;
+  // The scale file holds names in Windows-1251: say which characters it
+  // would turn into '?', before they are gone.
+  const QString lost = CharactersLostInScaleName(EditName->text());
+  if (!lost.isEmpty()) {
+    QStringList each;
+    for (qsizetype i = 0; i < lost.size(); ++i) {
+      const bool pair = lost[i].isHighSurrogate() && i + 1 < lost.size();
+      each << QStringLiteral("«%1»").arg(lost.mid(i, pair ? 2 : 1));
+      if (pair) ++i;
+    }
+    const QString text =
+        QStringLiteral("Файл масштабов не может сохранить в названии символы %1: они будут записаны как «?».\n"
+                       "Применить масштаб с таким названием?")
+            .arg(each.join(QStringLiteral(", ")));
+    if (QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
+        QMessageBox::Yes)
+      return;
+  }
+  done(mrOk);
 }
 void TMstDialog::Button2Click() { done(mrCancel); }
 void TMstDialog::reject() { done(mrCancel); }

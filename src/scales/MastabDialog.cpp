@@ -1,4 +1,5 @@
 #include "MastabDialog.h"
+#include "AppTitle.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -185,6 +186,11 @@ TMastForm::TMastForm(QWidget *parent) : QDialog(parent) {
   // The selection, not the click: keyboard moves pick a scale too, and a
   // click on the caption row (not selectable) picks none.
   connect(MastGrid, &QTableWidget::itemSelectionChanged, this, &TMastForm::MastGridClick);
+  // A double click on a scale's row edits that scale (its first click made
+  // it the active one); the caption row is no scale.
+  connect(MastGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    if (row >= 1 && EditMastButton->isEnabled()) EditMastButtonClick();
+  });
   connect(ColorShape, &TColorShape::mouseDown, this, [this](Qt::MouseButton) { ColorShapeMouseDown(); });
 }
 
@@ -224,7 +230,7 @@ void TMastForm::FormHide() {
   if (ParseDiagonal(ScDiag->text(), &diagonal)) {
     Base->ScreenDiagonal = diagonal;
   } else {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
                     QStringLiteral("\"%1\" не является правильным целым числом от 1 до 65535.\n"
                                    "Диагональ экрана остаётся прежней: %2 мм.")
                         .arg(ScDiag->text())

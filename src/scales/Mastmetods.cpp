@@ -136,6 +136,22 @@ void ScaleEntry::SetName(const QString &name) {
   std::memset(Name + n, 0, sizeof Name - n);
 }
 
+QString CharactersLostInScaleName(const QString &name) {
+  const Cp1251 &t = Cp1251Table();
+  QString lost;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t u = name[i].unicode();
+    QString one(name[i]);
+    if (QChar::isHighSurrogate(u) && i + 1 < name.size() && QChar::isLowSurrogate(name[i + 1].unicode())) {
+      one += name[++i];
+    } else if (t.fromUnicode.contains(u)) {
+      continue;
+    }
+    if (!lost.contains(one)) lost += one;
+  }
+  return lost;
+}
+
 // ---------------------------------------------------------------------------
 // Messages
 

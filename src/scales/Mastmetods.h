@@ -74,6 +74,11 @@ struct ScaleEntry {
   // one character). The bytes after the terminating zero are zeroed.
   void SetName(const QString &name);
 };
+
+// The characters of `name` that SetName would store as '?', each once, in
+// the order they first occur (a surrogate pair is one character; U+0000
+// counts). Empty when the name keeps every character.
+QString CharactersLostInScaleName(const QString &name);
 static_assert(sizeof(ScaleEntry) == 140, "a scale record is 140 bytes");
 
 enum OverlayKind : quint8 {

@@ -79,6 +79,31 @@ TEST_F(MastabDialogTest, MovesAndGridClicksChangeTheActiveScale) {
   EXPECT_EQ(MastForm->MastGrid->item(2, 0)->text(), QStringLiteral("C"));
 }
 
+// A double click on a scale's row opens the editor on that scale; on the
+// caption row it opens nothing.
+TEST_F(MastabDialogTest, DoubleClickOnAScaleOpensTheEditor) {
+  for (const char *n : {"A", "B", "C"}) base.AddEntry(Entry(QString::fromLatin1(n), 1.0f, -3));
+  base.Current = 0;
+  openList();
+  QTableWidget *grid = MastForm->MastGrid;
+  QString edited;
+  auto editor = immtest::answerModal<TMstDialog>([&](TMstDialog *d) {
+    edited = d->EditName->text();
+    d->Button2->click();
+  });
+  const QPoint row2 = grid->visualItemRect(grid->item(2, 0)).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row2);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row2);
+  ASSERT_TRUE(*editor);
+  EXPECT_EQ(edited, QStringLiteral("B"));
+  EXPECT_EQ(base.Current, 1);
+  const QPoint caption = grid->visualItemRect(grid->item(0, 0)).center();
+  EXPECT_TRUE(immtest::noModalWhile([&] {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, caption);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, caption);
+  }, 200));
+}
+
 TEST_F(MastabDialogTest, SortButtonsRunOppositeSortsAndActivateTheFirst) {
   base.AddEntry(Entry(QStringLiteral("2 мкм"), 2.0f, -6));
   base.AddEntry(Entry(QStringLiteral("пиксели"), 1.0f, 10));
@@ -288,6 +313,34 @@ TEST_F(MastabDialogTest, EditorKeepsNamesWithinTheRecord) {
 // The editor stores its numbers as it shows them, rounded, unless that would
 // turn a value into 0 or move it by more than 1 %: then it says so, offers
 // the smaller unit where there is one, and stores nothing.
+// Characters the scale file cannot hold are named when the scale is
+// applied: "No" goes back to the name, "Yes" applies it with '?' in their
+// place.
+TEST_F(MastabDialogTest, ApplyingANameWithCharactersTheFileCannotHoldNamesThem) {
+  for (auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    SCOPED_TRACE(int(answer));
+    MstDialog->setResult(0);
+    MstDialog->ShowEntry(Entry(QStringLiteral("Объектив"), 0.5f, -3, 100.0f));
+    MstDialog->EditName->setText(QStringLiteral("Объектив 40× «Ä»"));
+    QString told;
+    auto answered = immtest::answerModal<QMessageBox>([&](QMessageBox *b) {
+      told = b->text();
+      b->button(answer)->click();
+    });
+    MstDialog->Button1->click();
+    ASSERT_TRUE(*answered);
+    EXPECT_TRUE(told.contains(QStringLiteral("«×», «Ä»"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("«?»"))) << told.toStdString();
+    EXPECT_EQ(MstDialog->result() == mrOk, answer == QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) EXPECT_EQ(MstDialog->ReadEntry().NameText(), QStringLiteral("Объектив 40? «?»"));
+  }
+  // A name the file holds is applied without a word.
+  MstDialog->setResult(0);
+  MstDialog->EditName->setText(QStringLiteral("Объектив №3, µ"));
+  EXPECT_TRUE(immtest::noModalWhile([] { MstDialog->Button1->click(); }, 100));
+  EXPECT_EQ(MstDialog->result(), mrOk);
+}
+
 TEST_F(MastabDialogTest, EditorNeverStoresAValueItsRoundingWouldLose) {
   struct Case {
     const char *what;

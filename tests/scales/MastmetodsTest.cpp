@@ -98,6 +98,28 @@ TEST(LengthUnits, PositionsCodesAndNames) {
   EXPECT_EQ(UnitListNames().first(), QStringLiteral("пикс"));
 }
 
+// What the editor names before a scale is applied: each character the code
+// page lacks, once, in order; what it has (Cyrillic, €, µ, №) is not named.
+TEST(ScaleEntry, CharactersLostInTheScaleFileAreNamedOnce) {
+  const struct { QString name, lost; } cases[] = {
+      {QStringLiteral("Объектив 40×"), QStringLiteral("×")},
+      {QStringLiteral("40×, 60× и 100×"), QStringLiteral("×")},
+      {QStringLiteral("Объектив §10, ёЁ № € µ"), QString()},
+      {QStringLiteral("Zeiss Ä 漢×"), QStringLiteral("Ä漢×")},
+      {QStringLiteral("a") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("b") +
+           QString::fromUcs4(U"\U0001F600"),
+       QString::fromUcs4(U"\U0001F600")},
+      {QString(), QString()},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(CharactersLostInScaleName(c.name), c.lost) << c.name.toStdString();
+    // The named characters are exactly those stored as '?'.
+    ScaleEntry e;
+    e.SetName(c.name);
+    EXPECT_EQ(e.NameText().count(QLatin1Char('?')) > 0, !c.lost.isEmpty()) << c.name.toStdString();
+  }
+}
+
 TEST(ScaleEntry, NamesInWindows1251) {
   ScaleEntry e;
   e.SetName(QStringLiteral("Объектив §10, ёЁ № €"));
