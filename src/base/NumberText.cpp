@@ -9,7 +9,9 @@
 QString FormatFixed(double value, int decimals) {
   QLocale loc;
   loc.setNumberOptions(QLocale::OmitGroupSeparator);
-  if (!std::isfinite(value)) return loc.toString(value, 'f', decimals);
+  // A damaged value (from a broken scale file, a zero scale) is no number:
+  // a dash, not "nan" or "inf".
+  if (!std::isfinite(value)) return QStringLiteral("—");
   // Qt rounds the exact binary value; ties (exactly representable halves such
   // as 0.125) go away from zero, which is what the patterns want.
   QString text = loc.toString(value, 'f', decimals);

@@ -7,7 +7,8 @@
 
 // `value` with exactly `decimals` decimals and at least one digit before the
 // separator, halves rounded away from zero, the locale's decimal separator and
-// no group separators. Used for every "0.0…" pattern the windows show.
+// no group separators. Used for every "0.0…" pattern the windows show. A
+// value that is not finite (NaN, infinity) is shown as "—".
 QString FormatFixed(double value, int decimals);
 
 // Whole number text without separators ("12", "-7").

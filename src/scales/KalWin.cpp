@@ -1,4 +1,5 @@
 #include "KalWin.h"
+#include "AppTitle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -134,7 +135,7 @@ bool TKalibWin::RejectOutliers() {
   const QString text = CalibrStatForm->EditAlf->text();
   double alpha = 0.0;
   if (!ParseLevelStrict(text, &alpha)) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
                     QStringLiteral("\"%1\" не является правильным числом").arg(text), QMessageBox::Ok, this);
     box.exec();
     return false;
@@ -143,7 +144,7 @@ bool TKalibWin::RejectOutliers() {
   if (!Series.RejectOutliers(alpha)) {
     // The level is the significance: a typed 95 (meant as a 95 % interval)
     // leaves no length, and a mean of none would give a senseless scale.
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
                     QStringLiteral("При уровне значимости %1\u00a0% ни одно из %2 %3 не попадает "
                                    "в доверительный интервал среднего, и масштаб вычислить нельзя.\n\n"
                                    "В поле «Учесть доверительный интервал» вводится уровень значимости: "

@@ -37,6 +37,11 @@ TKalkMastDialog::TKalkMastDialog(QWidget *parent) : QDialog(parent) {
   ComboRaz = Named(new QComboBox(this), "ComboRaz", QRect(242, 83, 54, 23));
   ComboRaz->addItems(UnitListNames());
   ComboRaz->setMaxVisibleItems(kLengthUnitCount);
+  // The unit box as wide as its longest unit with the arrow (the bold
+  // "пикс" does not fit in 54 pixels); the window grows with it.
+  const int unitWidth = qMax(54, ComboRaz->sizeHint().width());
+  ComboRaz->setFixedWidth(unitWidth);
+  setFixedSize(qMax(300, 242 + unitWidth + 4), 150);
 
   Button1 = Named(new QPushButton(QStringLiteral("Применить"), this), "Button1", QRect(140, 116, 80, 27));
   Button1->setDefault(true);

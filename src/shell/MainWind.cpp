@@ -303,6 +303,14 @@ void TMainForm::Wire() {
   connect(&Images, &WorkingList::entryRemoved, this, &TMainForm::ImagesEntryRemoved);
   DrawGridAlbum->drawCell = [this](QPainter &p, int c, int r, const QRect &rect) { DrawGridAlbumDrawCell(p, c, r, rect); };
   connect(DrawGridAlbum, &TDrawGrid::clicked, this, &TMainForm::DrawGridAlbumClick);
+  DrawGridAlbum->cellToolTip = [this](int c, int r) {
+    const int index = c + r * DrawGridAlbum->colCount();
+    return index < ImagePaths.size() ? QFileInfo(ImagePaths[index]).fileName() : QString();
+  };
+  // A double click on a tile (its click has selected the picture) shows it.
+  connect(DrawGridAlbum, &TDrawGrid::doubleClicked, this, [this](int c, int r) {
+    if (c + r * DrawGridAlbum->colCount() < ImagePaths.size()) PageControl1->setCurrentWidget(TabSheetImage);
+  });
   // The album's columns follow its width, which a hidden page does not know.
   connect(DrawGridAlbum, &TDrawGrid::resized, this, [this] {
     if (BtnImageList.isEmpty()) return;
@@ -457,8 +465,13 @@ void TMainForm::ToolButton9Click() { close(); }
 void TMainForm::ImageListPanelResize() {
   const int w = qMax(0, ImageListPanel->width() - 52);
   MastBox->setGeometry(SpeedButton1->geometry().right() + 5, 20, w, 24);
-  Label2->setGeometry(SpeedButton1->geometry().right() + 5, 2, 60, 16);
-  MastLabel->setGeometry(SpeedButton1->geometry().right() + 65, 2, qMax(0, w - 60), 16);
+  // The caption as wide as its text, the active scale after a gap: a long
+  // scale text ran into the caption ("Масштаб1 : 0,5868 пикс").
+  const int left = SpeedButton1->geometry().right() + 5;
+  const int caption = Label2->fontMetrics().horizontalAdvance(Label2->text()) + 2;
+  Label2->setGeometry(left, 2, caption, 16);
+  const int gap = 8;
+  MastLabel->setGeometry(left + caption + gap, 2, qMax(0, w - caption - gap), 16);
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {

@@ -48,7 +48,8 @@ int main(int argc, char **argv) {
     QCoreApplication::processEvents();
     MensurStartForm->setProgress(10);
     QApplication::setApplicationName(QStringLiteral("ImMensur"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vizorta Mensur 1.0"));
+    // No display name: the window system would append it to every window
+    // title, the message boxes' "Vizorta Mensur" among them.
     imagelib::InitImageLibrary();
 
     CreateWindows(PlatformBundle::Real());

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 TDrawGrid::TDrawGrid(QWidget *parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
@@ -44,7 +45,9 @@ bool TDrawGrid::cellAt(const QPoint &pos, int *col, int *row) const {
 }
 
 void TDrawGrid::relayout() {
-  const int w = cols_ * (colW_ + line_), h = rows_ * (rowH_ + line_);
+  // No grid line after the last column: columns that fit the width need no
+  // horizontal scrolling.
+  const int w = qMax(0, cols_ * (colW_ + line_) - line_), h = rows_ * (rowH_ + line_);
   horizontalScrollBar()->setRange(0, qMax(0, w - viewport()->width()));
   horizontalScrollBar()->setPageStep(viewport()->width());
   verticalScrollBar()->setRange(0, qMax(0, h - viewport()->height()));
@@ -87,6 +90,24 @@ void TDrawGrid::mousePressEvent(QMouseEvent *e) {
   int c, r;
   if (e->button() == Qt::LeftButton && cellAt(e->position().toPoint(), &c, &r)) userSelect(c, r);
   QAbstractScrollArea::mousePressEvent(e);
+}
+
+void TDrawGrid::mouseDoubleClickEvent(QMouseEvent *e) {
+  int c, r;
+  if (e->button() == Qt::LeftButton && cellAt(e->position().toPoint(), &c, &r)) emit doubleClicked(c, r);
+  QAbstractScrollArea::mouseDoubleClickEvent(e);
+}
+
+bool TDrawGrid::viewportEvent(QEvent *e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto *help = static_cast<QHelpEvent *>(e);
+    int c, r;
+    const QString text = cellToolTip && cellAt(help->pos(), &c, &r) ? cellToolTip(c, r) : QString();
+    if (text.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), text, viewport(), cellRect(c, r));
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(e);
 }
 
 void TDrawGrid::keyPressEvent(QKeyEvent *e) {

@@ -33,15 +33,20 @@ public:
   bool cellAt(const QPoint &pos, int *col, int *row) const;
 
   std::function<void(QPainter &, int col, int row, const QRect &rect)> drawCell;
+  // The tool tip of a cell; an empty text shows none.
+  std::function<QString(int col, int row)> cellToolTip;
 
 signals:
   void clicked();                     // the user moved the selection
   void keyDown(int key, Qt::KeyboardModifiers mods);
   void resized();                     // the client area changed size
+  void doubleClicked(int col, int row);  // on a cell, after its click
 
 protected:
   void paintEvent(QPaintEvent *) override;
   void mousePressEvent(QMouseEvent *) override;
+  void mouseDoubleClickEvent(QMouseEvent *) override;
+  bool viewportEvent(QEvent *) override;
   void keyPressEvent(QKeyEvent *) override;
   void resizeEvent(QResizeEvent *) override;
 

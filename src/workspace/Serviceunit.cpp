@@ -70,7 +70,12 @@ void LayoutAlbum(TDrawGrid *grid, int count, int tileW, int /*tileH*/) {
     return;
   }
   grid->setVisible(true);
-  const int c = qMax(1, grid->clientWidth() / tileW);
+  // As many whole cells (a tile with its margin, and the grid lines between
+  // them) as the client width holds: dividing by the tile width alone let
+  // the last column run under a horizontal scroll bar.
+  const int pitch = grid->defaultColWidth() + grid->gridLineWidth();
+  const int c = qMax(1, (grid->clientWidth() + grid->gridLineWidth()) / qMax(1, pitch));
+  Q_UNUSED(tileW);
   grid->setColCount(qMin(count, c));
   grid->setRowCount(count / c + (count % c != 0 ? 1 : 0));
 }

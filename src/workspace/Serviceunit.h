@@ -32,7 +32,8 @@ bool IsInstalledCopy(const QString &executableFolder);
 void CentreInScrollBox(QScrollArea *box, QWidget *control);
 
 // Lays out `count` thumbnails of tileW x tileH in the grid: hidden when there
-// are none, else as many columns as fit the client width (at least one).
+// are none, else as many columns of the grid's cells as fit the client width
+// whole (at least one).
 void LayoutAlbum(TDrawGrid *grid, int count, int tileW, int tileH);
 // Selects the cell of thumbnail `index`.
 void SelectAlbumCell(TDrawGrid *grid, int index);

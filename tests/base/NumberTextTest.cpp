@@ -27,6 +27,10 @@ TEST(FormatFixed, PatternsOnRussianAndPointLocales) {
       {0.0, 2, "0,00", "0.00"},
       {-0.001, 2, "0,00", "0.00"},        // no "-0,00"
       {1234567.891, 6, "1234567,891000", "1234567.891000"},
+      // Damaged values are no numbers: a dash, in every pattern.
+      {std::numeric_limits<double>::quiet_NaN(), 2, "—", "—"},
+      {std::numeric_limits<double>::infinity(), 4, "—", "—"},
+      {-std::numeric_limits<double>::infinity(), 0, "—", "—"},
   };
   immtest::LocaleScope locale;
   for (const auto &c : cases) {

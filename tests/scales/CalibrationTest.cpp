@@ -339,3 +339,16 @@ TEST_F(CalibrationTest, AResultTooSmallForFourDecimalsOffersTheSmallerUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The unit box of the computation dialog is as wide as Qt's style needs to
+// show its longest unit whole beside the arrow ("пикс" was cut), and the
+// dialog holds the box.
+TEST_F(CalibrationTest, ComputationDialogShowsEveryUnitWhole) {
+  QComboBox *box = KalkMastDialog->ComboRaz;
+  EXPECT_GE(box->width(), box->sizeHint().width());
+  EXPECT_LE(box->geometry().right(), KalkMastDialog->width() - 1);
+}
+
+}  // namespace

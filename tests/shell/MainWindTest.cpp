@@ -278,12 +278,13 @@ TEST_F(MainWindowTest, AlbumLayoutEmptyCellClickAndDeleteKey) {
   openFiles(paths);
   MainForm->PageControl1->setCurrentIndex(1);
   TDrawGrid *grid = MainForm->DrawGridAlbum;
-  // A client area 500 wide (scroll bars come and go with the layout).
-  for (int i = 0; i < 3 && grid->clientWidth() != 500; ++i) {
-    grid->resize(grid->width() + 500 - grid->clientWidth(), 600);
+  // A client area 521 wide: four cells of 128 and three grid lines of 3
+  // (scroll bars come and go with the layout).
+  for (int i = 0; i < 3 && grid->clientWidth() != 521; ++i) {
+    grid->resize(grid->width() + 521 - grid->clientWidth(), 600);
     QApplication::processEvents();
   }
-  ASSERT_EQ(grid->clientWidth(), 500);
+  ASSERT_EQ(grid->clientWidth(), 521);
   MainForm->FormResize();
   EXPECT_EQ(grid->colCount(), 4);
   EXPECT_EQ(grid->rowCount(), 3);

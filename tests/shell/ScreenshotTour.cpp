@@ -19,6 +19,8 @@
 #include "LoadImWin.h"
 #include "MainWind.h"
 #include "MSTDLG.h"
+#include "KalkDlg.h"
+#include <QComboBox>
 #include "MastabDialog.h"
 #include "MensurStart.h"
 #include "MensurLogWind.h"
@@ -196,6 +198,14 @@ int main(int argc, char **argv) {
     });
   });
   MainForm->SaveAsButton->click();
+  {
+    TKalkMastDialog kalk(MainForm);
+    kalk.ComboRaz->setCurrentIndex(0);  // "пикс"
+    kalk.show();
+    QApplication::processEvents();
+    kalk.grab().save(out + "/13-computation.png");
+    kalk.hide();
+  }
   delete MainForm;
   return 0;
 }
