@@ -344,10 +344,22 @@ QWidget *TScanDeviceDialog::MakeControl(const ScanOption &o, QWidget *parent) {
     auto *a = new QCheckBox(QStringLiteral("Авто"), holder);
     a->setObjectName(QStringLiteral("auto"));
     a->setToolTip(QStringLiteral("Значение выбирает сканер"));
-    connect(a, &QCheckBox::toggled, this, [this, index, holder](bool on) {
-      if (loading_) return;
+    const QByteArray name = o.name;
+    auto lockValue = [holder](bool on) {
       for (QWidget *w : holder->findChildren<QWidget *>())
         if (w->objectName() != u"auto") w->setEnabled(!on);
+    };
+    if (automatic_.contains(name)) {
+      a->setChecked(true);
+      lockValue(true);
+    }
+    connect(a, &QCheckBox::toggled, this, [this, index, name, lockValue](bool on) {
+      if (loading_) return;
+      lockValue(on);
+      if (on)
+        automatic_.insert(name);
+      else
+        automatic_.remove(name);
       if (on) {
         ApplyAuto(index);
       } else {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QRectF>
 #include <functional>
@@ -71,5 +72,6 @@ private:
   QWidget *panel_ = nullptr;
   QHash<int, QWidget *> controls_;   // option index -> its control
   QList<QWidget *> advancedRows_;
+  QSet<QByteArray> automatic_;  // options left to the scanner with «Авто», kept over a rebuild
   bool loading_ = false;
 };

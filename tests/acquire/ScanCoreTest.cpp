@@ -319,7 +319,9 @@ TEST_F(TestBackend, ProgressIsBusyWhileTheHeightIsUnknown) {
     ASSERT_EQ(run.Run().kind, ScanOutcome::Done);
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.count(-1), c.busy ? seen.size() : 0);
-    if (!c.busy) EXPECT_EQ(seen.last(), 1000);
+    if (!c.busy) {
+      EXPECT_EQ(seen.last(), 1000);
+    }
   }
 }
 

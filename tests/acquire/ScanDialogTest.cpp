@@ -121,6 +121,15 @@ TEST_F(ScanDialogTest, AdvancedOptionsWaitBehindTheirToggle) {
       dialog->OptionControl("bool-soft-select-soft-detect-auto")->findChild<QCheckBox *>(QStringLiteral("auto"));
   ASSERT_NE(autoBox, nullptr);
   EXPECT_EQ(autoBox->text(), QStringLiteral("Авто"));
+  // Left to the scanner, it stays so when a change rebuilds the controls.
+  autoBox->click();
+  auto *mode = control<QComboBox>("mode");
+  emit mode->activated(mode->findData(QStringLiteral("Color")));
+  QApplication::processEvents();
+  ASSERT_TRUE(dialog->OptionControl("three-pass")->isEnabled()) << "the controls were not rebuilt";
+  QWidget *holder = dialog->OptionControl("bool-soft-select-soft-detect-auto");
+  EXPECT_TRUE(holder->findChild<QCheckBox *>(QStringLiteral("auto"))->isChecked());
+  EXPECT_FALSE(holder->findChild<QCheckBox *>(QString())->isEnabled());
 }
 
 TEST_F(ScanDialogTest, ControlsWriteTheOptionsAndShowWhatTheScannerKeeps) {
