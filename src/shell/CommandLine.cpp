@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLocale>
 
 #include "versioninfocomponent.h"
@@ -75,7 +76,9 @@ QStringList UnreadableFiles(const QStringList &files, QStringList *readable) {
   QStringList bad;
   for (const QString &f : files) {
     const QFileInfo info(f);
-    if (info.isFile() && info.isReadable()) readable->append(f);
+    // The content decides, as when the picture is read: a text file named
+    // .jpg is no picture, and a photograph without an extension is one.
+    if (info.isFile() && info.isReadable() && QImageReader(f).canRead()) readable->append(f);
     else bad << f;
   }
   return bad;

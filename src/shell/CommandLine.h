@@ -25,8 +25,9 @@ QString CommandLineHelp(bool russian);
 // "Vizorta Mensur 1.0.0.34": the version resource of `executable`.
 QString CommandLineVersion(const QString &executable);
 
-// The files that cannot be opened as files (missing, a folder, no read
-// permission); the others go to `readable`, in order.
+// The files that cannot be opened as pictures (missing, a folder, no read
+// permission, a content no picture reader knows); the others go to
+// `readable`, in order.
 QStringList UnreadableFiles(const QStringList &files, QStringList *readable);
 
 // Whether the name has the extension of a picture the program reads.

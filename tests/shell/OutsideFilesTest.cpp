@@ -1,6 +1,7 @@
 // Files that come from outside the open dialog: the command line and drag
 // and drop, opened as the dialog opens them.
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -70,22 +71,33 @@ TEST_F(OutsideFilesTest, CommandLineFilesOpenAsFromTheDialogAndAMissingOneIsTold
   QStringList paths;
   for (int i = 0; i < 3; ++i) paths << makeImage(QStringLiteral("c%1.jpg").arg(i), 90 + 10 * i, 60, i + 1);
   const QString missing = home + QStringLiteral("нет такого.jpg");
+  // A text file that calls itself a picture, and a picture without an extension.
+  const QString notPicture = home + QStringLiteral("заметки.jpg");
+  QFile text(notPicture);
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a picture\n");
+  text.close();
+  const QString bare = home + QStringLiteral("Image/снимок");
+  ASSERT_TRUE(QFile::rename(makeImage("bare.png", 70, 50, 9), bare));
   QSignalSpy progress(LoadImageForm->ImageProgressBar, &QProgressBar::valueChanged);
   QString told;
   auto box = immtest::answerModal<QMessageBox>([&](QMessageBox *b) {
     told = b->text();
     b->button(QMessageBox::Ok)->click();
   });
-  MainForm->OpenCommandLineFiles({paths[0], missing, paths[1], home + QStringLiteral("Image"), paths[2]});
+  MainForm->OpenCommandLineFiles(
+      {paths[0], missing, paths[1], notPicture, home + QStringLiteral("Image"), bare, paths[2]});
   EXPECT_TRUE(*box);
   EXPECT_TRUE(told.contains(missing)) << told.toStdString();
   EXPECT_TRUE(told.contains(home + QStringLiteral("Image"))) << told.toStdString();  // a folder is no file
-  EXPECT_EQ(MainForm->ImagePaths, paths);
-  EXPECT_EQ(MainForm->SelectedIndex(), 2);
+  EXPECT_TRUE(told.contains(notPicture)) << told.toStdString();
+  EXPECT_FALSE(told.contains(bare)) << told.toStdString();
+  EXPECT_EQ(MainForm->ImagePaths, (QStringList{paths[0], paths[1], bare, paths[2]}));
+  EXPECT_EQ(MainForm->SelectedIndex(), 3);
   EXPECT_EQ(MainForm->WorkBitmap.size(), QSize(110, 60));
   QList<int> values;
   for (const auto &args : progress) values << args.at(0).toInt();
-  EXPECT_EQ(values, (QList<int>{0, 50, 100}));
+  EXPECT_EQ(values, (QList<int>{0, 33, 66, 100}));
 }
 
 TEST_F(OutsideFilesTest, ThreeFilesAndAFolderDroppedOnEachTarget) {
