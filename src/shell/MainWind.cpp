@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -52,6 +53,33 @@ QToolButton *MakeToolButton(QWidget *parent, const char *name, const QString &hi
   b->setAutoRaise(true);
   return b;
 }
+
+}  // namespace
+
+namespace {
+
+// The active scale's text beside its caption: right-aligned, and drawn in a
+// smaller font (down to 70 %) rather than cut when the panel is too narrow
+// for it, so that neither its start nor its unit is lost.
+class ScaleTextLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    QFont f = font();
+    const QRect area = contentsRect();
+    const qreal full = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
+    for (qreal size = full; size >= full * 0.7; size -= 0.25) {
+      f.setPointSizeF(size);
+      if (QFontMetrics(f).horizontalAdvance(text()) <= area.width()) break;
+    }
+    p.setFont(f);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(area, int(alignment()), text());
+  }
+};
 
 }  // namespace
 
@@ -206,7 +234,7 @@ void TMainForm::BuildPanels() {
   SpeedButton1->setGeometry(4, 2, 43, 42);
   Label2 = new QLabel(QStringLiteral("Масштаб"), scaleArea);
   Label2->setObjectName(QStringLiteral("Label2"));
-  MastLabel = new QLabel(scaleArea);
+  MastLabel = new ScaleTextLabel(scaleArea);
   MastLabel->setObjectName(QStringLiteral("MastLabel"));
   MastLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   MastBox = new QComboBox(scaleArea);
@@ -470,7 +498,7 @@ void TMainForm::ImageListPanelResize() {
   const int left = SpeedButton1->geometry().right() + 5;
   const int caption = Label2->fontMetrics().horizontalAdvance(Label2->text()) + 2;
   Label2->setGeometry(left, 2, caption, 16);
-  const int gap = 8;
+  const int gap = 6;
   MastLabel->setGeometry(left + caption + gap, 2, qMax(0, w - caption - gap), 16);
 }
 

@@ -3,6 +3,7 @@
 //   screenshot_tour <folder>     (run under xvfb-run or with the offscreen platform)
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScrollArea>
@@ -198,6 +199,19 @@ int main(int argc, char **argv) {
     });
   });
   MainForm->SaveAsButton->click();
+  // A file that cannot be read, selected: no picture, commands off, its tile
+  // and the status bar say so; then the album with it.
+  {
+    QFile broken(home + "/Image/Испорченный.jpg");
+    broken.open(QIODevice::WriteOnly);
+    broken.write("not a picture");
+    broken.close();
+    MainForm->PageControl1->setCurrentIndex(0);
+    MainForm->AddImageFile(home + "/Image/Испорченный.jpg");
+    shot("14-unreadable");
+    MainForm->PageControl1->setCurrentIndex(1);
+    shot("15-album-unreadable");
+  }
   {
     TKalkMastDialog kalk(MainForm);
     kalk.ComboRaz->setCurrentIndex(0);  // "пикс"
