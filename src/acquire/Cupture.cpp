@@ -26,6 +26,7 @@
 #include <cmath>
 
 #include "ImageLib.h"
+#include "KorvaneCameraControl.h"
 #include "VideoDialogs.h"
 #include "VideoGrabber.h"
 #include "VideoView.h"
@@ -411,6 +412,9 @@ CaptureConfigRecord TCupMaster::CurrentRecord() const {
 void TCupMaster::FormClose() {
   // A file that cannot be written keeps nothing; the window closes anyway.
   WriteCaptureConfig(ConfigPath, CurrentRecord());
+  // The settings window acts on this window's device, which goes now.
+  if (frmVideoQuality && frmVideoQuality->isVisible())
+    frmVideoQuality->close();
   Video->StopPreview();
 }
 
@@ -501,7 +505,11 @@ void TCupMaster::ShapeColorMouseDown() {
 }
 
 void TCupMaster::DeviceBtnClick() {
-  // The camera settings window is shown here, not modally.
+  if (!frmVideoQuality)
+    return;
+  frmVideoQuality->show();
+  frmVideoQuality->raise();
+  frmVideoQuality->activateWindow();
 }
 
 // ------------------------------------------------------------------ dialogs

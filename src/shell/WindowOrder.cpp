@@ -4,6 +4,7 @@
 #include "CalRezData.h"
 #include "Cupture.h"
 #include "KalWin.h"
+#include "KorvaneCameraControl.h"
 #include "KalkDlg.h"
 #include "LoadImWin.h"
 #include "MSTDLG.h"
@@ -12,6 +13,7 @@
 #include "MensurLogWind.h"
 #include "MensurRezWind.h"
 #include "PRERPINTDLG.h"
+#include "VideoGrabber.h"
 
 void CreateWindows(const PlatformBundle &platform) {
   MainForm = new TMainForm;
@@ -26,7 +28,11 @@ void CreateWindows(const PlatformBundle &platform) {
   PrePrint = new TPrePrint(MainForm, platform.MakePrinter ? platform.MakePrinter() : nullptr);
   LoadImageForm = new TLoadImageForm(MainForm);
   CupMaster = new TCupMaster(MainForm, platform.VideoCalls ? *platform.VideoCalls : RealV4l2Calls());
-  // (the camera settings window takes its place here)
+  // Owned by the capture window: usable while that one is shown modally,
+  // and gone with it. It hands the stored mirrors to the capture window's
+  // device as settings; no device is opened for that.
+  frmVideoQuality = new TfrmVideoQuality(CupMaster, &CupMaster->Video->CameraSettings(),
+                                         MainForm->ProgramFolder);
   CalibrStatForm = new TCalibrStatForm(MainForm);
   // Beyond the fixed order: the measurement log, which no other window needs.
   MensurLogForm = new TMensurLogForm(MainForm);
@@ -52,6 +58,7 @@ void DestroyWindows() {
   // 2. The windows in the reverse of their creation order.
   Destroy(MensurLogForm);
   Destroy(CalibrStatForm);
+  Destroy(frmVideoQuality);
   Destroy(CupMaster);
   Destroy(LoadImageForm);
   Destroy(PrePrint);

@@ -3,7 +3,9 @@
 // blocking, the window system's do not.
 //   run by RunUnderX.sh: xvfb-run, QT_QPA_PLATFORM=xcb, xdotool
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QToolButton>
 #include <QDialog>
 #include <QDir>
 #include <QProcess>
@@ -18,7 +20,11 @@
 #include "FakeV4l2Controls.h"
 #include "FakeV4l2Device.h"
 #include "KorvaneCameraControl.h"
+#include "../shell/FakePlatform.h"
+#include "Cupture.h"
+#include "MainWind.h"
 #include "TestSupport.h"
+#include "WindowOrder.h"
 #include "VideoGrabber.h"
 
 namespace {
@@ -69,27 +75,51 @@ void Place(QWidget *w, int x, int y) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
 }
 
-TEST(CameraSettingsUnderX, OwnedByTheModalCaptureWindowItTakesTheUsersClicks) {
+// The program's own windows: the main window's video button shows the
+// capture window modally; its «Конфигурация драйвера» opens the settings.
+TEST(CameraSettingsUnderX, OpenedFromTheModalCaptureWindowItTakesTheUsersClicks) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-  Camera cam;
-  QDialog capture;  // in the capture window's place
-  capture.setWindowTitle(QStringLiteral("Захват"));
-  capture.resize(300, 200);
-  capture.move(20, 20);
-  auto *w = new TfrmVideoQuality(&capture, &cam.g->CameraSettings(), cam.folder);
-  WhileModal(capture, [&] {
-    Place(w, 500, 100);
-    ASSERT_TRUE(w->chkWhiteBalance->isChecked());
-    cam.rec->Take();
-    ASSERT_TRUE(ClickThroughX(w->chkWhiteBalance));
-    EXPECT_FALSE(w->chkWhiteBalance->isChecked());
-    EXPECT_EQ(cam.rec->Take(), (Sets{{V4L2_CID_AUTO_WHITE_BALANCE, 0},
-                                     {V4L2_CID_WHITE_BALANCE_TEMPERATURE, 4600}}));
-    ASSERT_TRUE(ClickThroughX(w->FlipVert));
-    EXPECT_TRUE(cam.g->VideoProcessing_FlipVertical());
+  fakev4l2::Device dev;
+  fakev4l2::AddUsbCameraWithControls(dev);
+  fakev4l2::ControlSetRecorder rec(dev.Calls());
+  const QString home = immtest::freshProgramFolder();
+  FakePlatform platform;
+  PlatformBundle bundle = platform.Bundle();
+  bundle.VideoCalls = &rec.Calls();
+  CreateWindows(bundle);
+  MainForm->resize(800, 600);
+  MainForm->show();
+
+  bool ran = false, closedWithIt = false;
+  QTimer::singleShot(0, MainForm, [&] {
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == CupMaster; }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(CupMaster));
+    ASSERT_TRUE(ClickThroughX(CupMaster->DeviceBtn));
+    ASSERT_TRUE(QTest::qWaitFor([] { return frmVideoQuality->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmVideoQuality));
+    EXPECT_EQ(frmVideoQuality->parentWidget(), CupMaster);
+    ASSERT_TRUE(frmVideoQuality->chkWhiteBalance->isChecked());
+    rec.Take();
+    ASSERT_TRUE(ClickThroughX(frmVideoQuality->chkWhiteBalance));
+    EXPECT_FALSE(frmVideoQuality->chkWhiteBalance->isChecked());
+    EXPECT_EQ(rec.Take(), (Sets{{V4L2_CID_AUTO_WHITE_BALANCE, 0},
+                                {V4L2_CID_WHITE_BALANCE_TEMPERATURE, 4600}}));
+    ASSERT_TRUE(ClickThroughX(frmVideoQuality->FlipVert));
+    EXPECT_TRUE(CupMaster->Video->VideoProcessing_FlipVertical());
+    ran = true;
+    CupMaster->reject();
+    closedWithIt = !frmVideoQuality->isVisible();
   });
-  EXPECT_EQ(immtest::readFileOrFail(QDir(cam.folder).filePath("Config/Capture.stp")).left(1),
-            QByteArray(1, '\1'));
+  QTimer::singleShot(20000, MainForm, [] {
+    if (CupMaster->isVisible())
+      CupMaster->reject();
+  });
+  MainForm->VideoButtonClick();
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(closedWithIt) << "the settings window outlived the capture window";
+  EXPECT_EQ(immtest::readFileOrFail(QDir(home).filePath("Config/Capture.stp")).left(2),
+            QByteArray("\1\0", 2));
+  DestroyWindows();
 }
 
 // The same window owned by another window is blocked by the modal one: the

@@ -1,6 +1,7 @@
 #include <QComboBox>
 
 #include "Cupture.h"
+#include "KorvaneCameraControl.h"
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -68,7 +69,8 @@ TEST_F(MainWindowTest, NoDeviceIsOpenedAndWindowsGoInReverseOrder) {
 
   QStringList gone;
   const QList<QObject *> windows = {MainForm, MensurRezForm, MastForm, MstDialog, KalibWin, KalkMastDialog,
-                                    AboutMensur, PrePrint, LoadImageForm, CupMaster, CalibrStatForm};
+                                    AboutMensur, PrePrint, LoadImageForm, CupMaster, frmVideoQuality,
+                                    CalibrStatForm};
   QStringList created;
   for (QObject *w : windows) {
     created << w->objectName();
