@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QConicalGradient>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLinearGradient>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 TfrmVideoQuality *frmVideoQuality = nullptr;
@@ -20,7 +22,7 @@ TfrmVideoQuality *frmVideoQuality = nullptr;
 namespace {
 
 constexpr int kRowHeight = 38;
-constexpr int kPanelWidth = 605;
+constexpr int kPanelWidth = 609;
 
 // The 32 x 32 pictures beside the rows, drawn so that no image file is needed.
 QPixmap RowIcon(const QString &which) {
@@ -115,14 +117,15 @@ TfrmVideoQuality::TfrmVideoQuality(QWidget *owner, CameraSettingsTarget *target,
   setFixedSize(613, 457);
   setModal(false);
 
+  PlaceColumns();
   pnlUpper = new QFrame(this);
   pnlUpper->setObjectName(QStringLiteral("pnlUpper"));
   pnlUpper->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  pnlUpper->setGeometry(4, 4, kPanelWidth, 3 * kRowHeight + 8);
+  pnlUpper->setGeometry(2, 4, kPanelWidth, 3 * kRowHeight + 8);
   pnlLower = new QFrame(this);
   pnlLower->setObjectName(QStringLiteral("pnlLower"));
   pnlLower->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  pnlLower->setGeometry(4, 4 + 3 * kRowHeight + 8 + 6, kPanelWidth, 7 * kRowHeight + 8);
+  pnlLower->setGeometry(2, 4 + 3 * kRowHeight + 8 + 6, kPanelWidth, 7 * kRowHeight + 8);
 
   const SettingRow exposure = MakeRow(pnlUpper, 0, "Exposure", QStringLiteral("Экспозиция"));
   const SettingRow gain = MakeRow(pnlUpper, 1, "Gain", QStringLiteral("Усиление"));
@@ -167,28 +170,51 @@ TfrmVideoQuality::TfrmVideoQuality(QWidget *owner, CameraSettingsTarget *target,
   FormCreate();
 }
 
+// The window's size is fixed; the columns follow the font in use, so that no
+// text is cut. With the usual fonts the bar keeps its 300 pixels; a larger
+// font takes what it needs from the bar.
+void TfrmVideoQuality::PlaceColumns() {
+  const QFontMetrics fm(font());
+  int labelWidth = 0;
+  for (const char *t : {"Экспозиция", "Усиление", "Гамма", "Яркость", "Контраст", "Тон",
+                        "Насыщенность", "Четкость", "Баланс белого", "Фокус"})
+    labelWidth = std::max(labelWidth, fm.horizontalAdvance(QString::fromUtf8(t)));
+  Columns c;
+  c.labelWidth = labelWidth + 2;
+  c.buttonWidth = std::max(c.buttonWidth, QPushButton(QStringLiteral("По умолчанию")).sizeHint().width());
+  c.checkWidth = std::max(c.checkWidth, QCheckBox(QStringLiteral("Авто")).sizeHint().width());
+  const int gaps = 1 + 3 + 3 + 1;  // icon-bar, bar-button, button-box, right edge
+  c.barWidth = std::min(300, kPanelWidth - (c.label + c.labelWidth + 32 + c.buttonWidth + c.checkWidth + gaps));
+  c.icon = c.label + c.labelWidth;
+  c.bar = c.icon + 32 + 1;
+  c.button = c.bar + c.barWidth + 3;
+  c.check = c.button + c.buttonWidth + 3;
+  columns_ = c;
+}
+
 TfrmVideoQuality::SettingRow TfrmVideoQuality::MakeRow(QFrame *panel, int index, const char *name,
                                                        const QString &label) {
   const int y = 4 + index * kRowHeight;
   const QString n = QLatin1String(name);
   auto *text = new QLabel(label, panel);
   text->setObjectName("lbl" + n);
-  text->setGeometry(6, y + 10, 96, 18);
+  const Columns &c = columns_;
+  text->setGeometry(c.label, y + 10, c.labelWidth, 18);
   auto *icon = new QLabel(panel);
   icon->setObjectName("img" + n);
-  icon->setGeometry(100, y + 3, 32, 32);
+  icon->setGeometry(c.icon, y + 3, 32, 32);
   icon->setPixmap(RowIcon(n));
   SettingRow row;
   row.TrackBar = new QSlider(Qt::Horizontal, panel);
   row.TrackBar->setObjectName("tbr" + n);
-  row.TrackBar->setGeometry(136, y + 1, 300, 36);
+  row.TrackBar->setGeometry(c.bar, y + 1, c.barWidth, 36);
   row.TrackBar->setTickPosition(QSlider::TicksBothSides);
   row.DefaultButton = new QPushButton(QStringLiteral("По умолчанию"), panel);
   row.DefaultButton->setObjectName("btn" + n);
-  row.DefaultButton->setGeometry(440, y + 6, 110, 26);
+  row.DefaultButton->setGeometry(c.button, y + 6, c.buttonWidth, 26);
   row.AutoBox = new QCheckBox(QStringLiteral("Авто"), panel);
   row.AutoBox->setObjectName("chk" + n);
-  row.AutoBox->setGeometry(554, y + 9, 50, 20);
+  row.AutoBox->setGeometry(c.check, y + 9, c.checkWidth, 20);
   return row;
 }
 

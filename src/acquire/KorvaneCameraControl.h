@@ -62,10 +62,16 @@ protected:
 
 private:
   SettingRow MakeRow(QFrame *panel, int index, const char *name, const QString &label);
+  void PlaceColumns();
   void Wire();
   void ApplyRowState(const SettingRow &row, int tag, const RowState &state);
   void Save();
 
+  // Left edges and widths of a row's parts within its panel.
+  struct Columns {
+    int label = 4, labelWidth = 96, icon = 100, bar = 133, barWidth = 300;
+    int button = 436, buttonWidth = 110, check = 549, checkWidth = 55;
+  } columns_;
   CameraSettingsTarget *target_;
   bool writeFailureTold_ = false;
 };

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "CameraSettingsLayout.h"
 #include "FakeV4l2Controls.h"
 #include "FakeV4l2Device.h"
 #include "KorvaneCameraControl.h"
@@ -86,6 +87,8 @@ TEST(CameraSettingsWindow, RowsShowTheCameraAndFillingThemSendsNothing) {
   EXPECT_EQ(w.size(), QSize(613, 457));
   EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(w.isModal());
+  ExpectRowsFitTheirTexts(w);
+  EXPECT_EQ(w.tbrBrightness->width(), 300);
 
   const struct {
     const char *what;

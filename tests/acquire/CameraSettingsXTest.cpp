@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "CameraSettingsLayout.h"
 #include "FakeV4l2Controls.h"
 #include "FakeV4l2Device.h"
 #include "KorvaneCameraControl.h"
@@ -98,6 +99,8 @@ TEST(CameraSettingsUnderX, OpenedFromTheModalCaptureWindowItTakesTheUsersClicks)
     ASSERT_TRUE(QTest::qWaitFor([] { return frmVideoQuality->isVisible(); }, 5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frmVideoQuality));
     EXPECT_EQ(frmVideoQuality->parentWidget(), CupMaster);
+    // The fonts of a real X session, not the offscreen ones.
+    ExpectRowsFitTheirTexts(*frmVideoQuality);
     ASSERT_TRUE(frmVideoQuality->chkWhiteBalance->isChecked());
     rec.Take();
     ASSERT_TRUE(ClickThroughX(frmVideoQuality->chkWhiteBalance));
