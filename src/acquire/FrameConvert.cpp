@@ -5,6 +5,9 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -59,13 +62,16 @@ inline uint32_t Clamp8(int32_t v) {
 
 }  // namespace
 
-void ConvertYuyvToRgb32(const uint8_t *src, size_t srcStride, int width, int height, YuvDescription yuv,
-                        uint8_t *dst, size_t dstStride) {
+namespace {
+
+void ConvertYuyvRowsScalar(const uint8_t *src, size_t srcStride, int width, int height, YuvDescription yuv,
+                           uint8_t *dst, size_t dstStride, int firstPair) {
   const YuvTables &t = Tables(yuv);
   for (int row = 0; row < height; ++row) {
     const uint8_t *s = src + size_t(row) * srcStride;
     uint32_t *d = reinterpret_cast<uint32_t *>(dst + size_t(row) * dstStride);
-    for (int x = 0; x + 1 < width; x += 2, s += 4) {
+    s += 4 * size_t(firstPair);
+    for (int x = 2 * firstPair; x + 1 < width; x += 2, s += 4) {
       const int32_t r = t.rCr[s[3]], g = t.gCb[s[1]] + t.gCr[s[3]], b = t.bCb[s[1]];
       const int32_t y0 = t.y[s[0]], y1 = t.y[s[2]];
       d[x] = 0xff000000u | Clamp8(y0 + r) << 16 | Clamp8(y0 + g) << 8 | Clamp8(y0 + b);
@@ -77,6 +83,55 @@ void ConvertYuyvToRgb32(const uint8_t *src, size_t srcStride, int width, int hei
                      Clamp8(y0 + t.gCb[s[1]] + t.gCr[s[3]]) << 8 | Clamp8(y0 + t.bCb[s[1]]);
     }
   }
+}
+
+#if defined(__SSE2__)
+// Eight pixels at a time in 16-bit lanes: each term in eighths of a level
+// (mulhi of the value times 64 by the coefficient times 8192).
+void ConvertYuyvRowsSse2(const uint8_t *src, size_t srcStride, int width, int height, YuvDescription d,
+                         uint8_t *dst, size_t dstStride) {
+  const double kr = d.bt709 ? 0.2126 : 0.299, kb = d.bt709 ? 0.0722 : 0.114, kg = 1 - kr - kb;
+  const double ys = d.fullRange ? 1.0 : 255.0 / 219.0, cs = d.fullRange ? 1.0 : 255.0 / 224.0;
+  auto coef = [](double c) { return _mm_set1_epi16(int16_t(std::lround(c * 8192.0))); };
+  const __m128i cy = coef(ys), crv = coef(2 * (1 - kr) * cs), cbu = coef(2 * (1 - kb) * cs);
+  const __m128i cgu = coef(2 * (1 - kb) * kb / kg * cs), cgv = coef(2 * (1 - kr) * kr / kg * cs);
+  const __m128i yoff = _mm_set1_epi16(d.fullRange ? 0 : 16), c128 = _mm_set1_epi16(128);
+  const __m128i lowBytes = _mm_set1_epi16(0x00ff), round = _mm_set1_epi16(4), opaque = _mm_set1_epi8(char(0xff));
+  const int blocks = width / 8;
+  for (int row = 0; row < height; ++row) {
+    const uint8_t *s = src + size_t(row) * srcStride;
+    uint8_t *o = dst + size_t(row) * dstStride;
+    for (int i = 0; i < blocks; ++i, s += 16, o += 32) {
+      const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+      const __m128i y = _mm_slli_epi16(_mm_sub_epi16(_mm_and_si128(in, lowBytes), yoff), 6);
+      const __m128i uv = _mm_slli_epi16(_mm_sub_epi16(_mm_srli_epi16(in, 8), c128), 6);
+      const __m128i u = _mm_shufflehi_epi16(_mm_shufflelo_epi16(uv, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
+      const __m128i v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(uv, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+      const __m128i yy = _mm_add_epi16(_mm_mulhi_epi16(y, cy), round);
+      const __m128i r = _mm_srai_epi16(_mm_add_epi16(yy, _mm_mulhi_epi16(v, crv)), 3);
+      const __m128i g = _mm_srai_epi16(
+          _mm_sub_epi16(_mm_sub_epi16(yy, _mm_mulhi_epi16(u, cgu)), _mm_mulhi_epi16(v, cgv)), 3);
+      const __m128i b = _mm_srai_epi16(_mm_add_epi16(yy, _mm_mulhi_epi16(u, cbu)), 3);
+      const __m128i b8 = _mm_packus_epi16(b, b), g8 = _mm_packus_epi16(g, g), r8 = _mm_packus_epi16(r, r);
+      const __m128i bg = _mm_unpacklo_epi8(b8, g8), ra = _mm_unpacklo_epi8(r8, opaque);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi16(bg, ra));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 16), _mm_unpackhi_epi16(bg, ra));
+    }
+  }
+  if (blocks * 8 < width)
+    ConvertYuyvRowsScalar(src, srcStride, width, height, d, dst, dstStride, blocks * 4);
+}
+#endif
+
+}  // namespace
+
+void ConvertYuyvToRgb32(const uint8_t *src, size_t srcStride, int width, int height, YuvDescription yuv,
+                        uint8_t *dst, size_t dstStride) {
+#if defined(__SSE2__)
+  ConvertYuyvRowsSse2(src, srcStride, width, height, yuv, dst, dstStride);
+#else
+  ConvertYuyvRowsScalar(src, srcStride, width, height, yuv, dst, dstStride, 0);
+#endif
 }
 
 bool JpegIsWhole(const uint8_t *data, size_t size) {
@@ -221,7 +276,7 @@ bool FrameConverter::Convert(const uint8_t *data, size_t bytesused, QImage &out,
       return Fail(why, QStringLiteral("JPEG of another size"));
     Prepare(out, w, h, QImage::Format_RGB32);
     if (tjDecompress2(tj_, data, static_cast<unsigned long>(bytesused), out.bits(), w, int(out.bytesPerLine()),
-                      h, TJPF_BGRX, 0) != 0) {
+                      h, TJPF_BGRX, TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT) != 0) {
       // Extraneous bytes between markers are common with webcams and harm
       // nothing; any other warning means damaged picture data.
       const QString text = QString::fromUtf8(tjGetErrorStr2(tj_));

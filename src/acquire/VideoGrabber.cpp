@@ -4,6 +4,8 @@
 #include <QMutexLocker>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <time.h>
 #include <linux/videodev2.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
@@ -560,6 +562,7 @@ void VideoGrabber::StopPreview() {
   if (thread_.joinable()) {
     uint64_t one = 1;
     (void)!::write(wakeFd_, &one, sizeof one);
+    finishedThreadCpu_ = CaptureThreadCpuSeconds();
     thread_.join();
   }
   ::close(wakeFd_);
@@ -674,6 +677,16 @@ QImage VideoGrabber::LatestFrame() {
   QMutexLocker l(&slotMutex_);
   notified_ = false;
   return latest_;
+}
+
+double VideoGrabber::CaptureThreadCpuSeconds() const {
+  double total = finishedThreadCpu_;
+  clockid_t clock;
+  timespec ts;
+  if (streaming_ && thread_.joinable() && pthread_getcpuclockid(const_cast<std::thread &>(thread_).native_handle(), &clock) == 0 &&
+      clock_gettime(clock, &ts) == 0)
+    total += ts.tv_sec + ts.tv_nsec * 1e-9;
+  return total;
 }
 
 VideoGrabber::Stats VideoGrabber::FrameStats() const {

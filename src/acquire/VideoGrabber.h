@@ -113,6 +113,8 @@ class VideoGrabber : public QObject {
     uint64_t dequeued = 0, converted = 0, dropped = 0, dqbufErrors = 0;
   };
   Stats FrameStats() const;
+  // CPU time the capture threads have used so far (for measuring).
+  double CaptureThreadCpuSeconds() const;
 
   // ---- direct device access, for the device dialogs and camera settings
   // The open device's descriptor, or -1.
@@ -237,6 +239,7 @@ class VideoGrabber : public QObject {
   bool lost_ = false;
   int wakeFd_ = -1;
   std::thread thread_;
+  double finishedThreadCpu_ = 0;
   QString storagePath_;
 
   // Shared with the capture thread.

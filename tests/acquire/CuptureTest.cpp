@@ -416,10 +416,12 @@ TEST_F(CuptureTest, DeviceDialogOffersEveryControlAndDisablesBrokenOnes) {
   CupMaster->MenuDevSetupClick();
   ASSERT_TRUE(*answer);
   for (const auto &c : dev.node(0).controls) {
-    if (c.q.id == V4L2_CID_GAMMA)
+    if (c.q.id == V4L2_CID_GAMMA) {
       EXPECT_EQ(c.value, 110);
-    if (c.q.id == V4L2_CID_AUTO_WHITE_BALANCE)
+    }
+    if (c.q.id == V4L2_CID_AUTO_WHITE_BALANCE) {
       EXPECT_EQ(c.value, 0);
+    }
   }
 }
 

@@ -66,17 +66,23 @@ TEST(YuyvConverter, KnownColoursInEachRangeAndMatrix) {
       {"709 full red", V4L2_COLORSPACE_REC709, V4L2_QUANTIZATION_FULL_RANGE, 54, 99, 255, qRgb(255, 0, 0)},
       {"601 limited mid grey", V4L2_COLORSPACE_SMPTE170M, 0, 126, 128, 128, qRgb(128, 128, 128)},
   };
+  // 18 pixels: 16 through the wide path, the last pair through the plain one.
+  constexpr int kWidth = 18;
   for (const Case &c : cases) {
-    const v4l2_pix_format fmt = Pix(V4L2_PIX_FMT_YUYV, 2, 1, c.colorspace, c.quant);
-    const uint8_t frame[4] = {c.y, c.cb, c.y, c.cr};
+    const v4l2_pix_format fmt = Pix(V4L2_PIX_FMT_YUYV, kWidth, 1, c.colorspace, c.quant);
+    std::vector<uint8_t> frame;
+    for (int i = 0; i < kWidth / 2; ++i)
+      frame.insert(frame.end(), {c.y, c.cb, c.y, c.cr});
     FrameConverter conv(V4l2Calls{}, -1, fmt, false);
     QImage out;
-    ASSERT_TRUE(conv.Convert(frame, 4, out)) << c.what;
-    const QRgb got = out.pixel(0, 0);
-    EXPECT_LE(std::abs(qRed(got) - qRed(c.rgb)), 2) << c.what;
-    EXPECT_LE(std::abs(qGreen(got) - qGreen(c.rgb)), 2) << c.what;
-    EXPECT_LE(std::abs(qBlue(got) - qBlue(c.rgb)), 2) << c.what;
-    EXPECT_EQ(out.pixel(1, 0), got) << c.what;
+    ASSERT_TRUE(conv.Convert(frame.data(), frame.size(), out)) << c.what;
+    for (int x = 0; x < kWidth; ++x) {
+      const QRgb got = out.pixel(x, 0);
+      EXPECT_LE(std::abs(qRed(got) - qRed(c.rgb)), 2) << c.what << " x " << x;
+      EXPECT_LE(std::abs(qGreen(got) - qGreen(c.rgb)), 2) << c.what << " x " << x;
+      EXPECT_LE(std::abs(qBlue(got) - qBlue(c.rgb)), 2) << c.what << " x " << x;
+      EXPECT_EQ(qAlpha(got), 255);
+    }
   }
 }
 
