@@ -1,9 +1,30 @@
 #include "SaneLibrary.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
+#include <mutex>
+
+#include "ScanOptions.h"
 
 namespace {
+
+// Backends end their reader threads with an asynchronous cancel, and some
+// close the reader's pipe first, so the reader dies inside strerror() for its
+// failed write, that is inside gettext. If gettext was loading a catalogue or
+// adding a translation to its cache just then, its lock stays taken for good
+// and the next error text or setlocale() anywhere in the program blocks the
+// thread for ever. With every error text and the scanner catalogue already
+// looked up here, before any backend thread exists, the reader only ever finds
+// cached entries and takes no lock for writing.
+void WarmUpMessageCatalogues() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int e = 0; e < 134; ++e) (void)std::strerror(e);
+    (void)TranslateSane("Scan mode");  // also makes the Russian locale object now
+  });
+}
 
 template <class F>
 bool Resolve(void *handle, const char *name, F &target, QString *why) {
@@ -43,6 +64,7 @@ std::unique_ptr<SaneLibrary> SaneLibrary::Load(const QString &path, QString *why
                    Resolve(handle, "sane_set_io_mode", lib->set_io_mode, why) &&
                    Resolve(handle, "sane_strstatus", lib->strstatus, why);
   if (!all) return nullptr;  // the destructor closes the handle
+  WarmUpMessageCatalogues();
   SANE_Int version = 0;
   const SANE_Status st = lib->init(&version, nullptr);
   if (st != SANE_STATUS_GOOD) {

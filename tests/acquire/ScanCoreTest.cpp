@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QtTest/QTest>
 #include <clocale>
+#include <locale.h>
 #include <QThread>
 #include <atomic>
 #include <cstring>
@@ -376,10 +377,14 @@ TEST_F(TestBackend, ACancelDuringASlowScanEndsItWithNothing) {
 
 TEST_F(TestBackend, OptionTitlesAreRussianWhateverTheLocale) {
   // The program may run under any language; the titles still come in Russian.
-  const std::string old = setlocale(LC_ALL, nullptr);
-  setlocale(LC_ALL, "C");
+  // The C locale is set for this thread only: setlocale() is not safe while
+  // the backends' threads of the earlier cases may have left gettext's locks.
+  const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+  ASSERT_NE(c, locale_t(nullptr));
+  const locale_t old = uselocale(c);
   model->Reload();
-  setlocale(LC_ALL, old.c_str());
+  uselocale(old);
+  freelocale(c);
   const ScanOption *mode = model->Find("mode");
   const ScanOption *resolution = model->Find("resolution");
   ASSERT_TRUE(mode && resolution);
