@@ -59,8 +59,10 @@ TScanSourceDialog::TScanSourceDialog(const QList<ScanDeviceInfo> &devices, const
   DeviceList = new QListWidget(this);
   DeviceList->setObjectName(QStringLiteral("DeviceList"));
   DeviceList->setMinimumSize(420, 160);
+  lay->addWidget(DeviceList, 1);
   for (const ScanDeviceInfo &d : devices) {
-    auto *item = new QListWidgetItem(ScanDeviceTitle(d), DeviceList);
+    // With its device name: two scanners of one model are otherwise alike.
+    auto *item = new QListWidgetItem(ScanDeviceTitle(d) + QStringLiteral(" — ") + QString::fromUtf8(d.name), DeviceList);
     item->setToolTip(QString::fromUtf8(d.name));
   }
   int row = 0;

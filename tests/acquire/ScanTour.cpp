@@ -1,6 +1,7 @@
 // Renders the scanner's windows over SANE's test backend to PNG files: the
 // device dialog (plain and with «Дополнительно»), the dialog after a preview
-// with a dragged area, and the progress window of a slow scan. Run under
+// with a dragged area, «Настройка TWAIN», the busy window of a device search
+// and the progress window of a slow scan. Run under
 // xvfb-run -s '-screen 0 1600x1000x24'; not run by ctest.
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include "ScanDeviceDialog.h"
 #include "ScanPreview.h"
 #include "ScanProgress.h"
+#include "ScanSource.h"
 
 namespace {
 
@@ -67,6 +69,21 @@ int main(int argc, char **argv) {
     QTest::mouseMove(dialog.Preview, at(0.5, 0.4));
     QTest::mouseRelease(dialog.Preview, Qt::LeftButton, {}, at(0.7, 0.55));
     Save(&dialog, folder, "scan_preview.png");
+  }
+  {
+    // «Настройка TWAIN» with the backend's two devices, and the busy window of a search.
+    auto lib = SaneLibrary::Load(QString::fromLatin1(SaneLibrary::DefaultName));
+    if (!lib) return 1;
+    QList<ScanDeviceInfo> devices;
+    ListScanDevices(*lib, devices);
+    TScanSourceDialog source(devices, "test:1");
+    source.show();
+    QTest::qWaitForWindowExposed(&source);
+    std::printf("source dialog %dx%d\n", source.width(), source.height());
+    Save(&source, folder, "scan_source.png");
+    TScanSearchDialog search;
+    search.show();
+    Save(&search, folder, "scan_search.png");
   }
   sanetest::WriteTestConf({QStringLiteral("mode Color"), QStringLiteral("read-limit true"),
                            QStringLiteral("read-limit-size 4096"), QStringLiteral("read-delay true"),

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QLayout>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -190,8 +191,11 @@ TEST_F(ScanFlowTest, TheChosenScannerIsRememberedInScanCfg) {
   {
     auto answered = immtest::answerModal<TScanSourceDialog>([](TScanSourceDialog *d) {
       EXPECT_EQ(d->windowTitle(), QStringLiteral("Настройка TWAIN"));
+      // Laid out in the window, below its caption, not lying over it.
+      EXPECT_GE(d->layout()->indexOf(d->DeviceList), 0);
+      EXPECT_GE(d->height(), d->DeviceList->minimumHeight() + d->OkButton->height());
       ASSERT_EQ(d->DeviceList->count(), 2);
-      EXPECT_EQ(d->DeviceList->item(0)->text(), QStringLiteral("Noname frontend-tester (virtual device)"));
+      EXPECT_EQ(d->DeviceList->item(0)->text(), QStringLiteral("Noname frontend-tester (virtual device) — test:0"));
       d->DeviceList->setCurrentRow(1);
       d->OkButton->click();
     });
