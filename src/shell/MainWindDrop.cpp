@@ -82,8 +82,18 @@ void TMainForm::OpenCommandLineFiles(const QStringList &files) {
   if (!unreadable.isEmpty()) {
     QStringList shown;
     for (const QString &f : unreadable) shown << QDir::toNativeSeparators(f);
-    QMessageBox::warning(this, QStringLiteral("Vizorta Mensur"),
-                         QStringLiteral("Эти файлы не удалось прочитать, они пропущены:\n\n") +
-                             shown.join(QLatin1Char('\n')));
+    // A whole folder given with * can leave hundreds: the box lists the
+    // first ones and keeps the rest under «Показать подробности», so that it
+    // and its button stay on the screen.
+    constexpr int kListed = 15;
+    QString text = QStringLiteral("Эти файлы не удалось прочитать, они пропущены:\n\n") +
+                   shown.mid(0, kListed).join(QLatin1Char('\n'));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vizorta Mensur"), QString(), QMessageBox::Ok, this);
+    if (shown.size() > kListed) {
+      text += QStringLiteral("\n… и еще %1").arg(shown.size() - kListed);
+      box.setDetailedText(shown.join(QLatin1Char('\n')));
+    }
+    box.setText(text);
+    box.exec();
   }
 }

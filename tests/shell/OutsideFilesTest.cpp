@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -98,6 +99,30 @@ TEST_F(OutsideFilesTest, CommandLineFilesOpenAsFromTheDialogAndAMissingOneIsTold
   QList<int> values;
   for (const auto &args : progress) values << args.at(0).toInt();
   EXPECT_EQ(values, (QList<int>{0, 33, 66, 100}));
+}
+
+// `ImMensur *` in a folder of other files: the message stays on the screen,
+// with every name under its details.
+TEST_F(OutsideFilesTest, ManyUnreadableCommandLineFilesKeepTheMessageOnTheScreen) {
+  createWindow();
+  QStringList missing;
+  for (int i = 0; i < 100; ++i) missing << home + QStringLiteral("нет-%1.jpg").arg(i);
+  QString text, details;
+  int height = 0;
+  auto box = immtest::answerModal<QMessageBox>([&](QMessageBox *b) {
+    text = b->text();
+    details = b->detailedText();
+    height = b->frameGeometry().height();
+    b->button(QMessageBox::Ok)->click();
+  });
+  MainForm->OpenCommandLineFiles(missing);
+  ASSERT_TRUE(*box);
+  EXPECT_LE(height, MainForm->screen()->availableGeometry().height());
+  EXPECT_TRUE(text.contains(missing[0] + '\n') && text.contains(missing[14] + '\n')) << text.toStdString();
+  EXPECT_FALSE(text.contains(missing[15])) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QStringLiteral("… и еще 85"))) << text.toStdString();
+  EXPECT_EQ(details, missing.join('\n'));
+  EXPECT_TRUE(MainForm->ImagePaths.isEmpty());
 }
 
 TEST_F(OutsideFilesTest, ThreeFilesAndAFolderDroppedOnEachTarget) {
