@@ -21,6 +21,8 @@
 #include "MainWind.h"
 #include "MSTDLG.h"
 #include "KalkDlg.h"
+#include <QMessageBox>
+#include <QPushButton>
 #include <QComboBox>
 #include "MastabDialog.h"
 #include "MensurStart.h"
@@ -212,6 +214,18 @@ int main(int argc, char **argv) {
     MainForm->PageControl1->setCurrentIndex(1);
     shot("15-album-unreadable");
   }
+  // The scale editor asked to apply a name with «×»: the question naming it.
+  MstDialog->ShowEntry(MainForm->MastBase.GetEntry(0));
+  MstDialog->EditName->setText(QStringLiteral("Объектив 40×"));
+  MstDialog->show();
+  QTimer::singleShot(300, [&] {
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      box->grab().save(out + "/16-scale-name-question.png");
+      box->button(QMessageBox::No)->click();
+    }
+  });
+  MstDialog->Button1->click();
+  MstDialog->hide();
   {
     TKalkMastDialog kalk(MainForm);
     kalk.ComboRaz->setCurrentIndex(0);  // "пикс"
