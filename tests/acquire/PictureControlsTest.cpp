@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include <linux/videodev2.h>
 
 #include <utility>
@@ -247,6 +249,23 @@ TEST(DeviceMirrors, HardwareFlipSetAtOpenAndPutBackAtClose) {
   open.TakeSets();
   m.DeviceClosing(c);
   EXPECT_EQ(open.TakeSets(), (Sets{{V4L2_CID_HFLIP, 0}, {V4L2_CID_VFLIP, 0}}));
+
+  // A flip the driver refuses to set: the frames are mirrored in software,
+  // and nothing is put back at close.
+  {
+    Device refusing;
+    const int n = fakev4l2::AddAnalogGrabberWithFlips(refusing);
+    OpenNode grabber(refusing, n);
+    V4l2Mirrors r;
+    r.Set(true, true, nullptr);
+    refusing.FailNext(VIDIOC_S_CTRL, EBUSY);
+    r.DeviceOpened(grabber.Controls());
+    EXPECT_TRUE(r.SoftwareVertical());
+    EXPECT_EQ(grabber.Find(V4L2_CID_VFLIP).value, 0);
+    grabber.TakeSets();
+    r.DeviceClosing(grabber.Controls());
+    EXPECT_EQ(grabber.TakeSets(), Sets{});
+  }
 
   Device usb;
   OpenNode camera(usb, fakev4l2::AddUsbCameraWithControls(usb));
