@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Debian package: cpack -G DEB from the build tree, then what dpkg sees in
 # it: the program, the desktop files, and the libraries it needs declared.
-#   check_deb.sh <build dir> <scratch dir>
+#   check_deb.sh <build dir> <scratch dir> <version>
 set -eu
 build=$1
 scratch=$2
@@ -23,4 +23,12 @@ for f in ./usr/bin/ImMensur ./usr/share/applications/ru.korvane.ImMensur.desktop
          ./usr/share/icons/hicolor/48x48/apps/ru.korvane.ImMensur.png; do
   grep -q " $f\$" "$scratch/contents" || fail "$f is not in the package"
 done
+# The program as the package installs it: stripped, it still carries the
+# version the about box shows, and it starts.
+dpkg-deb -x "$deb" "$scratch/root"
+program=$scratch/root/usr/bin/ImMensur
+if readelf -S "$program" | grep -q '\.debug_info'; then fail "the packaged program keeps its debug information"; fi
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C "$program" --version) \
+  || fail "the packaged program does not answer --version"
+[ "$version" = "Vizorta Mensur $3" ] || fail "the packaged program's version is '$version'"
 echo "package checked: $deb"
