@@ -53,7 +53,7 @@ int main(int argc, char **argv) {
   TCupMaster w(nullptr, dev.Calls());
   w.ConfigPath = home.filePath(QStringLiteral("Capture.cfg"));
   w.FileTemplate = home.filePath(QStringLiteral("Image/Кадр.jpg"));
-  w.resize(1400, 900);
+  w.resize(1000, 675);
   w.show();
   Shot(&w, "capture_usb_100");
   w.CheckBox->setChecked(true);

@@ -2,6 +2,7 @@
 // the whole capture flow into the working list, "Capture.cfg", the lists,
 // the mark and crop strips, the dialogs, failures.
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -275,6 +276,36 @@ TEST_F(CuptureTest, MarkAndCropStripsArePaintedOverThePlainFrame) {
   ASSERT_TRUE(imagelib::LoadImageFile(MainForm->ImagePaths[0], file));
   EXPECT_EQ(file.size(), QSize(187, 139));  // (768 - 18) x 0.25, (576 - 18) x 0.25
   EXPECT_LE(Distance(file.pixel(0, 0), qRgb(128, 128, 128)), 3) << "no strip in the saved frame";
+}
+
+// The swatch's colour dialog gives the swatch and both bars the colour
+// chosen; the mark is painted in it. Cancelling changes nothing.
+TEST_F(CuptureTest, MarkColourComesFromTheColourDialog) {
+  dev.AddUsbCamera();
+  QImage grey(640, 480, QImage::Format_RGB32);
+  grey.fill(qRgb(128, 128, 128));
+  dev.SetPicture(grey);
+  createWindows();
+  openCapture();
+  CupMaster->CheckBox->setChecked(true);
+  CupMaster->CheckBoxClick();
+  auto chosen = immtest::answerModal<QColorDialog>([](QColorDialog *d) {
+    d->setCurrentColor(QColor(0, 200, 0));
+    d->accept();
+  });
+  QTest::mousePress(CupMaster->ShapeColor, Qt::LeftButton);
+  ASSERT_TRUE(*chosen);
+  EXPECT_EQ(CupMaster->ShapeColor->BrushColor, QColor(0, 200, 0));
+  EXPECT_EQ(CupMaster->Shape->BrushColor, QColor(0, 200, 0));
+  EXPECT_EQ(CupMaster->Shape1->PenColor, QColor(0, 200, 0));
+  EXPECT_EQ(CupMaster->VideoGrabber1->grab().toImage().pixel(319, 220), qRgb(0, 200, 0)) << "vertical bar";
+  auto cancelled = immtest::answerModal<QColorDialog>([](QColorDialog *d) {
+    d->setCurrentColor(QColor(0, 0, 200));
+    d->reject();
+  });
+  QTest::mousePress(CupMaster->ShapeColor, Qt::LeftButton);
+  ASSERT_TRUE(*cancelled);
+  EXPECT_EQ(CupMaster->Shape->BrushColor, QColor(0, 200, 0));
 }
 
 // The template chosen with the file button and the counter are kept across
