@@ -172,9 +172,13 @@ size_t MinimumFrameBytes(const v4l2_pix_format &fmt) {
 
 void DisableLibV4lProcessing() {
   // libv4lconvert reads these when it is created: no software controls, and
-  // no flags from its device list.
-  ::setenv("LIBV4LCONTROL_CONTROLS", "0", 1);
-  ::setenv("LIBV4LCONTROL_FLAGS", "0", 1);
+  // no flags from its device list. Set only when not yet so, since changing
+  // the environment races with readers on other threads.
+  for (const char *name : {"LIBV4LCONTROL_CONTROLS", "LIBV4LCONTROL_FLAGS"}) {
+    const char *now = std::getenv(name);
+    if (!now || std::strcmp(now, "0") != 0)
+      ::setenv(name, "0", 1);
+  }
 }
 
 // ----------------------------------------------------------------- libv4lconvert

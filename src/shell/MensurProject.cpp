@@ -11,6 +11,7 @@
 
 #include "Artwork.h"
 #include "CommandLine.h"
+#include "FrameConvert.h"
 #include "ImageLib.h"
 #include "MainWind.h"
 #include "MensurStart.h"
@@ -18,6 +19,8 @@
 #include "WindowOrder.h"
 
 int main(int argc, char **argv) {
+  // Before any thread exists: the video layer's settings of libv4lconvert.
+  DisableLibV4lProcessing();
   {
     // --help and --version answer on the terminal, before anything needs a
     // display.
