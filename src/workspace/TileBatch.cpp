@@ -14,6 +14,8 @@
 #include "Serviceunit.h"
 
 struct TileBatch::Shared {
+  // Read by every job at once: only through at(), since operator[] on a list
+  // that still shares its data with the caller's detaches, that is writes.
   QStringList paths;
   int tileW, tileH;
   QColor face;
@@ -32,7 +34,7 @@ struct TileBatch::Shared {
   // The full picture of the last file and its tile, made from it.
   void decodeLast(QImage &tile, QImage &pic, QString &error) {
     const int n = int(paths.size());
-    imagelib::LoadImageFile(paths[n - 1], pic, &error);
+    imagelib::LoadImageFile(paths.at(n - 1), pic, &error);
     tile = TileOfThumbnail(imagelib::ReducedToFit(pic, tileW, tileH), tileW, tileH, face);
   }
 
@@ -42,8 +44,8 @@ struct TileBatch::Shared {
     const bool last = ticket == 0;
     const int index = last ? n - 1 : ticket - 1;
     // The header is read before admission, off the GUI thread.
-    const qint64 bytes = last ? imagelib::DecodeBytes(paths[index])
-                              : imagelib::DecodeBytes(paths[index], QSize(tileW, tileH));
+    const qint64 bytes = last ? imagelib::DecodeBytes(paths.at(index))
+                              : imagelib::DecodeBytes(paths.at(index), QSize(tileW, tileH));
     {
       QMutexLocker l(&lock);
       while (owner && !(nextTicket == ticket && (inFlight == 0 || inFlight + bytes <= budget)))
@@ -61,7 +63,7 @@ struct TileBatch::Shared {
     QImage tile, pic;
     QString error;
     if (last) decodeLast(tile, pic, error);
-    else tile = TileOfThumbnail(imagelib::LoadImageThumbnail(paths[index], tileW, tileH), tileW, tileH, face);
+    else tile = TileOfThumbnail(imagelib::LoadImageThumbnail(paths.at(index), tileW, tileH), tileW, tileH, face);
     QMutexLocker l(&lock);
     inFlight -= bytes;
     admitted.wakeAll();
