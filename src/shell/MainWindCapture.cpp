@@ -1,4 +1,6 @@
 // The main window's side of video capture: opening the capture window.
+#include <QScreen>
+
 #include "Cupture.h"
 #include "MainWind.h"
 
@@ -8,6 +10,10 @@ void TMainForm::VideoButtonClick() {
   CupMaster->AddImage = [this](const QString &path, const QImage &picture) { AddImageFile(path, picture); };
   CupMaster->ConfigPath = CaptureConfigPath;
   CupMaster->FileTemplate = CaptureTemplate;
+  // Without a window manager a maximised window keeps its size: give it the
+  // screen in any case, as the main window does.
+  if (QScreen *screen = this->screen())
+    CupMaster->setGeometry(screen->availableGeometry());
   CupMaster->setWindowState(CupMaster->windowState() | Qt::WindowMaximized);
   CupMaster->exec();
   CaptureTemplate = CupMaster->FileTemplate;
