@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class SaneLibrary;
 
@@ -40,7 +42,14 @@ public:
 
 private:
   SaneDevice(SaneLibrary &lib, SANE_Handle h, QByteArray name) : lib_(lib), handle_(h), name_(std::move(name)) {}
+  void ReleasePipes();
   SaneLibrary &lib_;
   SANE_Handle handle_;
   QByteArray name_;
+  // Copies of the read ends of the pipes a scan's start opened, held until
+  // the backend has ended its reader (see Start).
+  std::mutex pipesLock_;
+  std::vector<int> heldPipes_;
+  // The threads the backend started with the scan (its readers).
+  std::vector<int> readers_;
 };
