@@ -9,46 +9,42 @@
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "SaneLibrary.h"
 
 namespace {
 
-// The descriptors of this process that are read ends of pipes.
-std::vector<int> PipeReadEnds() {
-  std::vector<int> fds;
-  DIR *dir = opendir("/proc/self/fd");
-  if (!dir) return fds;
-  const int own = dirfd(dir);
+// The numbers named in a folder of /proc/self (descriptors, threads), sorted.
+std::vector<int> NumberedEntries(const char *folder) {
+  std::vector<int> numbers;
+  DIR *dir = opendir(folder);
+  if (!dir) return numbers;
   while (const dirent *e = readdir(dir)) {
     char *end = nullptr;
-    const long fd = strtol(e->d_name, &end, 10);
-    if (end == e->d_name || *end || fd == own) continue;
-    struct stat st;
-    if (fstat(int(fd), &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
-    const int flags = fcntl(int(fd), F_GETFL);
-    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) fds.push_back(int(fd));
+    const long n = strtol(e->d_name, &end, 10);
+    if (end != e->d_name && !*end) numbers.push_back(int(n));
   }
   closedir(dir);
-  std::sort(fds.begin(), fds.end());
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+// The descriptors of this process that are read ends of pipes (the listing's
+// own descriptor is a folder, so it drops out).
+std::vector<int> PipeReadEnds() {
+  std::vector<int> fds;
+  for (int fd : NumberedEntries("/proc/self/fd")) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) fds.push_back(fd);
+  }
   return fds;
 }
 
-// The threads of this process.
-std::vector<int> ThreadIds() {
-  std::vector<int> ids;
-  DIR *dir = opendir("/proc/self/task");
-  if (!dir) return ids;
-  while (const dirent *e = readdir(dir)) {
-    char *end = nullptr;
-    const long id = strtol(e->d_name, &end, 10);
-    if (end != e->d_name && !*end) ids.push_back(int(id));
-  }
-  closedir(dir);
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
+std::vector<int> ThreadIds() { return NumberedEntries("/proc/self/task"); }
 
 // True when thread `tid` is gone or waits in a plain blocking system call
 // (a read or write of a pipe, a sleep, a poll), where ending it leaves no
@@ -62,10 +58,19 @@ bool AtASafePlace(int tid) {
   const int got = std::fscanf(f, "%ld", &nr);
   std::fclose(f);
   if (got != 1) return false;  // "running"
-  switch (nr) {
-  case 0: case 1: case 7: case 23: case 35: case 230: case 270: case 271: return true;
-  default: return false;
-  }
+  static const long kBlocking[] = {
+      SYS_read, SYS_write, SYS_ppoll, SYS_pselect6, SYS_clock_nanosleep,
+#ifdef SYS_poll
+      SYS_poll,
+#endif
+#ifdef SYS_select
+      SYS_select,
+#endif
+#ifdef SYS_nanosleep
+      SYS_nanosleep,
+#endif
+  };
+  return std::find(std::begin(kBlocking), std::end(kBlocking), nr) != std::end(kBlocking);
 }
 
 }  // namespace

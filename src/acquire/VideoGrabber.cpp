@@ -13,11 +13,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <map>
 
 #include "CuptureLogic.h"
 #include "FrameConvert.h"
+#include "SafeWrite.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ QString VideoGrabber::ErrorText(int err) {
     case ENOTTY:
       return QStringLiteral("Устройство не поддерживает эту настройку");
     default:
-      return QString::fromLocal8Bit(std::strerror(err));
+      return base::SystemErrorText(err);  // the shared Russian reasons
   }
 }
 
