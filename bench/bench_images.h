@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include "PngByRows.h"
+#include "support/PngByRows.h"
 
 inline QImage BenchPhoto(int w, int h, unsigned seed) {
   // Smooth shading, edges and sensor-like noise: what a microscope camera

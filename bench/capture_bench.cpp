@@ -26,12 +26,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Cupture.h"
-#include "FakeV4l2Device.h"
-#include "FrameConvert.h"
-#include "ImageLib.h"
-#include "VideoGrabber.h"
-#include "VideoView.h"
+#include "acquire/video/Cupture.h"
+#include "support/FakeV4l2Device.h"
+#include "acquire/video/FrameConvert.h"
+#include "imagelib/ImageLib.h"
+#include "acquire/video/VideoGrabber.h"
+#include "acquire/video/VideoView.h"
 #include "bench_images.h"
 
 using fakev4l2::Device;

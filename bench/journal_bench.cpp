@@ -9,8 +9,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include "MensurJournal.h"
-#include "MensurLog.h"
+#include "measure/MensurJournal.h"
+#include "measure/MensurLog.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <jpeglib.h>
 
-#include "ImageLib.h"
-#include "Serviceunit.h"
-#include "TileBatch.h"
+#include "imagelib/ImageLib.h"
+#include "workspace/Serviceunit.h"
+#include "workspace/TileBatch.h"
 #include "bench_images.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "ImageLib.h"
-#include "MainWind.h"
-#include "WindowOrder.h"
+#include "imagelib/ImageLib.h"
+#include "shell/MainWind.h"
+#include "shell/WindowOrder.h"
 #include "bench_images.h"
 
 namespace {

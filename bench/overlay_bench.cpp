@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "Mastmetods.h"
+#include "scales/Mastmetods.h"
 
 namespace {
 

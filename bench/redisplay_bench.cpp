@@ -9,7 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "ImageControl.h"
+#include "workspace/ImageControl.h"
 #include "bench_images.h"
 
 namespace {

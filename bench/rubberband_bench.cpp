@@ -12,7 +12,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "ImageControl.h"
+#include "workspace/ImageControl.h"
 #include "bench_images.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "ImageLib.h"
+#include "imagelib/ImageLib.h"
 #include "bench_images.h"
 
 namespace {

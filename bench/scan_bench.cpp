@@ -19,10 +19,10 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "ImageLib.h"
-#include "SaneLibrary.h"
-#include "ScanDevice.h"
-#include "ScanRun.h"
+#include "imagelib/ImageLib.h"
+#include "acquire/scan/SaneLibrary.h"
+#include "acquire/scan/ScanDevice.h"
+#include "acquire/scan/ScanRun.h"
 
 extern char **environ;
 

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "Mastmetods.h"
+#include "scales/Mastmetods.h"
 
 namespace {
 

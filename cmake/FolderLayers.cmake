@@ -1,8 +1,17 @@
-# imm_check_folder_layers(<dir>...)
-# The folders under src/ are layers: a library of one folder may use those of
-# another only if no path leads back. Collects the links between the project's
-# own targets in the given folders, turns them into links between folders and
-# stops the configuration on a cycle, naming it.
+# The folders under src/ are layers. Each folder names in its CMakeLists the
+# folders it may use:
+#   imm_folder_may_use(src/base src/imagelib)
+# imm_check_folder_layers(<dir>...) then collects the links between the
+# project's own targets in the given folders, turns them into links between
+# folders and stops the configuration on a link outside the user's list or on
+# a cycle, naming the folders (and the targets) of the offending link.
+
+# imm_folder_may_use(<folder>...): the folders the calling folder may link.
+function(imm_folder_may_use)
+  set_property(DIRECTORY APPEND PROPERTY IMM_FOLDER_MAY_USE ${ARGN})
+  set_property(DIRECTORY PROPERTY IMM_FOLDER_LISTED TRUE)
+endfunction()
+
 function(_imm_folder_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -36,6 +45,10 @@ endfunction()
 function(imm_check_folder_layers)
   set(all)
   foreach(dir IN LISTS ARGN)
+    get_property(listed DIRECTORY ${dir} PROPERTY IMM_FOLDER_LISTED)
+    if(NOT listed)
+      message(FATAL_ERROR "Folder ${dir} names no folders it may use: add imm_folder_may_use(...) to its CMakeLists.txt")
+    endif()
     _imm_folder_targets(${dir} t)
     list(APPEND all ${t})
   endforeach()
@@ -43,17 +56,27 @@ function(imm_check_folder_layers)
   foreach(t IN LISTS all)
     get_target_property(src ${t} SOURCE_DIR)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${src})
-    string(REPLACE "/" "_" folder_id ${folder})
-    set(folder_of_${t} ${folder_id})
-    list(APPEND folders ${folder_id})
+    set(folder_of_${t} ${folder})
+    list(APPEND folders ${folder})
   endforeach()
   list(REMOVE_DUPLICATES folders)
   foreach(t IN LISTS all)
     get_target_property(links ${t} LINK_LIBRARIES)
     get_target_property(ilinks ${t} INTERFACE_LINK_LIBRARIES)
+    set(from ${folder_of_${t}})
+    get_property(may DIRECTORY ${PROJECT_SOURCE_DIR}/${from} PROPERTY IMM_FOLDER_MAY_USE)
     foreach(l IN LISTS links ilinks)
-      if(DEFINED folder_of_${l} AND NOT folder_of_${l} STREQUAL folder_of_${t})
-        set_property(GLOBAL APPEND PROPERTY _IMM_FOLDER_USES_${folder_of_${t}} ${folder_of_${l}})
+      if(DEFINED folder_of_${l} AND NOT folder_of_${l} STREQUAL from)
+        set(to ${folder_of_${l}})
+        if(NOT to IN_LIST may)
+          list(JOIN may ", " m)
+          if(m STREQUAL "")
+            set(m "none")
+          endif()
+          message(FATAL_ERROR "Layer link not allowed: ${from} -> ${to} (target ${t} links ${l}); "
+                              "${from} may use: ${m}")
+        endif()
+        set_property(GLOBAL APPEND PROPERTY _IMM_FOLDER_USES_${from} ${to})
       endif()
     endforeach()
   endforeach()
@@ -68,5 +91,5 @@ function(imm_check_folder_layers)
     list(APPEND report "${f}: ${u}")
   endforeach()
   list(JOIN report "\n  " text)
-  message(VERBOSE "Folder layers (folder: folders it uses):\n  ${text}")
+  message(STATUS "Folder layers (folder: folders it uses), no cycle:\n  ${text}")
 endfunction()

@@ -1,6 +1,6 @@
-#include "About.h"
+#include "about/About.h"
 
-#include "versioninfocomponent.h"
+#include "about/versioninfocomponent.h"
 
 #include <QCoreApplication>
 #include <QFont>

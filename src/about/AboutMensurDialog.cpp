@@ -1,4 +1,4 @@
-#include "AboutMensurDialog.h"
+#include "about/AboutMensurDialog.h"
 
 #include <QFont>
 #include <QLabel>

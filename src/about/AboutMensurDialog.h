@@ -2,7 +2,7 @@
 // TAboutMensur: the about box the program shows. It adds no behaviour to
 // TAboutDlg; it has a picture of its own and a slightly lower close button.
 
-#include "About.h"
+#include "about/About.h"
 
 class TAboutMensur : public TAboutDlg {
   Q_OBJECT

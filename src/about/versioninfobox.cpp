@@ -1,6 +1,6 @@
-#include "versioninfobox.h"
+#include "about/versioninfobox.h"
 
-#include "versioninfocomponent.h"
+#include "about/versioninfocomponent.h"
 
 #include <QMessageBox>
 

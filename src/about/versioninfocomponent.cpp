@@ -1,6 +1,6 @@
-#include "versioninfocomponent.h"
+#include "about/versioninfocomponent.h"
 
-#include "VersionResource.h"
+#include "about/VersionResource.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "QtTexts.h"
+#include "base/QtTexts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

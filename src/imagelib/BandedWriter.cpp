@@ -1,4 +1,4 @@
-#include "BandedWriter.h"
+#include "imagelib/BandedWriter.h"
 
 #include <QFileDevice>
 #include <QFileInfo>
@@ -15,8 +15,8 @@
 #include <png.h>
 #include <tiffio.h>
 
-#include "ImageLib.h"
-#include "SafeWrite.h"
+#include "imagelib/ImageLib.h"
+#include "base/SafeWrite.h"
 
 namespace imagelib {
 

@@ -1,6 +1,6 @@
-#include "ImageLib.h"
+#include "imagelib/ImageLib.h"
 
-#include "BandedWriter.h"
+#include "imagelib/BandedWriter.h"
 
 #include <QDir>
 #include <QFileDialog>

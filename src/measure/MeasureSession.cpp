@@ -1,4 +1,4 @@
-#include "MeasureSession.h"
+#include "measure/MeasureSession.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include <QSize>
 #include <QtGlobal>
 
-#include "Mensurmetods.h"
+#include "measure/Mensurmetods.h"
 
 enum MeasureTool : qint32 {
   mtNone = 0,

@@ -1,10 +1,10 @@
-#include "MensurJournal.h"
+#include "measure/MensurJournal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "SafeWrite.h"
+#include "base/SafeWrite.h"
 
 #include <cerrno>
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "MensurLog.h"
+#include "measure/MensurLog.h"
 
 class MeasureJournal {
  public:

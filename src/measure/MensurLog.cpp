@@ -1,4 +1,4 @@
-#include "MensurLog.h"
+#include "measure/MensurLog.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "NumberText.h"
+#include "base/NumberText.h"
 
 namespace {
 

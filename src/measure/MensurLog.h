@@ -10,8 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "MeasureSession.h"
-#include "Mensurmetods.h"
+#include "measure/MeasureSession.h"
+#include "measure/Mensurmetods.h"
 
 // Every value any tool gives, in the fixed order of the journal's columns.
 enum class LogValue : int {

@@ -1,4 +1,4 @@
-#include "MensurLogWind.h"
+#include "measure/MensurLogWind.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,7 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "SafeWrite.h"
+#include "base/SafeWrite.h"
 
 TMensurLogForm *MensurLogForm = nullptr;
 

@@ -8,8 +8,8 @@
 #include <QList>
 #include <QString>
 
-#include "MensurJournal.h"
-#include "MensurLog.h"
+#include "measure/MensurJournal.h"
+#include "measure/MensurLog.h"
 
 class QPushButton;
 class QTabWidget;

@@ -1,4 +1,4 @@
-#include "MensurRezWind.h"
+#include "measure/MensurRezWind.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,8 +9,8 @@
 #include <QTableWidgetItem>
 #include <cmath>
 
-#include "MensurLog.h"
-#include "NumberText.h"
+#include "measure/MensurLog.h"
+#include "base/NumberText.h"
 
 TMensurRezForm *MensurRezForm = nullptr;
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "Mensurmetods.h"
+#include "measure/Mensurmetods.h"
 
 class QPushButton;
 class QTableWidget;

@@ -1,10 +1,10 @@
-#include "Mensurmetods.h"
+#include "measure/Mensurmetods.h"
 
 #include <QChar>
 #include <algorithm>
 #include <cmath>
 
-#include "NumberText.h"
+#include "base/NumberText.h"
 
 namespace {
 

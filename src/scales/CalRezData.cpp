@@ -1,4 +1,4 @@
-#include "CalRezData.h"
+#include "scales/CalRezData.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -10,10 +10,10 @@
 #include <QTableWidget>
 #include <cmath>
 
-#include "CalibrStat.h"
-#include "DialogControls.h"
-#include "ModalResult.h"
-#include "NumberText.h"
+#include "scales/CalibrStat.h"
+#include "scales/DialogControls.h"
+#include "scales/ModalResult.h"
+#include "base/NumberText.h"
 
 TCalibrStatForm *CalibrStatForm = nullptr;
 

@@ -1,4 +1,4 @@
-#include "CalibrStat.h"
+#include "scales/CalibrStat.h"
 
 #include <QLocale>
 #include <cmath>

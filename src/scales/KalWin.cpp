@@ -1,5 +1,5 @@
-#include "KalWin.h"
-#include "AppTitle.h"
+#include "scales/KalWin.h"
+#include "base/AppTitle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "CalRezData.h"
-#include "ImageControl.h"
-#include "KalkDlg.h"
-#include "ModalResult.h"
-#include "NumberText.h"
-#include "Serviceunit.h"
+#include "scales/CalRezData.h"
+#include "workspace/ImageControl.h"
+#include "scales/KalkDlg.h"
+#include "scales/ModalResult.h"
+#include "base/NumberText.h"
+#include "workspace/Serviceunit.h"
 
 TKalibWin *KalibWin = nullptr;
 

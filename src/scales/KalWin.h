@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QPoint>
 
-#include "CalibrStat.h"
+#include "scales/CalibrStat.h"
 
 class QScrollArea;
 class TImageControl;

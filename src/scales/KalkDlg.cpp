@@ -1,4 +1,4 @@
-#include "KalkDlg.h"
+#include "scales/KalkDlg.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "Mastmetods.h"
-#include "DialogControls.h"
-#include "ModalResult.h"
+#include "scales/Mastmetods.h"
+#include "scales/DialogControls.h"
+#include "scales/ModalResult.h"
 
 TKalkMastDialog *KalkMastDialog = nullptr;
 

@@ -1,4 +1,4 @@
-#include "MSTDLG.h"
+#include "scales/MSTDLG.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -9,12 +9,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "ImageLib.h"
-#include "KalWin.h"
-#include "KalkDlg.h"
-#include "DialogControls.h"
-#include "ModalResult.h"
-#include "NumberText.h"
+#include "imagelib/ImageLib.h"
+#include "scales/KalWin.h"
+#include "scales/KalkDlg.h"
+#include "scales/DialogControls.h"
+#include "scales/ModalResult.h"
+#include "base/NumberText.h"
 
 TMstDialog *MstDialog = nullptr;
 

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "Mastmetods.h"
+#include "scales/Mastmetods.h"
 
 class QComboBox;
 class QFileDialog;

@@ -1,4 +1,4 @@
-#include "MastWidgets.h"
+#include "scales/MastWidgets.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -6,7 +6,7 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 
-#include "Mastmetods.h"
+#include "scales/Mastmetods.h"
 
 void FillNameList(const MastBase &base, QComboBox *list) {
   const QSignalBlocker block(list);

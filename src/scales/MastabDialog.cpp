@@ -1,5 +1,5 @@
-#include "MastabDialog.h"
-#include "AppTitle.h"
+#include "scales/MastabDialog.h"
+#include "base/AppTitle.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -17,11 +17,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "Artwork.h"
-#include "MSTDLG.h"
-#include "MastWidgets.h"
-#include "Mastmetods.h"
-#include "ModalResult.h"
+#include "workspace/Artwork.h"
+#include "scales/MSTDLG.h"
+#include "scales/MastWidgets.h"
+#include "scales/Mastmetods.h"
+#include "scales/ModalResult.h"
 
 TMastForm *MastForm = nullptr;
 

@@ -1,6 +1,6 @@
-#include "Mastmetods.h"
+#include "scales/Mastmetods.h"
 
-#include "SafeWrite.h"
+#include "base/SafeWrite.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -18,8 +18,8 @@
 #include <cstring>
 #include <string>
 
-#include "MastOverlayParts.h"
-#include "NumberText.h"
+#include "scales/MastOverlayParts.h"
+#include "base/NumberText.h"
 
 // ---------------------------------------------------------------------------
 // Units

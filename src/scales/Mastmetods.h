@@ -13,7 +13,7 @@
 #include <QtGlobal>
 #include <vector>
 
-#include "NumberText.h"  // ParseNumber and FormatGeneral15 for the editors
+#include "base/NumberText.h"  // ParseNumber and FormatGeneral15 for the editors
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "shell/CommandLine.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QImageReader>
 #include <QLocale>
 
-#include "versioninfocomponent.h"
+#include "about/versioninfocomponent.h"
 
 namespace {
 

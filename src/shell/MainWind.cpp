@@ -1,5 +1,5 @@
-#include "MainWind.h"
-#include "Twainmodul.h"
+#include "shell/MainWind.h"
+#include "acquire/scan/Twainmodul.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -27,15 +27,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "AboutMensurDialog.h"
-#include "Artwork.h"
-#include "DrawGrid.h"
-#include "ImageControl.h"
-#include "MastWidgets.h"
-#include "MastabDialog.h"
-#include "MensurLogWind.h"
-#include "MensurStart.h"
-#include "Serviceunit.h"
+#include "about/AboutMensurDialog.h"
+#include "workspace/Artwork.h"
+#include "workspace/DrawGrid.h"
+#include "workspace/ImageControl.h"
+#include "scales/MastWidgets.h"
+#include "scales/MastabDialog.h"
+#include "measure/MensurLogWind.h"
+#include "shell/MensurStart.h"
+#include "workspace/Serviceunit.h"
 
 TMainForm *MainForm = nullptr;
 

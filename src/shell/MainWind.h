@@ -11,10 +11,10 @@
 #include <QStringList>
 #include <optional>
 
-#include "MeasureSession.h"
-#include "PlatformBundle.h"
-#include "WorkingList.h"
-#include "Mastmetods.h"
+#include "measure/MeasureSession.h"
+#include "shell/PlatformBundle.h"
+#include "workspace/WorkingList.h"
+#include "scales/Mastmetods.h"
 
 class QAction;
 class QActionGroup;

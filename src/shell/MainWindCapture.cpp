@@ -1,8 +1,8 @@
 // The main window's side of video capture: opening the capture window.
 #include <QScreen>
 
-#include "Cupture.h"
-#include "MainWind.h"
+#include "acquire/video/Cupture.h"
+#include "shell/MainWind.h"
 
 void TMainForm::VideoButtonClick() {
   CupMaster->MainWindow = this;

@@ -1,5 +1,5 @@
 // The main window: the displayed picture, its information and the zoom.
-#include "MainWind.h"
+#include "shell/MainWind.h"
 
 #include <QGuiApplication>
 #include <QListWidget>
@@ -9,10 +9,10 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
-#include "ImageControl.h"
-#include "MeasureSession.h"
-#include "NumberText.h"
-#include "Serviceunit.h"
+#include "workspace/ImageControl.h"
+#include "measure/MeasureSession.h"
+#include "base/NumberText.h"
+#include "workspace/Serviceunit.h"
 
 void TMainForm::RedisplayImage(bool recentre) {
   if (MastBase.OverlayVisible == 1) shownOverlay_ = MastBase;

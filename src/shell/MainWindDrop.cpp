@@ -1,6 +1,6 @@
 // The main window: files from outside, by the command line and by drag and
 // drop, opened as the open dialog opens them.
-#include "MainWind.h"
+#include "shell/MainWind.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -13,9 +13,9 @@
 #include <QStatusBar>
 #include <QUrl>
 
-#include "CommandLine.h"
-#include "DrawGrid.h"
-#include "ImageControl.h"
+#include "shell/CommandLine.h"
+#include "workspace/DrawGrid.h"
+#include "workspace/ImageControl.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The main window: keyboard shortcuts, the mouse wheel and the touchpad pinch.
-#include "MainWind.h"
+#include "shell/MainWind.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -10,8 +10,8 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "ImageControl.h"
-#include "ZoomSteps.h"
+#include "workspace/ImageControl.h"
+#include "workspace/ZoomSteps.h"
 
 namespace {
 

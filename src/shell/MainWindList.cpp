@@ -1,5 +1,5 @@
 // The main window: the working list and the album.
-#include "MainWind.h"
+#include "shell/MainWind.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -11,13 +11,13 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "DrawGrid.h"
-#include "ImageControl.h"
-#include "ImageLib.h"
-#include "LoadImWin.h"
-#include "WorkingList.h"
-#include "Serviceunit.h"
-#include "TileBatch.h"
+#include "workspace/DrawGrid.h"
+#include "workspace/ImageControl.h"
+#include "imagelib/ImageLib.h"
+#include "workspace/LoadImWin.h"
+#include "workspace/WorkingList.h"
+#include "workspace/Serviceunit.h"
+#include "workspace/TileBatch.h"
 
 int TMainForm::SelectedIndex() const { return Images.Selected(); }
 

@@ -1,11 +1,11 @@
 // The main window: the measurement log window and its journal.
-#include "MainWind.h"
+#include "shell/MainWind.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
-#include "MensurLogWind.h"
+#include "measure/MensurLogWind.h"
 
 QString TMainForm::LogMeasurement(const QList<double> &values) {
   if (!MensurLogForm) return QString();

@@ -1,5 +1,5 @@
 // The main window: the measuring tools on the displayed picture.
-#include "MainWind.h"
+#include "shell/MainWind.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -7,10 +7,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "ImageControl.h"
-#include "MensurLog.h"
-#include "MensurRezWind.h"
-#include "Mensurmetods.h"
+#include "workspace/ImageControl.h"
+#include "measure/MensurLog.h"
+#include "measure/MensurRezWind.h"
+#include "measure/Mensurmetods.h"
 
 namespace {
 

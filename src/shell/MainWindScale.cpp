@@ -1,13 +1,13 @@
 // The main window: the scale selection, the scale list and the overlay commands.
-#include "MainWind.h"
+#include "shell/MainWind.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 
-#include "MastWidgets.h"
-#include "MastabDialog.h"
+#include "scales/MastWidgets.h"
+#include "scales/MastabDialog.h"
 
 void TMainForm::SpeedButton1Click() {
   if (!MastForm) return;

@@ -4,10 +4,10 @@
 #include <QMessageBox>
 #include <QToolButton>
 
-#include "FileNumbering.h"
-#include "ImageLib.h"
-#include "MainWind.h"
-#include "Twainmodul.h"
+#include "imagelib/FileNumbering.h"
+#include "imagelib/ImageLib.h"
+#include "shell/MainWind.h"
+#include "acquire/scan/Twainmodul.h"
 
 void TMainForm::BuildScanMenu() {
   SetTWAIN = ScanMenu->addAction(QStringLiteral("Настройка TWAIN"));

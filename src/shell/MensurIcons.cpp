@@ -7,7 +7,7 @@
 #include <QSvgGenerator>
 #include <cstdio>
 
-#include "Artwork.h"
+#include "workspace/Artwork.h"
 
 int main(int argc, char **argv) {
   if (argc < 2) {

@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <exception>
 
-#include "Artwork.h"
-#include "CommandLine.h"
-#include "FrameConvert.h"
-#include "ImageLib.h"
-#include "MainWind.h"
-#include "MensurStart.h"
-#include "QtTexts.h"
-#include "WindowOrder.h"
+#include "workspace/Artwork.h"
+#include "shell/CommandLine.h"
+#include "acquire/video/FrameConvert.h"
+#include "imagelib/ImageLib.h"
+#include "shell/MainWind.h"
+#include "shell/MensurStart.h"
+#include "base/QtTexts.h"
+#include "shell/WindowOrder.h"
 
 int main(int argc, char **argv) {
   // Before any thread exists: the video layer's settings of libv4lconvert.

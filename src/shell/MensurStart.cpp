@@ -1,6 +1,6 @@
-#include "MensurStart.h"
+#include "shell/MensurStart.h"
 
-#include "Artwork.h"
+#include "workspace/Artwork.h"
 
 TMensurStartForm *MensurStartForm = nullptr;
 

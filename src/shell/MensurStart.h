@@ -1,5 +1,5 @@
 #pragma once
-#include "StartWin.h"
+#include "shell/StartWin.h"
 
 // The program's own splash: the base splash with the program's picture.
 class TMensurStartForm : public TStartForm {

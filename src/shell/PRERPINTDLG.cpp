@@ -1,4 +1,4 @@
-#include "PRERPINTDLG.h"
+#include "shell/PRERPINTDLG.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -8,8 +8,8 @@
 #include <QPrinter>
 #include <QPushButton>
 
-#include "ModalResult.h"
-#include "SavePrint.h"
+#include "scales/ModalResult.h"
+#include "shell/SavePrint.h"
 
 namespace {
 constexpr int kHeight = 142;     // without the note

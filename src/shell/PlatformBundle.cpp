@@ -1,9 +1,9 @@
-#include "PlatformBundle.h"
+#include "shell/PlatformBundle.h"
 
 #include <QPrinter>
 
-#include "SaneLibrary.h"
-#include "V4l2Calls.h"
+#include "acquire/scan/SaneLibrary.h"
+#include "acquire/video/V4l2Calls.h"
 
 PlatformBundle PlatformBundle::Real() {
   static const SaneLoader realSane;

@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ImageControl.h"
-#include "ImageLib.h"
-#include "MainWind.h"
-#include "ModalResult.h"
-#include "PRERPINTDLG.h"
-#include "SavePrint.h"
-#include "SaveProgress.h"
-#include "BandedWriter.h"
+#include "workspace/ImageControl.h"
+#include "imagelib/ImageLib.h"
+#include "shell/MainWind.h"
+#include "scales/ModalResult.h"
+#include "shell/PRERPINTDLG.h"
+#include "shell/SavePrint.h"
+#include "shell/SaveProgress.h"
+#include "imagelib/BandedWriter.h"
 
 namespace {
 

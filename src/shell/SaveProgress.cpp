@@ -1,4 +1,4 @@
-#include "SaveProgress.h"
+#include "shell/SaveProgress.h"
 
 #include <QDir>
 #include <QEventLoop>

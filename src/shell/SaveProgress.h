@@ -7,7 +7,7 @@
 #include <QSize>
 #include <QString>
 
-#include "BandedWriter.h"
+#include "imagelib/BandedWriter.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "StartWin.h"
+#include "shell/StartWin.h"
 
 #include <QApplication>
 #include <QLabel>

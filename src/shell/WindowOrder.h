@@ -1,5 +1,5 @@
 #pragma once
-#include "PlatformBundle.h"
+#include "shell/PlatformBundle.h"
 
 // Creates the program's windows once, in their fixed order: the main window
 // first, the capture window before the camera settings window (which applies

@@ -1,4 +1,4 @@
-#include "Artwork.h"
+#include "workspace/Artwork.h"
 
 #include <QFont>
 #include <QLinearGradient>

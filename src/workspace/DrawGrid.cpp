@@ -1,4 +1,4 @@
-#include "DrawGrid.h"
+#include "workspace/DrawGrid.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

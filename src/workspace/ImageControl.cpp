@@ -1,4 +1,4 @@
-#include "ImageControl.h"
+#include "workspace/ImageControl.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>

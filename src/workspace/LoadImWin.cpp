@@ -1,4 +1,4 @@
-#include "LoadImWin.h"
+#include "workspace/LoadImWin.h"
 
 #include <QFont>
 #include <QLabel>

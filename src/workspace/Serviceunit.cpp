@@ -1,4 +1,4 @@
-#include "Serviceunit.h"
+#include "workspace/Serviceunit.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,8 +11,8 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 
-#include "DrawGrid.h"
-#include "ImageLib.h"
+#include "workspace/DrawGrid.h"
+#include "imagelib/ImageLib.h"
 
 QString ResolveProgramFolder() {
   return ResolveProgramFolder(qEnvironmentVariable("IMMENSUR_HOME"),

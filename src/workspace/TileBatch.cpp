@@ -1,4 +1,4 @@
-#include "TileBatch.h"
+#include "workspace/TileBatch.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "ImageLib.h"
-#include "Serviceunit.h"
+#include "imagelib/ImageLib.h"
+#include "workspace/Serviceunit.h"
 
 struct TileBatch::Shared {
   // Read by every job at once: only through at(), since operator[] on a list

@@ -1,9 +1,9 @@
-#include "WorkingList.h"
+#include "workspace/WorkingList.h"
 
 #include <QFileInfo>
 
-#include "ImageLib.h"
-#include "Serviceunit.h"
+#include "imagelib/ImageLib.h"
+#include "workspace/Serviceunit.h"
 
 WorkingList::WorkingList(QObject *parent) : QObject(parent) {}
 

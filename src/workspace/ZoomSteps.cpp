@@ -1,4 +1,4 @@
-#include "ZoomSteps.h"
+#include "workspace/ZoomSteps.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // The about boxes. This test program carries the program's version section,
 // so the boxes show the texts the program itself shows.
-#include "About.h"
-#include "AboutMensurDialog.h"
-#include "versioninfobox.h"
-#include "versioninfocomponent.h"
+#include "about/About.h"
+#include "about/AboutMensurDialog.h"
+#include "about/versioninfobox.h"
+#include "about/versioninfocomponent.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-#include "LittleEndian.h"
+#include "support/LittleEndian.h"
 
 namespace fixture {
 

@@ -1,10 +1,10 @@
 // TVersionInfo over files made by the test, over this test program's own
 // file (which carries the program's version section) and over Ludrix.dll.
 #include "VersionFixtures.h"
-#include "VersionResource.h"
-#include "versioninfocomponent.h"
+#include "about/VersionResource.h"
+#include "about/versioninfocomponent.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>

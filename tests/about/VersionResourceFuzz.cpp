@@ -1,7 +1,7 @@
 // libFuzzer target for the reader of version resources: the input is read
 // as an executable file, and the block found in it (and the input itself)
 // is queried as the component queries it.
-#include "VersionResource.h"
+#include "about/VersionResource.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -2,9 +2,9 @@
 // ELF section of our executables, the block queries, and files that are cut
 // short, point outside themselves or are no executables at all.
 #include "VersionFixtures.h"
-#include "VersionResource.h"
+#include "about/VersionResource.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "NumberText.h"
-#include "TestSupport.h"
+#include "base/NumberText.h"
+#include "support/TestSupport.h"
 
 namespace {
 

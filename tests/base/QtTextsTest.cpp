@@ -2,8 +2,8 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "QtTexts.h"
-#include "TestSupport.h"
+#include "base/QtTexts.h"
+#include "support/TestSupport.h"
 
 namespace {
 

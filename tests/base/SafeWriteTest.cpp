@@ -1,4 +1,4 @@
-#include "SafeWrite.h"
+#include "base/SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "DiskLimits.h"
-#include "TestSupport.h"
+#include "support/DiskLimits.h"
+#include "support/TestSupport.h"
 
 namespace {
 

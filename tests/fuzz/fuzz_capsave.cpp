@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "KorvaneCameraSettings.h"
+#include "acquire/video/KorvaneCameraSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray in(reinterpret_cast<const char *>(data), int(size));

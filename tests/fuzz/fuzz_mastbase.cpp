@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Mastmetods.h"
+#include "scales/Mastmetods.h"
 
 namespace {
 

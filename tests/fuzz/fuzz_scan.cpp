@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../acquire/FakeScanDevice.h"
-#include "ScanOptions.h"
-#include "ScanRun.h"
+#include "support/FakeScanDevice.h"
+#include "acquire/scan/ScanOptions.h"
+#include "acquire/scan/ScanRun.h"
 
 namespace {
 

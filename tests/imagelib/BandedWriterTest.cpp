@@ -4,9 +4,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
-#include "BandedWriter.h"
-#include "ImageLib.h"
-#include "TestSupport.h"
+#include "imagelib/BandedWriter.h"
+#include "imagelib/ImageLib.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "ImageLib.h"
-#include "DiskLimits.h"
-#include "TestSupport.h"
+#include "imagelib/ImageLib.h"
+#include "support/DiskLimits.h"
+#include "support/TestSupport.h"
 
-#include "PngByRows.h"
+#include "support/PngByRows.h"
 
 namespace {
 

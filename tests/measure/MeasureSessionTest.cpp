@@ -2,8 +2,8 @@
 // and the on-screen magnification.
 #include <cmath>
 
-#include "MeasureSession.h"
-#include "TestSupport.h"
+#include "measure/MeasureSession.h"
+#include "support/TestSupport.h"
 
 namespace {
 

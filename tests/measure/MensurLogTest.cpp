@@ -7,11 +7,11 @@
 #include <cmath>
 #include <limits>
 
-#include "CsvReadBack.h"
-#include "DiskLimits.h"
-#include "MensurJournal.h"
-#include "MensurLog.h"
-#include "TestSupport.h"
+#include "support/CsvReadBack.h"
+#include "support/DiskLimits.h"
+#include "measure/MensurJournal.h"
+#include "measure/MensurLog.h"
+#include "support/TestSupport.h"
 
 namespace {
 

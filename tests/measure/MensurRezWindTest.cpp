@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "MensurRezWind.h"
-#include "TestSupport.h"
+#include "measure/MensurRezWind.h"
+#include "support/TestSupport.h"
 
 namespace {
 

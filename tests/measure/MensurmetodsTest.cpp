@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Mensurmetods.h"
-#include "TestSupport.h"
+#include "measure/Mensurmetods.h"
+#include "support/TestSupport.h"
 
 namespace {
 

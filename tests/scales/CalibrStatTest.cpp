@@ -2,8 +2,8 @@
 #include <cmath>
 #include <vector>
 
-#include "CalibrStat.h"
-#include "TestSupport.h"
+#include "scales/CalibrStat.h"
+#include "support/TestSupport.h"
 
 namespace {
 

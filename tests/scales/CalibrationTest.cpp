@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "DialogsFixture.h"
-#include "ImageControl.h"
+#include "workspace/ImageControl.h"
 
 namespace {
 

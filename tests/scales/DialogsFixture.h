@@ -8,16 +8,16 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "CalRezData.h"
-#include "KalWin.h"
-#include "KalkDlg.h"
-#include "MSTDLG.h"
-#include "MastWidgets.h"
-#include "MastabDialog.h"
-#include "Mastmetods.h"
-#include "ModalResult.h"
-#include "ScaleFixtures.h"
-#include "TestSupport.h"
+#include "scales/CalRezData.h"
+#include "scales/KalWin.h"
+#include "scales/KalkDlg.h"
+#include "scales/MSTDLG.h"
+#include "scales/MastWidgets.h"
+#include "scales/MastabDialog.h"
+#include "scales/Mastmetods.h"
+#include "scales/ModalResult.h"
+#include "support/ScaleFixtures.h"
+#include "support/TestSupport.h"
 
 class DialogsTest : public ::testing::Test {
  protected:

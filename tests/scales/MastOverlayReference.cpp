@@ -3,8 +3,8 @@
 // program.
 #include <QPainter>
 
-#include "MastOverlayParts.h"
-#include "Mastmetods.h"
+#include "scales/MastOverlayParts.h"
+#include "scales/Mastmetods.h"
 
 void MastBase::DrawOverlayByLines(QPainter &painter, QSize display, float zoom) const {
   const int W = display.width(), H = display.height();

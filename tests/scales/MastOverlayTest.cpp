@@ -8,9 +8,9 @@
 #include <limits>
 #include <set>
 
-#include "Mastmetods.h"
-#include "ScaleFixtures.h"
-#include "TestSupport.h"
+#include "scales/Mastmetods.h"
+#include "support/ScaleFixtures.h"
+#include "support/TestSupport.h"
 
 namespace {
 

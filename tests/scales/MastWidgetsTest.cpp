@@ -4,10 +4,10 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 
-#include "MastWidgets.h"
-#include "Mastmetods.h"
-#include "ScaleFixtures.h"
-#include "TestSupport.h"
+#include "scales/MastWidgets.h"
+#include "scales/Mastmetods.h"
+#include "support/ScaleFixtures.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "DialogsFixture.h"
-#include "NumberText.h"
+#include "base/NumberText.h"
 
 namespace {
 

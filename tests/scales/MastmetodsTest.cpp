@@ -11,10 +11,10 @@
 #include <functional>
 #include <limits>
 
-#include "Mastmetods.h"
-#include "DiskLimits.h"
-#include "ScaleFixtures.h"
-#include "TestSupport.h"
+#include "scales/Mastmetods.h"
+#include "support/DiskLimits.h"
+#include "support/ScaleFixtures.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "DrawGrid.h"
+#include "workspace/DrawGrid.h"
 #include "ShellFixture.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <QToolButton>
 #include <cstdio>
 
-#include "FakePlatform.h"
-#include "ImageControl.h"
-#include "MainWind.h"
-#include "MensurRezWind.h"
-#include "WindowOrder.h"
+#include "support/FakePlatform.h"
+#include "workspace/ImageControl.h"
+#include "shell/MainWind.h"
+#include "measure/MensurRezWind.h"
+#include "shell/WindowOrder.h"
 
 int main(int argc, char **argv) {
   if (argc < 3) return 2;

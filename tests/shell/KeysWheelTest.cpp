@@ -11,9 +11,9 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "MensurLogWind.h"
+#include "measure/MensurLogWind.h"
 #include "ShellFixture.h"
-#include "ZoomSteps.h"
+#include "workspace/ZoomSteps.h"
 
 namespace {
 

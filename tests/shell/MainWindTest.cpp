@@ -1,7 +1,7 @@
 #include <QComboBox>
 
-#include "Cupture.h"
-#include "KorvaneCameraControl.h"
+#include "acquire/video/Cupture.h"
+#include "acquire/video/KorvaneCameraControl.h"
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "DrawGrid.h"
+#include "workspace/DrawGrid.h"
 #include "ShellFixture.h"
 
 namespace {
@@ -377,7 +377,7 @@ TEST_F(MainWindowTest, LeftPanelResizeKeepsScaleListNarrower) {
 
 }  // namespace
 
-#include "versioninfocomponent.h"
+#include "about/versioninfocomponent.h"
 
 namespace {
 

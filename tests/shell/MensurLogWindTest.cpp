@@ -13,11 +13,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "CsvReadBack.h"
-#include "DiskLimits.h"
-#include "MensurLog.h"
-#include "MensurLogWind.h"
-#include "ScaleFixtures.h"
+#include "support/CsvReadBack.h"
+#include "support/DiskLimits.h"
+#include "measure/MensurLog.h"
+#include "measure/MensurLogWind.h"
+#include "support/ScaleFixtures.h"
 #include "ShellFixture.h"
 
 namespace {

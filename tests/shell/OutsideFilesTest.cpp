@@ -15,8 +15,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "CommandLine.h"
-#include "DrawGrid.h"
+#include "shell/CommandLine.h"
+#include "workspace/DrawGrid.h"
 #include "ShellFixture.h"
 
 namespace {

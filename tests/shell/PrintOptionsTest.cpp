@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ModalResult.h"
-#include "SavePrint.h"
+#include "scales/ModalResult.h"
+#include "shell/SavePrint.h"
 #include "ShellFixture.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "DiskLimits.h"
-#include "ImageLib.h"
-#include "ModalResult.h"
-#include "SavePrint.h"
+#include "support/DiskLimits.h"
+#include "imagelib/ImageLib.h"
+#include "scales/ModalResult.h"
+#include "shell/SavePrint.h"
 #include "ShellFixture.h"
 
 namespace {

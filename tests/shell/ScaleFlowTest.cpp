@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QtEndian>
 
-#include "DiskLimits.h"
-#include "NumberText.h"
+#include "support/DiskLimits.h"
+#include "base/NumberText.h"
 #include "ShellFixture.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "ImageLib.h"
-#include "Twainmodul.h"
+#include "imagelib/ImageLib.h"
+#include "acquire/scan/Twainmodul.h"
 
-#include "../acquire/SaneTestBackend.h"
-#include "SaneLibrary.h"
-#include "ScanDeviceDialog.h"
-#include "ScanSource.h"
+#include "support/SaneTestBackend.h"
+#include "acquire/scan/SaneLibrary.h"
+#include "acquire/scan/ScanDeviceDialog.h"
+#include "acquire/scan/ScanSource.h"
 #include "ShellFixture.h"
 
 namespace {

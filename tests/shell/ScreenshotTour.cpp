@@ -15,25 +15,25 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "AboutMensurDialog.h"
-#include "ImageControl.h"
-#include "LoadImWin.h"
-#include "MainWind.h"
-#include "MSTDLG.h"
-#include "KalkDlg.h"
+#include "about/AboutMensurDialog.h"
+#include "workspace/ImageControl.h"
+#include "workspace/LoadImWin.h"
+#include "shell/MainWind.h"
+#include "scales/MSTDLG.h"
+#include "scales/KalkDlg.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <QComboBox>
-#include "MastabDialog.h"
-#include "MensurStart.h"
-#include "MensurLogWind.h"
-#include "MensurRezWind.h"
-#include "PRERPINTDLG.h"
+#include "scales/MastabDialog.h"
+#include "shell/MensurStart.h"
+#include "measure/MensurLogWind.h"
+#include "measure/MensurRezWind.h"
+#include "shell/PRERPINTDLG.h"
 #include <QPrinter>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QLineEdit>
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 int main(int argc, char **argv) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

@@ -7,20 +7,20 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "AboutMensurDialog.h"
-#include "CalRezData.h"
-#include "FakePlatform.h"
-#include "ImageControl.h"
-#include "KalWin.h"
-#include "KalkDlg.h"
-#include "MSTDLG.h"
-#include "MastabDialog.h"
-#include "LoadImWin.h"
-#include "MainWind.h"
-#include "MensurRezWind.h"
-#include "PRERPINTDLG.h"
-#include "TestSupport.h"
-#include "WindowOrder.h"
+#include "about/AboutMensurDialog.h"
+#include "scales/CalRezData.h"
+#include "support/FakePlatform.h"
+#include "workspace/ImageControl.h"
+#include "scales/KalWin.h"
+#include "scales/KalkDlg.h"
+#include "scales/MSTDLG.h"
+#include "scales/MastabDialog.h"
+#include "workspace/LoadImWin.h"
+#include "shell/MainWind.h"
+#include "measure/MensurRezWind.h"
+#include "shell/PRERPINTDLG.h"
+#include "support/TestSupport.h"
+#include "shell/WindowOrder.h"
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "ScaleFixtures.h"
+#include "support/ScaleFixtures.h"
 #include "ShellFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "Serviceunit.h"
+#include "workspace/Serviceunit.h"
 #include "ShellFixture.h"
 
 namespace {

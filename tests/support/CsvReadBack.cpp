@@ -1,4 +1,4 @@
-#include "CsvReadBack.h"
+#include "support/CsvReadBack.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

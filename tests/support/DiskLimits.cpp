@@ -1,4 +1,4 @@
-#include "DiskLimits.h"
+#include "support/DiskLimits.h"
 
 #include <QDir>
 #include <QFile>

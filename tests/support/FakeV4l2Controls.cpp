@@ -1,4 +1,4 @@
-#include "FakeV4l2Controls.h"
+#include "support/FakeV4l2Controls.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "FakeV4l2Device.h"
+#include "support/FakeV4l2Device.h"
 
 namespace fakev4l2 {
 

@@ -1,4 +1,4 @@
-#include "FakeV4l2Device.h"
+#include "support/FakeV4l2Device.h"
 
 #include <QPainter>
 

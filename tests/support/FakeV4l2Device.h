@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "V4l2Calls.h"
+#include "acquire/video/V4l2Calls.h"
 
 namespace fakev4l2 {
 

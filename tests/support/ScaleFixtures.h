@@ -1,7 +1,7 @@
 #pragma once
 // Scale entries for the tests of programs that link the scale catalogue.
 
-#include "Mastmetods.h"
+#include "scales/Mastmetods.h"
 
 namespace immtest {
 

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 

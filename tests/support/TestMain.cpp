@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-#include "QtTexts.h"
+#include "base/QtTexts.h"
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);

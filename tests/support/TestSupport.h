@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LittleEndian.h"
+#include "support/LittleEndian.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Serviceunit.h"
-#include "TestSupport.h"
+#include "workspace/Serviceunit.h"
+#include "support/TestSupport.h"
 
 namespace {
 

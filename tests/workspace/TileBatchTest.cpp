@@ -3,10 +3,10 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include "ImageLib.h"
-#include "Serviceunit.h"
-#include "TileBatch.h"
-#include "TestSupport.h"
+#include "imagelib/ImageLib.h"
+#include "workspace/Serviceunit.h"
+#include "workspace/TileBatch.h"
+#include "support/TestSupport.h"
 
 namespace {
 

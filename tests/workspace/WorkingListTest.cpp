@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "Serviceunit.h"
-#include "TestSupport.h"
-#include "WorkingList.h"
+#include "workspace/Serviceunit.h"
+#include "support/TestSupport.h"
+#include "workspace/WorkingList.h"
 
 namespace {
 

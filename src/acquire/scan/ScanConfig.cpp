@@ -1,0 +1,26 @@
+#include "acquire/scan/ScanConfig.h"
+
+#include <QFile>
+
+#include "base/SafeWrite.h"
+
+QByteArray ReadScanConfig(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() != ScanConfigSize) return {};
+  const QByteArray record = f.read(ScanConfigSize);
+  if (record.size() != ScanConfigSize) return {};
+  const qsizetype end = record.indexOf('\0');
+  return end < 0 ? QByteArray() : record.left(end);
+}
+
+bool WriteScanConfig(const QString &path, const QByteArray &deviceName, QString *error) {
+  if (deviceName.size() >= ScanConfigSize || deviceName.contains('\0')) {
+    if (error) *error = QStringLiteral("имя устройства длиннее %1 байт").arg(ScanConfigSize - 1);
+    return false;
+  }
+  QByteArray record(ScanConfigSize, '\0');
+  std::copy(deviceName.begin(), deviceName.end(), record.begin());
+  const base::WriteOutcome out = base::WriteFileSafely(path, record);
+  if (!out.ok && error) *error = out.error;
+  return out.ok;
+}

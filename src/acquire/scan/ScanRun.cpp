@@ -1,0 +1,88 @@
+#include "acquire/scan/ScanRun.h"
+
+#include <cstring>
+#include <vector>
+
+#include "acquire/scan/ScanDevice.h"
+#include "acquire/scan/ScanImage.h"
+
+QString ScanStatusAdvice(SANE_Status status) {
+  switch (status) {
+  case SANE_STATUS_NO_DOCS: return QStringLiteral("В устройстве подачи сканера нет документов.");
+  case SANE_STATUS_JAMMED: return QStringLiteral("В сканере застряла бумага.");
+  case SANE_STATUS_COVER_OPEN: return QStringLiteral("Крышка сканера открыта.");
+  case SANE_STATUS_DEVICE_BUSY: return QStringLiteral("Сканер занят. Повторите попытку позже.");
+  default: return {};
+  }
+}
+
+void ScanRun::Cancel() {
+  cancelled_ = true;
+  device_.Cancel();
+}
+
+ScanOutcome ScanRun::Run() {
+  ScanOutcome out;
+  ScanImageBuilder builder;
+  std::vector<SANE_Byte> buffer(size_t(qMax(chunkSize, 4096)));
+  // Every end goes through here, so the device is always left idle.
+  auto finish = [&](ScanOutcome::Kind kind, SANE_Status status, QString message) {
+    device_.Cancel();
+    out.kind = cancelled_ ? ScanOutcome::Cancelled : kind;
+    out.status = status;
+    out.message = out.kind == ScanOutcome::Failed ? message : QString();
+    if (out.kind == ScanOutcome::Done) out.image = builder.TakeImage();
+    return out;
+  };
+  auto failStatus = [&](SANE_Status st) {
+    return finish(st == SANE_STATUS_CANCELLED ? ScanOutcome::Cancelled : ScanOutcome::Failed, st,
+                  ScanStatusAdvice(st));
+  };
+  QString error;
+  while (!builder.Complete()) {
+    if (cancelled_) return finish(ScanOutcome::Cancelled, SANE_STATUS_CANCELLED, {});
+    SANE_Status st = device_.Start();
+    if (st != SANE_STATUS_GOOD) return failStatus(st);
+    SANE_Parameters p{};
+    st = device_.Parameters(&p);
+    if (st != SANE_STATUS_GOOD) return failStatus(st);
+    ScanFrameFormat f;
+    // Any number a backend puts there, not only the frames SANE names.
+    std::memcpy(&f.kind, &p.format, sizeof f.kind);
+    f.lastFrame = p.last_frame;
+    f.bytesPerLine = p.bytes_per_line;
+    f.pixelsPerLine = p.pixels_per_line;
+    f.lines = p.lines;
+    f.depth = p.depth;
+    if (!builder.BeginFrame(f, &error)) return finish(ScanOutcome::Failed, SANE_STATUS_INVAL, error);
+    for (;;) {
+      SANE_Int len = 0;
+      st = device_.Read(buffer.data(), SANE_Int(buffer.size()), &len);
+      if (st == SANE_STATUS_EOF) break;
+      if (st != SANE_STATUS_GOOD) return failStatus(st);
+      if (len < 0 || len > SANE_Int(buffer.size()))
+        return finish(ScanOutcome::Failed, SANE_STATUS_INVAL,
+                      QStringLiteral("Сканер сообщил о недопустимом количестве данных (%1 байт).").arg(len));
+      if (!builder.Feed(buffer.data(), len, &error)) return finish(ScanOutcome::Failed, SANE_STATUS_INVAL, error);
+      if (progress) {
+        const qint64 total = builder.FrameBytesExpected();
+        if (total <= 0) {
+          progress(-1);
+        } else {
+          const double frame = double(builder.FrameBytesReceived()) / double(total);
+          progress(int(1000.0 * (builder.FramesDone() + frame) / builder.FramesExpected()));
+        }
+      }
+    }
+    // Data that ends before the announced size is how some backends report a
+    // cancel: nothing of it is kept.
+    const bool shortData = builder.FrameBytesExpected() >= 0 &&
+                           builder.FrameBytesReceived() < builder.FrameBytesExpected();
+    if (!builder.EndFrame(&error))
+      return finish(shortData ? ScanOutcome::Cancelled : ScanOutcome::Failed, SANE_STATUS_EOF, error);
+    if (!builder.Complete() && f.lastFrame)
+      return finish(ScanOutcome::Failed, SANE_STATUS_INVAL,
+                    QStringLiteral("Сканер закончил, не передав всех цветовых кадров."));
+  }
+  return finish(ScanOutcome::Done, SANE_STATUS_GOOD, {});
+}

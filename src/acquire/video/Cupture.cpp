@@ -1,0 +1,581 @@
+#include "acquire/video/Cupture.h"
+
+#include <QAction>
+#include <QShowEvent>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+
+#include <tuple>
+
+#include <cmath>
+
+#include "imagelib/ImageLib.h"
+#include "acquire/video/KorvaneCameraControl.h"
+#include "acquire/video/VideoDialogs.h"
+#include "acquire/video/VideoGrabber.h"
+#include "acquire/video/VideoView.h"
+
+TCupMaster *CupMaster = nullptr;
+
+namespace {
+
+template <class T>
+T *Place(T *w, const char *name, int x, int y, int wd, int ht) {
+  w->setObjectName(QLatin1String(name));
+  w->setGeometry(x, y, wd, ht);
+  return w;
+}
+
+QComboBox *DropDown(QWidget *parent, const char *name, const QString &hint, int x, int y, int w) {
+  auto *c = Place(new QComboBox(parent), name, x, y, w, 22);
+  c->setToolTip(hint);
+  return c;
+}
+
+QToolButton *BitmapButton(QWidget *parent, const char *name, const QString &hint, QStyle::StandardPixmap icon,
+                          int x, int y, int w, int h) {
+  auto *b = Place(new QToolButton(parent), name, x, y, w, h);
+  b->setToolTip(hint);
+  b->setIcon(parent->style()->standardIcon(icon));
+  b->setIconSize(QSize(24, 24));
+  b->setAutoRaise(false);
+  b->setFixedSize(w, h);
+  return b;
+}
+
+const QString kCaption = QStringLiteral("Мастер съемки");
+
+}  // namespace
+
+TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent) {
+  setObjectName(QStringLiteral("CupMaster"));
+  setWindowTitle(kCaption);
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  setWindowFlag(Qt::WindowMaximizeButtonHint);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setMinimumSize(1000, 260);
+  resize(1000, 675);
+  Video = new VideoGrabber(calls, this);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFixedHeight(74);
+  Panel1->setFrameShape(QFrame::StyledPanel);
+  layout->addWidget(Panel1);
+
+  // Laid out by Qt so that no caption is cut in the fonts it uses.
+  auto *panelRow = new QHBoxLayout(Panel1);
+  panelRow->setContentsMargins(4, 0, 4, 2);
+  panelRow->setSpacing(4);
+  auto group = [&](const QString &title, const char *name) {
+    auto *g = new QGroupBox(title, Panel1);
+    g->setObjectName(QLatin1String(name));
+    auto *grid = new QGridLayout(g);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    panelRow->addWidget(g);
+    return std::make_pair(g, grid);
+  };
+  auto named = [](auto *w, const char *name) {
+    w->setObjectName(QLatin1String(name));
+    return w;
+  };
+  QGridLayout *grid;
+  std::tie(GroupBox3, grid) = group(QStringLiteral("Настройка видеопотока WDM устройства"), "GroupBox3");
+  DeviceBox = DropDown(GroupBox3, "DeviceBox", QStringLiteral("Выбор устройства WDM"), 0, 0, 0);
+  DeviceBox->setMinimumWidth(220);
+  VideoSizeBox = DropDown(GroupBox3, "VideoSizeBox", QStringLiteral("Разрешение видеокадров"), 0, 0, 0);
+  VideoSizeBox->setMaxVisibleItems(30);
+  VideoSizeBox->setMinimumWidth(110);
+  CrossBox = DropDown(GroupBox3, "CrossBox", QStringLiteral("Источник видеосигнала"), 0, 0, 0);
+  VideoStandBox = DropDown(GroupBox3, "VideoStandBox", QStringLiteral("Стандарт ТВ сигнала"), 0, 0, 0);
+  VideoStandBox->setMaxVisibleItems(30);
+  DeviceBtn = BitmapButton(GroupBox3, "DeviceBtn", QStringLiteral("Конфигурация драйвера"), QStyle::SP_ComputerIcon,
+                           0, 0, 44, 46);
+  grid->addWidget(DeviceBox, 0, 0);
+  grid->addWidget(VideoSizeBox, 0, 1);
+  grid->addWidget(CrossBox, 1, 0);
+  grid->addWidget(VideoStandBox, 1, 1);
+  grid->addWidget(DeviceBtn, 0, 2, 2, 1);
+
+  std::tie(GroupBox1, grid) = group(QStringLiteral("Масштаб"), "GroupBox1");
+  Label1 = named(new QLabel(QStringLiteral("Просмотра,  %"), GroupBox1), "Label1");
+  ComboView = DropDown(GroupBox1, "ComboView", QString(), 0, 0, 0);
+  Label2 = named(new QLabel(QStringLiteral("Сохранения, %"), GroupBox1), "Label2");
+  ComboSave = DropDown(GroupBox1, "ComboSave", QString(), 0, 0, 0);
+  ComboView->addItems(ScaleItems());
+  ComboSave->addItems(ScaleItems());
+  grid->addWidget(Label1, 0, 0);
+  grid->addWidget(ComboView, 0, 1);
+  grid->addWidget(Label2, 1, 0);
+  grid->addWidget(ComboSave, 1, 1);
+
+  std::tie(GroupBox4, grid) = group(QStringLiteral("Обрезка края"), "GroupBox4");
+  CheckCrop = named(new QCheckBox(QStringLiteral("Использовать"), GroupBox4), "CheckCrop");
+  Label3 = named(new QLabel(QStringLiteral("Ширина"), GroupBox4), "Label3");
+  CropW = named(new QSpinBox(GroupBox4), "CropW");
+  CropW->setRange(1, 30);
+  CropW->setValue(2);
+  grid->addWidget(CheckCrop, 0, 0, 1, 2);
+  grid->addWidget(Label3, 1, 0);
+  grid->addWidget(CropW, 1, 1);
+
+  std::tie(GroupBox2, grid) = group(QStringLiteral("Параметры сохранения"), "GroupBox2");
+  CupButton = BitmapButton(GroupBox2, "CupButton", QStringLiteral("Сохранить видеокадр на диске"),
+                           QStyle::SP_DialogSaveButton, 0, 0, 46, 46);
+  FilePanel = named(new QFrame(GroupBox2), "FilePanel");
+  FilePanel->setFrameShape(QFrame::Panel);
+  FilePanel->setFrameShadow(QFrame::Sunken);
+  auto *fileRow = new QHBoxLayout(FilePanel);
+  fileRow->setContentsMargins(3, 1, 3, 1);
+  FileLabel = named(new QLabel(FilePanel), "FileLabel");
+  FileLabel->setToolTip(QStringLiteral("Имя сохраняемого файла"));
+  FileLabel->setMinimumWidth(120);
+  fileRow->addWidget(FileLabel);
+  FileButton = BitmapButton(GroupBox2, "FileButton", QStringLiteral("Установить путь, имя и формат файла"),
+                            QStyle::SP_DirOpenIcon, 0, 0, 36, 22);
+  CheckAutoNum = named(new QCheckBox(QStringLiteral("Автонумерация"), GroupBox2), "CheckAutoNum");
+  CheckAutoNum->setToolTip(QStringLiteral("Режим автонумерации файлов"));
+  CheckAutoNum->setChecked(true);
+  CheckBox = named(new QCheckBox(QStringLiteral("Метка"), GroupBox2), "CheckBox");
+  CheckBox->setToolTip(QStringLiteral("Режим отображения метки на видео"));
+  ShapeColor = named(new TShape(GroupBox2), "ShapeColor");
+  ShapeColor->setFixedSize(14, 14);
+  ShapeColor->setToolTip(QStringLiteral("Цвет метки"));
+  ShapeColor->hide();
+  SpinMark = named(new QSpinBox(GroupBox2), "SpinMark");
+  SpinMark->setToolTip(QStringLiteral("Диаметр метки"));
+  SpinMark->setRange(1, 10);
+  SpinMark->setValue(10);
+  SpinMark->hide();
+  auto *markRow = new QHBoxLayout;
+  markRow->setSpacing(6);
+  markRow->addWidget(CheckAutoNum);
+  markRow->addWidget(CheckBox);
+  markRow->addWidget(ShapeColor);
+  markRow->addStretch(1);
+  grid->addWidget(CupButton, 0, 0, 2, 1);
+  grid->addWidget(FilePanel, 0, 1);
+  grid->addWidget(FileButton, 0, 2);
+  grid->addLayout(markRow, 1, 1, 1, 2);
+  panelRow->addStretch(1);
+
+  ScrollVideo = new QScrollArea(this);
+  ScrollVideo->setObjectName(QStringLiteral("ScrollVideo"));
+  ScrollVideo->setWidgetResizable(false);
+  ScrollVideo->setFrameShape(QFrame::NoFrame);
+  layout->addWidget(ScrollVideo, 1);
+  VideoArea = new QWidget;
+  VideoArea->setObjectName(QStringLiteral("VideoArea"));
+  ScrollVideo->setWidget(VideoArea);
+  VideoGrabber1 = new TVideoView(VideoArea);
+  VideoGrabber1->setObjectName(QStringLiteral("VideoGrabber1"));
+  VideoGrabber1->SetGrabber(Video);
+  Shape = Place(new TShape(VideoGrabber1), "Shape", 0, 0, 2, 60);
+  Shape1 = Place(new TShape(VideoGrabber1), "Shape1", 0, 0, 60, 2);
+  Shape->hide();
+  Shape1->hide();
+
+  PopupMenuVideo = new QMenu(this);
+  PopupMenuVideo->setObjectName(QStringLiteral("PopupMenuVideo"));
+  MenuDevSetup = PopupMenuVideo->addAction(QStringLiteral("Настройка устройства"));
+  MenuDevSetup->setObjectName(QStringLiteral("MenuDevSetup"));
+  MenuStreamSetup = PopupMenuVideo->addAction(QStringLiteral("Настройка видеопотока"));
+  MenuStreamSetup->setObjectName(QStringLiteral("MenuStreamSetup"));
+  CrossDialog = PopupMenuVideo->addAction(QStringLiteral("Настройка видеорежима"));
+  CrossDialog->setObjectName(QStringLiteral("CrossDialog"));
+  VideoGrabber1->SetPopupMenu(PopupMenuVideo);
+  Wire();
+}
+
+TCupMaster::~TCupMaster() { StopVideo(); }
+
+void TCupMaster::StopVideo() {
+  // The capture thread ends before the windows it reports to go.
+  Video->StopPreview();
+}
+
+void TCupMaster::Wire() {
+  connect(DeviceBox, qOverload<int>(&QComboBox::activated), this, [this] { DeviceBoxChange(); });
+  connect(VideoStandBox, qOverload<int>(&QComboBox::activated), this, [this] { VideoStandBoxChange(); });
+  connect(CrossBox, qOverload<int>(&QComboBox::activated), this, [this] { CrossBoxChange(); });
+  connect(VideoSizeBox, qOverload<int>(&QComboBox::activated), this, [this] { VideoSizeBoxChange(); });
+  connect(ComboView, qOverload<int>(&QComboBox::activated), this, [this] { ComboViewChange(); });
+  connect(ComboSave, qOverload<int>(&QComboBox::activated), this, [this] { ComboSaveChange(); });
+  connect(CheckBox, &QCheckBox::clicked, this, [this] { CheckBoxClick(); });
+  connect(CheckCrop, &QCheckBox::toggled, VideoGrabber1, qOverload<>(&QWidget::update));
+  connect(CropW, qOverload<int>(&QSpinBox::valueChanged), VideoGrabber1, qOverload<>(&QWidget::update));
+  ShapeColor->OnMouseDown = [this](QMouseEvent *) { ShapeColorMouseDown(); };
+  connect(DeviceBtn, &QToolButton::clicked, this, [this] { DeviceBtnClick(); });
+  connect(MenuDevSetup, &QAction::triggered, this, [this] { MenuDevSetupClick(); });
+  connect(MenuStreamSetup, &QAction::triggered, this, [this] { MenuStreamSetupClick(); });
+  connect(CrossDialog, &QAction::triggered, this, [this] { CrossDialogClick(); });
+  connect(CupButton, &QToolButton::clicked, this, [this] { CupButtonClick(); });
+  connect(FileButton, &QToolButton::clicked, this, [this] { FileButtonClick(); });
+  connect(Video, &VideoGrabber::VideoDeviceSelected, this, [this] { VideoGrabber1VideoDeviceSelected(); });
+  connect(Video, &VideoGrabber::FrameCaptureCompleted, this, &TCupMaster::VideoGrabber1FrameCaptureCompleted);
+  connect(Video, &VideoGrabber::ErrorOccurred, this, &TCupMaster::ShowError);
+  connect(Video, &VideoGrabber::DeviceLost, this, [this] {
+    VideoGrabber1->SetMessage(QStringLiteral("Устройство отключено"));
+  });
+  connect(VideoGrabber1, &TVideoView::Resized, this, [this] { CenterVideo(); });
+  VideoGrabber1->OnFrameOverlay = [this](QPainter &p, qint64 n) { VideoGrabber1FrameOverlayUsingDC(p, n); };
+}
+
+void TCupMaster::ShowError(const QString &message) {
+  QMessageBox::warning(this, windowTitle(), message);
+}
+
+// ------------------------------------------------------------------ geometry
+
+void TCupMaster::RecentreMark() {
+  const QSize f = VideoGrabber1->FrameSize();
+  const auto bars = MarkBars(f.width(), f.height(), Shape->width(), Shape->height());
+  Shape->setGeometry(bars[0]);
+  Shape1->setGeometry(MarkBars(f.width(), f.height(), Shape1->height(), Shape1->width())[1]);
+  VideoGrabber1->update();
+}
+
+void TCupMaster::CenterVideo() {
+  QScrollBar *h = ScrollVideo->horizontalScrollBar(), *v = ScrollVideo->verticalScrollBar();
+  const QSize client = ScrollVideo->viewport()->size();
+  const QSize control = VideoGrabber1->size();
+  VideoArea->resize(std::max(client.width(), control.width()), std::max(client.height(), control.height()));
+  h->setValue(0);
+  v->setValue(0);
+  VideoGrabber1->move(0, 0);
+  int left = 0, top = 0;
+  if (client.width() < control.width())
+    h->setValue((control.width() - client.width()) / 2);
+  else
+    left = (client.width() - control.width()) / 2;
+  if (client.height() < control.height())
+    v->setValue((control.height() - client.height()) / 2);
+  else
+    top = (client.height() - control.height()) / 2;
+  VideoGrabber1->move(left, top);
+  RecentreMark();
+}
+
+void TCupMaster::ApplyMark() {
+  for (TShape *s : {Shape, Shape1})
+    s->PenColor = s->BrushColor = ShapeColor->BrushColor;
+  const bool on = CheckBox->isChecked();
+  VideoGrabber1->SetShapeOverlayEnabled(on);
+  VideoGrabber1->ShapeOverlayList(Shape, on);
+  VideoGrabber1->ShapeOverlayList(Shape1, on);
+  RecentreMark();
+}
+
+void TCupMaster::ApplyViewScale(int entry) {
+  if (entry >= 0 && entry < int(kScalePercents.size())) {
+    PreviewPercent = kScalePercents[size_t(entry)];
+    Shape->resize(kMarkThickness[size_t(entry)], Shape->height());
+    Shape1->resize(Shape1->width(), kMarkThickness[size_t(entry)]);
+  }
+  VideoGrabber1->SetPreviewZoomSize(int(PreviewPercent));
+}
+
+void TCupMaster::SetTemplateTexts() {
+  const QString folder = TemplateFolder(FileTemplate);
+  setWindowTitle(QStringLiteral("Мастер съёмки [ ") + folder + QStringLiteral(" ]"));
+  Video->SetStoragePath(folder);
+  FileLabel->setText(TemplateBaseName(FileTemplate));
+}
+
+// ------------------------------------------------------------------ lifecycle
+
+void TCupMaster::showEvent(QShowEvent *e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous())
+    FormShow();
+}
+
+void TCupMaster::resizeEvent(QResizeEvent *e) {
+  QDialog::resizeEvent(e);
+  FormResize();
+}
+
+void TCupMaster::done(int r) {
+  if (!closing_) {
+    closing_ = true;
+    FormClose();
+    closing_ = false;
+  }
+  QDialog::done(r);
+}
+
+void TCupMaster::FormShow() {
+  VideoGrabber1->SetMessage(QString());
+  Video->RefreshDevices();
+  SetTemplateTexts();
+  ComboView->setCurrentIndex(0);
+  PreviewPercent = 100.0f;
+  ComboSave->setCurrentIndex(0);
+  SavePercent = 100.0f;
+  ApplyViewScale(0);
+
+  bool exists = false;
+  const CaptureConfigRecord rec = ReadCaptureConfig(ConfigPath, &exists);
+  // The stored device is applied to the device itself, and then its size,
+  // input and standard, each when it fits the lists of that device: the
+  // lists always name what is in use.
+  const int devices = int(Video->VideoDevices().size());
+  if (rec.DeviceIndex && *rec.DeviceIndex >= 0 && *rec.DeviceIndex < devices)
+    Video->SetVideoDevice(*rec.DeviceIndex);
+  else if (Video->VideoDevice() < 0 && devices > 0)
+    Video->SetVideoDevice(0);
+  VideoGrabber1VideoDeviceSelected();
+  if (rec.InputIndex && *rec.InputIndex >= 0 && *rec.InputIndex < CrossBox->count() &&
+      *rec.InputIndex != Video->VideoInput())
+    Video->SetVideoInput(*rec.InputIndex);
+  if (rec.StandardIndex && *rec.StandardIndex >= 0 && *rec.StandardIndex < VideoStandBox->count() &&
+      *rec.StandardIndex != Video->AnalogVideoStandard())
+    Video->SetAnalogVideoStandard(*rec.StandardIndex);
+  VideoGrabber1VideoDeviceSelected();
+  if (rec.VideoSizeIndex && *rec.VideoSizeIndex >= 0 && *rec.VideoSizeIndex < VideoSizeBox->count() &&
+      *rec.VideoSizeIndex != Video->VideoSize())
+    Video->SetVideoSize(*rec.VideoSizeIndex);
+  VideoGrabber1VideoDeviceSelected();
+  if (Video->VideoDevice() >= 0 && !Video->StartPreview() && Video->IsDeviceLost())
+    VideoGrabber1->SetMessage(QStringLiteral("Устройство отключено"));
+  if (Video->VideoDevice() < 0)
+    VideoGrabber1->SetMessage(QStringLiteral("Нет видеоустройства"));
+
+  if (exists) {
+    if (rec.ViewScaleIndex) {
+      // No range check: an index outside the list leaves it without a
+      // selection (and the scale as it was).
+      const int v = *rec.ViewScaleIndex;
+      ComboView->setCurrentIndex(v >= 0 && v < ComboView->count() ? v : -1);
+      ApplyViewScale(v);
+    }
+    if (rec.SaveScaleIndex) {
+      const int v = *rec.SaveScaleIndex;
+      ComboSave->setCurrentIndex(v >= 0 && v < ComboSave->count() ? v : -1);
+      if (v >= 0 && v < int(kScalePercents.size()))
+        SavePercent = kScalePercents[size_t(v)];
+    }
+    if (rec.AutoNumber)
+      CheckAutoNum->setChecked(*rec.AutoNumber);
+    if (rec.MarkOn)
+      CheckBox->setChecked(*rec.MarkOn);
+    if (rec.MarkSize)
+      SpinMark->setValue(std::clamp(*rec.MarkSize, SpinMark->minimum(), SpinMark->maximum()));
+    if (rec.CropOn)
+      CheckCrop->setChecked(*rec.CropOn);
+    if (rec.CropWidth)
+      CropW->setValue(std::clamp(*rec.CropWidth, CropW->minimum(), CropW->maximum()));
+  }
+  ShapeColor->setVisible(CheckBox->isChecked());
+  VideoGrabber1->SetPreviewZoomSize(int(PreviewPercent));
+  ApplyMark();
+  CenterVideo();
+}
+
+CaptureConfigRecord TCupMaster::CurrentRecord() const {
+  CaptureConfigRecord r;
+  r.DeviceIndex = DeviceBox->currentIndex();
+  r.VideoSizeIndex = VideoSizeBox->currentIndex();
+  r.InputIndex = CrossBox->currentIndex();
+  r.StandardIndex = VideoStandBox->currentIndex();
+  r.ViewScaleIndex = ComboView->currentIndex();
+  r.SaveScaleIndex = ComboSave->currentIndex();
+  r.AutoNumber = CheckAutoNum->isChecked();
+  r.MarkOn = CheckBox->isChecked();
+  r.MarkSize = SpinMark->value();
+  r.CropOn = CheckCrop->isChecked();
+  r.CropWidth = CropW->value();
+  return r;
+}
+
+void TCupMaster::FormClose() {
+  // A file that cannot be written keeps nothing; the window closes anyway.
+  WriteCaptureConfig(ConfigPath, CurrentRecord());
+  // The settings window acts on this window's device, which goes now.
+  if (frmVideoQuality && frmVideoQuality->isVisible())
+    frmVideoQuality->close();
+  Video->StopPreview();
+}
+
+void TCupMaster::FormResize() { CenterVideo(); }
+
+// ------------------------------------------------------------------ lists
+
+void TCupMaster::VideoGrabber1VideoDeviceSelected() {
+  auto fill = [](QComboBox *box, const QStringList &items, int selected) {
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(selected >= 0 && selected < items.size() ? selected : -1);
+  };
+  fill(DeviceBox, Video->VideoDevices(), Video->VideoDevice());
+  fill(VideoStandBox, Video->AnalogVideoStandards(), Video->AnalogVideoStandard());
+  fill(CrossBox, Video->VideoInputs(), Video->VideoInput());
+  fill(VideoSizeBox, Video->VideoSizes(), Video->VideoSize());
+  VideoStandBox->setEnabled(Video->GetIsAnalogVideoDecoderAvailable());
+  CrossBox->setEnabled(Video->GetIsVideoCrossbarAvailable());
+}
+
+void TCupMaster::RestartAround(const std::function<void()> &change) {
+  VideoGrabber1->hide();
+  change();
+  VideoGrabber1VideoDeviceSelected();
+  VideoGrabber1->AutoSize();
+  CenterVideo();
+  ApplyMark();
+  VideoGrabber1->show();
+  CenterVideo();
+}
+
+void TCupMaster::DeviceBoxChange() {
+  const int i = DeviceBox->currentIndex();
+  RestartAround([&] {
+    VideoGrabber1->SetMessage(QString());
+    if (Video->SetVideoDevice(i))
+      Video->StartPreview();
+  });
+}
+
+void TCupMaster::VideoStandBoxChange() {
+  const int i = VideoStandBox->currentIndex();
+  RestartAround([&] { Video->SetAnalogVideoStandard(i); });
+}
+
+void TCupMaster::CrossBoxChange() {
+  const int i = CrossBox->currentIndex();
+  RestartAround([&] { Video->SetVideoInput(i); });
+}
+
+void TCupMaster::VideoSizeBoxChange() {
+  const int i = VideoSizeBox->currentIndex();
+  RestartAround([&] { Video->SetVideoSize(i); });
+}
+
+void TCupMaster::ComboViewChange() {
+  VideoGrabber1->hide();
+  ApplyViewScale(ComboView->currentIndex());
+  CenterVideo();
+  VideoGrabber1->show();
+  CenterVideo();
+}
+
+void TCupMaster::ComboSaveChange() {
+  const int e = ComboSave->currentIndex();
+  if (e >= 0 && e < int(kScalePercents.size()))
+    SavePercent = kScalePercents[size_t(e)];
+}
+
+void TCupMaster::CheckBoxClick() {
+  ApplyMark();
+  ShapeColor->setVisible(CheckBox->isChecked());
+}
+
+void TCupMaster::ShapeColorMouseDown() {
+  QColorDialog dialog(ShapeColor->BrushColor, this);
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  const QColor c = dialog.selectedColor();
+  ShapeColor->PenColor = ShapeColor->BrushColor = c;
+  ShapeColor->update();
+  for (TShape *s : {Shape, Shape1})
+    s->PenColor = s->BrushColor = c;
+  VideoGrabber1->update();
+}
+
+void TCupMaster::DeviceBtnClick() {
+  if (!frmVideoQuality)
+    return;
+  frmVideoQuality->show();
+  frmVideoQuality->raise();
+  frmVideoQuality->activateWindow();
+}
+
+// ------------------------------------------------------------------ dialogs
+
+void TCupMaster::MenuDevSetupClick() { ShowVideoDialog(*Video, VideoDialog::dlg_VideoDevice, this); }
+
+void TCupMaster::MenuStreamSetupClick() {
+  RestartAround([&] { ShowVideoDialog(*Video, VideoDialog::dlg_StreamConfig, this); });
+}
+
+void TCupMaster::CrossDialogClick() {
+  RestartAround([&] { ShowVideoDialog(*Video, VideoDialog::dlg_VideoCrossbar, this); });
+}
+
+// ------------------------------------------------------------------ capture
+
+void TCupMaster::CupButtonClick() { Video->CaptureFrameTo(fc_TBitmap, QString()); }
+
+void TCupMaster::FileButtonClick() {
+  const QString chosen = imagelib::SaveImageDialog(QStringLiteral("Имя файла для съемки"), FileTemplate, this);
+  if (chosen.isEmpty())
+    return;
+  FileTemplate = MakeNumberedFileName(chosen, 0, false);
+  SetTemplateTexts();
+}
+
+void TCupMaster::VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, int, int, qint64, double, int destType,
+                                                    const QString &fileName, bool success, qint64) {
+  const bool crop = CheckCrop->isChecked();
+  if (destType != fc_TBitmap) {
+    if (AddImage && success && !fileName.isEmpty())
+      AddImage(fileName, QImage());
+    return;
+  }
+  if (!success || frameBitmap.isNull()) {
+    ShowError(QStringLiteral("Видеокадр не получен: видеопоток не идёт"));
+    return;
+  }
+  QImage bitmap = frameBitmap;
+  QString name = FileTemplate;
+  if (crop)
+    bitmap = CropFrame(bitmap, CropW->value());
+  int counter = CaptureCounter;
+  if (CheckAutoNum->isChecked())
+    name = FirstFreeNumberedName(FileTemplate, counter);
+  CaptureCounter = counter;
+  const QImage saved = ScaleFrame(bitmap, SavePercent);
+  QString error;
+  // A frame that did not reach the disk is told, and nothing (least of all
+  // an older file of that name) is handed on as the new frame.
+  if (!imagelib::SaveImageFile(name, saved, &error)) {
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("Не удалось сохранить видеокадр в файл\n%1\n%2").arg(name, error));
+    return;
+  }
+  if (CheckAutoNum->isChecked())
+    ++CaptureCounter;
+  if (AddImage)
+    AddImage(name, saved);
+}
+
+void TCupMaster::VideoGrabber1FrameOverlayUsingDC(QPainter &dc, qint64) {
+  if (!CheckCrop->isChecked())
+    return;
+  const QSize f = VideoGrabber1->FrameSize();
+  const int c = CropW->value();
+  for (const QRect &r : CropStrips(f.width(), f.height(), c))
+    dc.fillRect(r, QColor(0, 0, 255));
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The capture window: live picture of a video device, choice of device,
+// size, input and standard, preview and save scale, edge crop, the mark,
+// and frames saved under numbered names into the working list.
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+#include "acquire/video/CuptureLogic.h"
+#include "acquire/video/V4l2Calls.h"
+
+class QCheckBox;
+class QColorDialog;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+class TShape;
+class TVideoView;
+class VideoGrabber;
+
+class TCupMaster : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TCupMaster(QWidget *parent = nullptr, const V4l2Calls &calls = RealV4l2Calls());
+  ~TCupMaster() override;
+
+  // Set by the main window before each opening.
+  QWidget *MainWindow = nullptr;
+  // Receives each saved frame: its file name and the picture as saved.
+  std::function<void(const QString &path, const QImage &picture)> AddImage;
+  QString ConfigPath;
+  QString FileTemplate;
+  float PreviewPercent = 100.0f;
+  float SavePercent = 100.0f;
+  int CaptureCounter = 0;
+
+  // The device; the camera settings window acts on it.
+  VideoGrabber *Video = nullptr;
+
+  // Controls, by their names.
+  QFrame *Panel1;
+  QGroupBox *GroupBox3, *GroupBox1, *GroupBox4, *GroupBox2;
+  QComboBox *DeviceBox, *VideoSizeBox, *CrossBox, *VideoStandBox, *ComboView, *ComboSave;
+  QToolButton *DeviceBtn, *CupButton, *FileButton;
+  QLabel *Label1, *Label2, *Label3, *FileLabel;
+  QFrame *FilePanel;
+  QCheckBox *CheckCrop, *CheckAutoNum, *CheckBox;
+  QSpinBox *CropW, *SpinMark;
+  TShape *ShapeColor, *Shape, *Shape1;
+  QScrollArea *ScrollVideo;
+  QWidget *VideoArea;
+  TVideoView *VideoGrabber1;
+  QMenu *PopupMenuVideo;
+  QAction *MenuDevSetup, *MenuStreamSetup, *CrossDialog;
+
+  // Handlers.
+  void FormShow();
+  void FormClose();
+  void FormResize();
+  void DeviceBoxChange();
+  void VideoStandBoxChange();
+  void CrossBoxChange();
+  void VideoSizeBoxChange();
+  void ComboViewChange();
+  void ComboSaveChange();
+  void CheckBoxClick();
+  void ShapeColorMouseDown();
+  void DeviceBtnClick();
+  void MenuDevSetupClick();
+  void MenuStreamSetupClick();
+  void CrossDialogClick();
+  void CupButtonClick();
+  void FileButtonClick();
+  void VideoGrabber1VideoDeviceSelected();
+  void VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, int bitmapWidth, int bitmapHeight,
+                                          qint64 frameNumber, double frameTime, int destType,
+                                          const QString &fileName, bool success, qint64 frameId);
+  void VideoGrabber1FrameOverlayUsingDC(QPainter &dc, qint64 frameNumber);
+
+  void CenterVideo();
+  void ApplyMark();
+  // Ends the capture thread (before the windows go at exit).
+  void StopVideo();
+  // The record of the current selections and controls.
+  CaptureConfigRecord CurrentRecord() const;
+
+ protected:
+  void showEvent(QShowEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
+  void done(int r) override;
+
+ private:
+  void Wire();
+  void RecentreMark();
+  void SetTemplateTexts();
+  void ApplyViewScale(int entry);
+  void RestartAround(const std::function<void()> &change);
+  void ShowError(const QString &message);
+  bool closing_ = false;
+};
+
+extern TCupMaster *CupMaster;

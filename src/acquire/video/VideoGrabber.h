@@ -1,0 +1,251 @@
+#pragma once
+// The video device of the capture window over Video4Linux2: device, size,
+// input and standard lists, streaming on a capture thread, frame capture.
+// It is a plain object the windows hold; the picture is shown by a widget
+// of the window that takes LatestFrame() when FrameArrived comes.
+//
+// Everything here runs on the GUI thread except the capture loop. Frames are
+// handed over in one slot with at most one queued notification, so a slow
+// paint drops frames instead of queueing them.
+
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "acquire/video/V4l2Calls.h"
+#include "acquire/video/V4l2PictureControls.h"  // camera settings
+
+enum FrameDestination { fc_TBitmap = 0, fc_File = 1 };
+
+class VideoGrabber : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit VideoGrabber(const V4l2Calls &calls = RealV4l2Calls(), QObject *parent = nullptr);
+  ~VideoGrabber() override;
+
+  // ---- devices
+  // Looks at the video nodes again (each is opened briefly). The selected
+  // device stays selected when it is still there.
+  void RefreshDevices();
+  QStringList VideoDevices() const { return deviceNames_; }
+  QString GetVideoDevices() const { return deviceNames_.join(QLatin1Char('\n')); }
+  int VideoDevice() const { return device_; }
+  // Opens the device of that index (closing the one in use) and raises
+  // VideoDeviceSelected; -1 closes the device. False when it cannot be opened.
+  bool SetVideoDevice(int index);
+  QString DevicePath() const;
+
+  // ---- frame sizes: one entry per size, the format with the highest frame
+  // rate at each size ("1280 x 720").
+  QStringList VideoSizes() const;
+  QString GetVideoSizes() const { return VideoSizes().join(QLatin1Char('\n')); }
+  int VideoSize() const { return size_; }
+  bool SetVideoSize(int index);
+
+  // ---- inputs and standards
+  QStringList VideoInputs() const;
+  QString GetVideoInputs() const { return VideoInputs().join(QLatin1Char('\n')); }
+  int VideoInput() const { return input_; }
+  bool SetVideoInput(int index);
+  QStringList AnalogVideoStandards() const;
+  QString GetAnalogVideoStandards() const { return AnalogVideoStandards().join(QLatin1Char('\n')); }
+  int AnalogVideoStandard() const { return standard_; }
+  bool SetAnalogVideoStandard(int index);
+  bool GetIsAnalogVideoDecoderAvailable() const { return !standards_.empty(); }
+  bool GetIsVideoCrossbarAvailable() const { return inputs_.size() >= 2; }
+
+  // Status bits (V4L2_IN_ST_*) of an input; only the current one is known.
+  uint32_t InputStatus(int index) const;
+
+  // ---- what streams
+  struct SizeEntry {
+    int width = 0, height = 0;
+    uint32_t fourcc = 0;    // the format chosen for this size
+    double fps = 0;         // its highest frame rate (0 when not told)
+  };
+  const std::vector<SizeEntry> &SizeEntries() const { return sizes_; }
+  struct FormatEntry {
+    uint32_t fourcc = 0;
+    QString description;
+    bool compressed = false;
+  };
+  // The formats of the device that we can convert, in the driver's order.
+  const std::vector<FormatEntry> &Formats() const { return formats_; }
+  // The sizes a format offers (discrete, or common sizes checked with TRY_FMT).
+  std::vector<QSize> FrameSizes(uint32_t fourcc) const;
+  // Frame intervals (numerator, denominator) a format offers at a size.
+  std::vector<std::pair<uint32_t, uint32_t>> FrameIntervals(uint32_t fourcc, QSize size) const;
+  // The format in use now (from G_FMT).
+  uint32_t PixelFormat() const { return curFourcc_; }
+  QSize FrameSize() const { return QSize(curWidth_, curHeight_); }
+  std::pair<uint32_t, uint32_t> FrameInterval() const;
+  // Sets format, size and (when given) interval, restarting the stream
+  // around the change. False with the reason told through ErrorOccurred.
+  bool SetStreamFormat(uint32_t fourcc, QSize size, std::pair<uint32_t, uint32_t> interval = {0, 0});
+
+  // ---- streaming
+  bool StartPreview();
+  void StopPreview();
+  bool IsPreviewing() const { return streaming_; }
+  bool IsDeviceLost() const { return lost_; }
+
+  // Requests the next whole frame; FrameCaptureCompleted answers it.
+  void CaptureFrameTo(FrameDestination dest, const QString &fileName);
+  QString StoragePath() const { return storagePath_; }
+  void SetStoragePath(const QString &p) { storagePath_ = p; }
+
+  // The newest frame; clears the notification so that the next frame raises
+  // FrameArrived again. Call from the GUI thread.
+  QImage LatestFrame();
+  // Frame counters (dequeued, shown or captured, dropped as not whole).
+  struct Stats {
+    uint64_t dequeued = 0, converted = 0, dropped = 0, dqbufErrors = 0;
+  };
+  Stats FrameStats() const;
+  // CPU time the capture threads have used so far (for measuring).
+  double CaptureThreadCpuSeconds() const;
+
+  // ---- direct device access, for the device dialogs and camera settings
+  // The open device's descriptor, or -1.
+  int Fd() const { return fd_; }
+  const V4l2Calls &Calls() const { return calls_; }
+  // ioctl on the open device through the call table (-1 and errno on
+  // failure; ENODEV without a device).
+  int Ioctl(unsigned long request, void *arg) const;
+
+  // Russian text for an errno of the device ("Устройство занято", ...).
+  static QString ErrorText(int err);
+
+  // ---- camera settings (VideoGrabberControls.cpp)
+  // The picture properties of the open device over its controls; without a
+  // device every property is unavailable and nothing is sent.
+  bool IsVideoQualitySettingAvailable(VideoQuality q) const { return VideoQualityState(q).available; }
+  int VideoQualityMin(VideoQuality q) const { return VideoQualityState(q).min; }
+  int VideoQualityMax(VideoQuality q) const { return VideoQualityState(q).max; }
+  int VideoQualityStep(VideoQuality q) const { return VideoQualityState(q).step; }
+  int VideoQualityValue(VideoQuality q) const { return VideoQualityState(q).value; }
+  bool VideoQualityAuto(VideoQuality q) const { return VideoQualityState(q).autoOn; }
+  bool IsCameraControlSettingAvailable(CameraControl c) const { return CameraControlState(c).available; }
+  int CameraControlMin(CameraControl c) const { return CameraControlState(c).min; }
+  int CameraControlMax(CameraControl c) const { return CameraControlState(c).max; }
+  int CameraControlStep(CameraControl c) const { return CameraControlState(c).step; }
+  int CameraControlValue(CameraControl c) const { return CameraControlState(c).value; }
+  bool CameraControlAuto(CameraControl c) const { return CameraControlState(c).autoOn; }
+  // All of one property in one reading.
+  PropertyState VideoQualityState(VideoQuality q) const;
+  PropertyState CameraControlState(CameraControl c) const;
+  bool SetVideoQuality(VideoQuality q, bool autoOn, bool toDefault, int value);
+  bool SetCameraControl(CameraControl c, bool autoOn, bool toDefault, int value);
+  // The mirrors are settings: they reach each device when it is opened, and
+  // the open one at once.
+  void SetVideoProcessing_FlipVertical(bool on);
+  void SetVideoProcessing_FlipHorizontal(bool on);
+  bool VideoProcessing_FlipVertical() const { return flipV_; }
+  bool VideoProcessing_FlipHorizontal() const { return flipH_; }
+  // These members as the camera settings window takes them.
+  CameraSettingsTarget &CameraSettings();
+
+ private:
+  V4l2PictureControls PictureControls() const;
+  void SyncMirrorFlags();
+  V4l2Mirrors mirrors_;
+  std::unique_ptr<CameraSettingsTarget> cameraSettings_;
+
+ signals:
+  void VideoDeviceSelected();
+  void FrameArrived();
+  void FrameCaptureCompleted(const QImage &frameBitmap, int bitmapWidth, int bitmapHeight, qint64 frameNumber,
+                             double frameTime, int destType, const QString &fileName, bool success,
+                             qint64 frameId);
+  // The device is gone (unplugged); streaming has stopped.
+  void DeviceLost();
+  // A change the device refused, in Russian, for the user.
+  void ErrorOccurred(const QString &message);
+  // The format, size, input or standard changed (after a restart of the stream).
+  void StreamChanged();
+
+ private:
+  // Mirroring (camera settings): set on the device when it is opened, put
+  // back before it is closed, and done on each converted frame where the
+  // device cannot. Defined in VideoGrabberControls.cpp.
+  void ApplyMirrorsOnOpen();
+  void RestoreMirrorsOnClose();
+  void MirrorFrame(QImage &frame);  // on the capture thread
+  std::atomic<bool> flipV_{false}, flipH_{false}, hwFlipV_{false}, hwFlipH_{false};
+
+  struct Buffer {
+    void *start = nullptr;
+    size_t length = 0;
+  };
+  struct Node {
+    std::string path;
+    QString card;
+  };
+
+  void CloseDevice();
+  void LoadDeviceLists();
+  void ReadCurrentFormat();
+  void SelectSizeFromFormat();
+  bool ApplyFormat(uint32_t fourcc, int w, int h);
+  bool AllocateAndStream();
+  void FreeBuffers();
+  void CaptureLoop();
+  void HandleFrame(const uint8_t *data, size_t bytesused, uint32_t flags, uint32_t sequence, double time);
+  void OnDeviceLost();
+  void Report(const QString &what, int err);
+  // Runs `change` with the stream stopped, restarting it after when it ran.
+  bool WithStreamStopped(const std::function<bool()> &change);
+
+  const V4l2Calls calls_;
+  std::vector<Node> nodes_;
+  QStringList deviceNames_;
+  int device_ = -1;
+  int fd_ = -1;
+
+  std::vector<FormatEntry> formats_;
+  std::vector<SizeEntry> sizes_;
+  int size_ = -1;
+  struct InputEntry {
+    QString name;
+    uint32_t status = 0;
+  };
+  std::vector<InputEntry> inputs_;
+  int input_ = -1;
+  struct StdEntry {
+    uint64_t id = 0;
+    QString name;
+  };
+  std::vector<StdEntry> standards_;
+  int standard_ = -1;
+
+  uint32_t curFourcc_ = 0;
+  int curWidth_ = 0, curHeight_ = 0;
+  struct Private;
+  std::unique_ptr<Private> p_;
+
+  std::vector<Buffer> buffers_;
+  bool streaming_ = false;
+  bool lost_ = false;
+  int wakeFd_ = -1;
+  std::thread thread_;
+  double finishedThreadCpu_ = 0;
+  QString storagePath_;
+
+  // Shared with the capture thread.
+  mutable QMutex slotMutex_;
+  QImage latest_;
+  bool notified_ = false;
+  std::atomic<bool> captureWanted_{false};
+  std::atomic<uint64_t> dequeued_{0}, converted_{0}, dropped_{0}, dqbufErrors_{0};
+};

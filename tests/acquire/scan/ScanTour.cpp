@@ -1,0 +1,108 @@
+// Renders the scanner's windows over SANE's test backend to PNG files: the
+// device dialog (plain and with «Дополнительно»), the dialog after a preview
+// with a dragged area, «Настройка TWAIN», the busy window of a device search
+// and the progress window of a slow scan. Run under
+// xvfb-run -s '-screen 0 1600x1000x24'; not run by ctest.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+#include <QtTest/QTest>
+#include <cstdio>
+
+#include "acquire/scan/SaneLibrary.h"
+#include "support/SaneTestBackend.h"
+#include "acquire/scan/ScanDevice.h"
+#include "acquire/scan/ScanDeviceDialog.h"
+#include "acquire/scan/ScanPreview.h"
+#include "acquire/scan/ScanProgress.h"
+#include "acquire/scan/ScanSource.h"
+
+namespace {
+
+void Save(QWidget *w, const QString &folder, const char *name) {
+  QApplication::processEvents();
+  const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+  if (!w->grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  else std::printf("%s\n", qPrintable(path));
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  QApplication app(argc, argv);
+  QTranslator qt;
+  if (qt.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(&qt);
+  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  QDir().mkpath(folder);
+
+  sanetest::WriteTestConf({QStringLiteral("enable-test-options true"), QStringLiteral("mode Color")});
+  {
+    auto lib = SaneLibrary::Load(QString::fromLatin1(SaneLibrary::DefaultName));
+    if (!lib) return 1;
+    auto device = SaneDevice::Open(*lib, "test:0");
+    if (!device) return 1;
+    ScanOptionModel model(*device);
+    TScanDeviceDialog dialog(model, QStringLiteral("Сканер: Noname frontend-tester"));
+    dialog.show();
+    Save(&dialog, folder, "scan_dialog.png");
+    dialog.AdvancedBox->click();
+    Save(&dialog, folder, "scan_dialog_advanced.png");
+    dialog.OptionsBox->ensureWidgetVisible(dialog.OptionControl("gamma-table"));
+    Save(&dialog, folder, "scan_dialog_test_options.png");
+    dialog.OptionsBox->ensureWidgetVisible(dialog.OptionControl("button"));
+    Save(&dialog, folder, "scan_dialog_test_options2.png");
+    dialog.AdvancedBox->click();
+    dialog.PreviewButtonClick();
+    const QRectF bed = dialog.Preview->BedRect();
+    auto at = [&](double fx, double fy) {
+      return QPoint(int(bed.left() + fx * bed.width()), int(bed.top() + fy * bed.height()));
+    };
+    QTest::mousePress(dialog.Preview, Qt::LeftButton, {}, at(0.2, 0.15));
+    QTest::mouseMove(dialog.Preview, at(0.5, 0.4));
+    QTest::mouseRelease(dialog.Preview, Qt::LeftButton, {}, at(0.7, 0.55));
+    Save(&dialog, folder, "scan_preview.png");
+  }
+  {
+    // «Настройка TWAIN» with the backend's two devices, and the busy window of a search.
+    auto lib = SaneLibrary::Load(QString::fromLatin1(SaneLibrary::DefaultName));
+    if (!lib) return 1;
+    QList<ScanDeviceInfo> devices;
+    ListScanDevices(*lib, devices);
+    TScanSourceDialog source(devices, "test:1");
+    source.show();
+    QTest::qWaitForWindowExposed(&source);
+    std::printf("source dialog %dx%d\n", source.width(), source.height());
+    Save(&source, folder, "scan_source.png");
+    TScanSearchDialog search;
+    search.show();
+    Save(&search, folder, "scan_search.png");
+  }
+  sanetest::WriteTestConf({QStringLiteral("mode Color"), QStringLiteral("read-limit true"),
+                           QStringLiteral("read-limit-size 4096"), QStringLiteral("read-delay true"),
+                           QStringLiteral("read-delay-duration 200000"), QStringLiteral("resolution 300"),
+                           QStringLiteral("br_x 200.0"), QStringLiteral("br_y 200.0")});
+  {
+    auto lib = SaneLibrary::Load(QString::fromLatin1(SaneLibrary::DefaultName));
+    if (!lib) return 1;
+    auto device = SaneDevice::Open(*lib, "test:0");
+    if (!device) return 1;
+    TScanProgress progress(*device, QStringLiteral("Сканирование"));
+    QTimer::singleShot(1500, &progress, [&] {
+      Save(&progress, folder, "scan_progress.png");
+      progress.CancelButtonClick();
+    });
+    QElapsedTimer t;
+    t.start();
+    const ScanOutcome out = progress.Run();
+    std::printf("progress run: kind %d after %lld ms\n", int(out.kind), t.elapsed());
+  }
+  return 0;
+}

@@ -1,0 +1,87 @@
+// Renders the capture window over the fake device in typical states to PNG
+// files: the live picture, the mark and crop strips at two preview scales,
+// a lost device, and each of the device's dialogs (not run by ctest).
+//   xvfb-run -a -s '-screen 0 1600x1000x24' build/tests/acquire/video/capture_tour <folder>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "acquire/video/Cupture.h"
+#include "base/QtTexts.h"
+#include "support/FakeV4l2Device.h"
+#include "acquire/video/VideoDialogs.h"
+#include "acquire/video/VideoGrabber.h"
+#include "acquire/video/VideoView.h"
+
+namespace {
+
+QString out;
+
+void Shot(QWidget *w, const char *name) {
+  QTest::qWait(300);
+  w->grab().save(out + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+// Grabs the next modal dialog once it is up, then closes it.
+void ShotOfNextDialog(const char *name) {
+  QTimer::singleShot(600, [name] {
+    if (QWidget *d = QApplication::activeModalWidget()) {
+      Shot(d, name);
+      QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+    }
+  });
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  InstallQtRussianTexts(app);
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  QDir().mkpath(out);
+  QTemporaryDir home;
+  fakev4l2::Device dev;
+  dev.AddUsbCamera("HD Webcam C270");
+  dev.AddAnalogGrabber("BT878 video (Osprey 210)");
+  dev.SetPaced(25);
+  TCupMaster w(nullptr, dev.Calls());
+  w.ConfigPath = home.filePath(QStringLiteral("Capture.cfg"));
+  w.FileTemplate = home.filePath(QStringLiteral("Image/Кадр.jpg"));
+  w.resize(1000, 675);
+  w.show();
+  Shot(&w, "capture_usb_100");
+  w.CheckBox->setChecked(true);
+  w.CheckBoxClick();
+  w.CheckCrop->setChecked(true);
+  w.CropW->setValue(10);
+  Shot(&w, "capture_usb_mark_crop_100");
+  w.ComboView->setCurrentIndex(2);
+  w.ComboViewChange();
+  Shot(&w, "capture_usb_mark_crop_25");
+  w.DeviceBox->setCurrentIndex(1);
+  w.DeviceBoxChange();
+  w.ComboView->setCurrentIndex(1);
+  w.ComboViewChange();
+  Shot(&w, "capture_grabber_50");
+  w.DeviceBox->setCurrentIndex(0);
+  w.DeviceBoxChange();
+  ShotOfNextDialog("dialog_device");
+  w.MenuDevSetupClick();
+  ShotOfNextDialog("dialog_stream");
+  w.MenuStreamSetupClick();
+  w.DeviceBox->setCurrentIndex(1);
+  w.DeviceBoxChange();
+  ShotOfNextDialog("dialog_videomode");
+  w.CrossDialogClick();
+  dev.Unplug(2);
+  QTest::qWait(300);
+  Shot(&w, "capture_unplugged");
+  w.reject();
+  return 0;
+}

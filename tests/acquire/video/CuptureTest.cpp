@@ -1,0 +1,459 @@
+// The capture window driven through its controls, over the fake device:
+// the whole capture flow into the working list, "Capture.cfg", the lists,
+// the mark and crop strips, the dialogs, failures.
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "acquire/video/Cupture.h"
+#include "acquire/video/CuptureLogic.h"
+#include "support/FakeV4l2Device.h"
+#include "support/FakePlatform.h"
+#include "imagelib/ImageLib.h"
+#include "shell/MainWind.h"
+#include "support/TestSupport.h"
+#include "acquire/video/VideoDialogs.h"
+#include "acquire/video/VideoGrabber.h"
+#include "acquire/video/VideoView.h"
+#include "shell/WindowOrder.h"
+
+using fakev4l2::Device;
+
+namespace {
+
+int Distance(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+class CuptureTest : public ::testing::Test {
+ protected:
+  QString home;
+  Device dev;
+
+  void SetUp() override { home = immtest::freshProgramFolder() + QLatin1Char('/'); }
+  void TearDown() override {
+    if (CupMaster && CupMaster->isVisible())
+      CupMaster->reject();
+    DestroyWindows();
+  }
+
+  // The program's windows, with the capture window on the fake device.
+  FakePlatform platform;
+  void createWindows() {
+    PlatformBundle b = platform.Bundle();
+    b.VideoCalls = &dev.Calls();
+    CreateWindows(b);
+    MainForm->resize(1200, 800);
+    MainForm->show();
+    dev.SetPaced(50);
+  }
+
+  // Opens the capture window without the modal loop, as VideoButtonClick
+  // hands it its values.
+  void openCapture() {
+    CupMaster->MainWindow = MainForm;
+    CupMaster->AddImage = [](const QString &path, const QImage &picture) { MainForm->AddImageFile(path, picture); };
+    CupMaster->ConfigPath = MainForm->CaptureConfigPath;
+    CupMaster->FileTemplate = MainForm->CaptureTemplate;
+    CupMaster->resize(1000, 675);
+    CupMaster->show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return CupMaster->VideoGrabber1->FramesShown() > 0; }, 5000));
+  }
+  void closeCapture() {
+    CupMaster->reject();
+    MainForm->CaptureTemplate = CupMaster->FileTemplate;
+  }
+
+  bool capture(int listSizeAfter) {
+    QTest::mouseClick(CupMaster->CupButton, Qt::LeftButton);
+    return QTest::qWaitFor([&] { return MainForm->ImagePaths.size() == listSizeAfter; }, 5000);
+  }
+
+  void writeConfig(const std::function<void(CaptureConfigRecord &)> &edit) {
+    CaptureConfigRecord r;
+    r.DeviceIndex = 0;
+    r.VideoSizeIndex = 0;
+    r.InputIndex = 0;
+    r.StandardIndex = 0;
+    r.ViewScaleIndex = 0;
+    r.SaveScaleIndex = 0;
+    r.AutoNumber = true;
+    r.MarkOn = false;
+    r.MarkSize = 10;
+    r.CropOn = false;
+    r.CropWidth = 2;
+    edit(r);
+    ASSERT_TRUE(WriteCaptureConfig(home + QStringLiteral("Capture.cfg"), r));
+  }
+};
+
+// The main window's button opens the window modally; a click on the capture
+// button saves the next frame under the first free number, the working list
+// takes it and shows it, and the settings are written at closing.
+TEST_F(CuptureTest, CapturedFrameGoesThroughTheWindowIntoTheWorkingList) {
+  dev.AddUsbCamera();
+  createWindows();
+  QDir().mkpath(home + QStringLiteral("Image"));
+  for (const char *n : {"Кадр0.jpg", "Кадр1.jpg"})
+    immtest::writeImageOrFail(home + QStringLiteral("Image/") + QString::fromUtf8(n), QImage(8, 8, QImage::Format_RGB32));
+  bool flowed = false;
+  auto answer = immtest::answerModal<TCupMaster>([&](TCupMaster *w) {
+    EXPECT_TRUE(w->isMaximized() || w->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->VideoGrabber1->FramesShown() > 0; }, 5000));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Мастер съёмки [ ") + home + QStringLiteral("Image/ ]"));
+    EXPECT_EQ(w->FileLabel->text(), QStringLiteral("Кадр"));
+    QTest::mouseClick(w->CupButton, Qt::LeftButton);
+    flowed = QTest::qWaitFor([] { return MainForm->ImagePaths.size() == 1; }, 5000);
+    w->reject();
+  }, 10000);
+  MainForm->VideoButtonClick();
+  ASSERT_TRUE(*answer);
+  ASSERT_TRUE(flowed);
+  const QString saved = home + QStringLiteral("Image/Кадр2.jpg");
+  EXPECT_EQ(MainForm->ImagePaths.value(0), saved);
+  EXPECT_EQ(CupMaster->CaptureCounter, 3);
+  // The saved pixels are the fake's picture (JPEG at high quality: flat
+  // patches within a few levels).
+  QImage file;
+  ASSERT_TRUE(imagelib::LoadImageFile(saved, file));
+  ASSERT_EQ(file.size(), QSize(640, 480));
+  const QImage picture = dev.PictureAt(640, 480);
+  for (QPoint p : {QPoint(40, 40), QPoint(200, 100), QPoint(600, 300), QPoint(300, 420)})
+    EXPECT_LE(Distance(file.pixel(p), picture.pixel(p)), 4) << p.x() << "," << p.y();
+  EXPECT_EQ(MainForm->WorkBitmap.size(), QSize(640, 480));
+  EXPECT_EQ(immtest::readFileOrFail(home + QStringLiteral("Capture.cfg")).size(), 40);
+  EXPECT_FALSE(dev.streaming()) << "the preview runs only while the window is open";
+}
+
+// With numbering off an older file of the template's name would be shown as
+// the new frame: a save that fails is told and nothing is added.
+TEST_F(CuptureTest, FailedSaveIsToldAndNothingIsAdded) {
+  dev.AddUsbCamera();
+  createWindows();
+  // A folder in the place of the file: it exists, yet cannot be written.
+  QDir().mkpath(home + QStringLiteral("Image/Кадр.jpg"));
+  openCapture();
+  CupMaster->CheckAutoNum->setChecked(false);
+  QString text;
+  auto answer = immtest::answerModal<QMessageBox>([&](QMessageBox *m) {
+    text = m->text();
+    m->accept();
+  });
+  QTest::mouseClick(CupMaster->CupButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *answer; }, 5000));
+  EXPECT_TRUE(text.contains(home + QStringLiteral("Image/Кадр.jpg"))) << text.toStdString();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Не удалось сохранить видеокадр"))) << text.toStdString();
+  QTest::qWait(100);
+  EXPECT_TRUE(MainForm->ImagePaths.isEmpty());
+}
+
+// Stored settings: the device, its size, input and standard are applied to
+// the device itself, so the lists and the picture agree; out-of-range
+// values behave as the controls make them.
+TEST_F(CuptureTest, StoredSettingsAreAppliedToTheDeviceAndTheControls) {
+  dev.AddUsbCamera("Camera A");
+  dev.AddAnalogGrabber("Grabber B");  // device index 1
+  createWindows();
+  writeConfig([](CaptureConfigRecord &r) {
+    r.DeviceIndex = 1;
+    r.VideoSizeIndex = 0;  // 720 x 480
+    r.InputIndex = 2;
+    r.StandardIndex = 1;  // NTSC
+    r.ViewScaleIndex = 7;
+    r.SaveScaleIndex = 2;
+    r.MarkOn = true;
+    r.MarkSize = 0;
+    r.CropOn = true;
+    r.CropWidth = 50;
+  });
+  openCapture();
+  EXPECT_EQ(CupMaster->DeviceBox->currentText(), QStringLiteral("Grabber B"));
+  EXPECT_EQ(CupMaster->Video->DevicePath(), QStringLiteral("/dev/video2"));
+  EXPECT_EQ(CupMaster->CrossBox->currentIndex(), 2);
+  EXPECT_EQ(dev.node(2).input, 2u);
+  EXPECT_EQ(CupMaster->VideoStandBox->currentText(), QStringLiteral("NTSC"));
+  EXPECT_EQ(dev.node(2).std, V4L2_STD_NTSC);
+  EXPECT_EQ(CupMaster->VideoSizeBox->currentText(), QStringLiteral("720 x 480"));
+  EXPECT_TRUE(QTest::qWaitFor([] { return CupMaster->VideoGrabber1->Frame().size() == QSize(720, 480); }, 5000));
+  EXPECT_TRUE(CupMaster->CrossBox->isEnabled());
+  EXPECT_TRUE(CupMaster->VideoStandBox->isEnabled());
+  // View index 7: no selection, preview at 100 %.
+  EXPECT_EQ(CupMaster->ComboView->currentIndex(), -1);
+  EXPECT_EQ(CupMaster->PreviewPercent, 100.0f);
+  EXPECT_EQ(CupMaster->VideoGrabber1->size(), QSize(720, 480));
+  EXPECT_EQ(CupMaster->SavePercent, 25.0f);
+  EXPECT_EQ(CupMaster->CropW->value(), 30);
+  EXPECT_EQ(CupMaster->SpinMark->value(), 1);
+  EXPECT_TRUE(CupMaster->ShapeColor->isVisible());
+  closeCapture();
+  // Written back as shown.
+  const CaptureConfigRecord back = ReadCaptureConfig(home + QStringLiteral("Capture.cfg"));
+  EXPECT_EQ(back.DeviceIndex, 1);
+  EXPECT_EQ(back.StandardIndex, 1);
+  EXPECT_EQ(back.ViewScaleIndex, -1);
+  EXPECT_EQ(back.CropWidth, 30);
+}
+
+TEST_F(CuptureTest, ShortOrMissingSettingsApplyOnlyWhatWasRead) {
+  dev.AddUsbCamera();
+  dev.AddUsbCamera("Second camera");
+  createWindows();
+  // 20 bytes: device, size, input, standard, view scale; nothing after.
+  CaptureConfigRecord r;
+  r.DeviceIndex = 1;
+  r.VideoSizeIndex = 1;
+  r.InputIndex = 0;
+  r.StandardIndex = 0;
+  r.ViewScaleIndex = 2;
+  r.CropOn = true;
+  QFile f(home + QStringLiteral("Capture.cfg"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(r.ToBytes().left(20));
+  f.close();
+  openCapture();
+  EXPECT_EQ(CupMaster->DeviceBox->currentIndex(), 1);
+  EXPECT_EQ(CupMaster->VideoSizeBox->currentText(), QStringLiteral("1280 x 720"));
+  EXPECT_EQ(CupMaster->PreviewPercent, 25.0f);
+  EXPECT_EQ(CupMaster->SavePercent, 100.0f);
+  EXPECT_TRUE(CupMaster->CheckAutoNum->isChecked()) << "design-time value kept";
+  EXPECT_FALSE(CupMaster->CheckCrop->isChecked());
+  EXPECT_EQ(CupMaster->CropW->value(), 2);
+}
+
+// The mark in frame pixels at 25 %, the crop strips over each frame; the
+// frame itself never drawn on, and the saved frame cropped then scaled.
+TEST_F(CuptureTest, MarkAndCropStripsArePaintedOverThePlainFrame) {
+  dev.AddAnalogGrabber();  // 768 x 576
+  QImage grey(768, 576, QImage::Format_RGB32);
+  grey.fill(qRgb(128, 128, 128));
+  dev.SetPicture(grey);
+  createWindows();
+  openCapture();
+  CupMaster->ComboView->setCurrentIndex(2);
+  CupMaster->ComboViewChange();
+  CupMaster->CheckBox->setChecked(true);
+  CupMaster->CheckBoxClick();
+  CupMaster->CheckCrop->setChecked(true);
+  CupMaster->CropW->setValue(8);
+  EXPECT_EQ(CupMaster->VideoGrabber1->size(), QSize(192, 144));
+  EXPECT_EQ(CupMaster->Shape->geometry(), QRect(382, 258, 4, 60));
+  EXPECT_EQ(CupMaster->Shape1->geometry(), QRect(354, 286, 60, 4));
+  EXPECT_TRUE(CupMaster->ShapeColor->isVisible());
+  const QImage shown = CupMaster->VideoGrabber1->grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(192, 144));
+  EXPECT_EQ(shown.pixel(0, 72), qRgb(0, 0, 255)) << "left strip";
+  EXPECT_EQ(shown.pixel(191, 72), qRgb(0, 0, 255)) << "right strip";
+  EXPECT_EQ(shown.pixel(96, 0), qRgb(0, 0, 255)) << "top strip";
+  EXPECT_EQ(shown.pixel(96, 143), qRgb(0, 0, 255)) << "bottom strip";
+  EXPECT_EQ(shown.pixel(96, 72), qRgb(255, 0, 0)) << "mark";
+  EXPECT_EQ(shown.pixel(96, 66), qRgb(255, 0, 0)) << "vertical bar";
+  EXPECT_EQ(shown.pixel(90, 72), qRgb(255, 0, 0)) << "horizontal bar";
+  EXPECT_NE(shown.pixel(96, 60), qRgb(255, 0, 0)) << "60 frame pixels long, no more";
+  EXPECT_LE(Distance(shown.pixel(40, 40), qRgb(128, 128, 128)), 2);
+  const QImage frame = CupMaster->VideoGrabber1->Frame();
+  EXPECT_LE(Distance(frame.pixel(0, 0), qRgb(128, 128, 128)), 2) << "the frame is not drawn on";
+  EXPECT_LE(Distance(frame.pixel(384, 288), qRgb(128, 128, 128)), 2);
+  // Saved: crop 8 (9 off each edge), then 25 %.
+  CupMaster->ComboSave->setCurrentIndex(2);
+  CupMaster->ComboSaveChange();
+  ASSERT_TRUE(capture(1));
+  QImage file;
+  ASSERT_TRUE(imagelib::LoadImageFile(MainForm->ImagePaths[0], file));
+  EXPECT_EQ(file.size(), QSize(187, 139));  // (768 - 18) x 0.25, (576 - 18) x 0.25
+  EXPECT_LE(Distance(file.pixel(0, 0), qRgb(128, 128, 128)), 3) << "no strip in the saved frame";
+}
+
+// The swatch's colour dialog gives the swatch and both bars the colour
+// chosen; the mark is painted in it. Cancelling changes nothing.
+TEST_F(CuptureTest, MarkColourComesFromTheColourDialog) {
+  dev.AddUsbCamera();
+  QImage grey(640, 480, QImage::Format_RGB32);
+  grey.fill(qRgb(128, 128, 128));
+  dev.SetPicture(grey);
+  createWindows();
+  openCapture();
+  CupMaster->CheckBox->setChecked(true);
+  CupMaster->CheckBoxClick();
+  auto chosen = immtest::answerModal<QColorDialog>([](QColorDialog *d) {
+    d->setCurrentColor(QColor(0, 200, 0));
+    d->accept();
+  });
+  QTest::mousePress(CupMaster->ShapeColor, Qt::LeftButton);
+  ASSERT_TRUE(*chosen);
+  EXPECT_EQ(CupMaster->ShapeColor->BrushColor, QColor(0, 200, 0));
+  EXPECT_EQ(CupMaster->Shape->BrushColor, QColor(0, 200, 0));
+  EXPECT_EQ(CupMaster->Shape1->PenColor, QColor(0, 200, 0));
+  EXPECT_EQ(CupMaster->VideoGrabber1->grab().toImage().pixel(319, 220), qRgb(0, 200, 0)) << "vertical bar";
+  auto cancelled = immtest::answerModal<QColorDialog>([](QColorDialog *d) {
+    d->setCurrentColor(QColor(0, 0, 200));
+    d->reject();
+  });
+  QTest::mousePress(CupMaster->ShapeColor, Qt::LeftButton);
+  ASSERT_TRUE(*cancelled);
+  EXPECT_EQ(CupMaster->Shape->BrushColor, QColor(0, 200, 0));
+}
+
+// The template chosen with the file button and the counter are kept across
+// openings within one run.
+TEST_F(CuptureTest, TemplateAndCounterAreKeptAcrossOpenings) {
+  dev.AddUsbCamera();
+  createWindows();
+  openCapture();
+  const QString folder = home + QStringLiteral("Shots");
+  QDir().mkpath(folder);
+  auto answer = immtest::answerModal<QFileDialog>([&](QFileDialog *d) {
+    d->setDirectory(folder);
+    d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("probe.png"));
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  CupMaster->FileButtonClick();
+  ASSERT_TRUE(*answer);
+  EXPECT_EQ(CupMaster->FileLabel->text(), QStringLiteral("probe"));
+  EXPECT_EQ(CupMaster->windowTitle(), QStringLiteral("Мастер съёмки [ ") + folder + QStringLiteral("/ ]"));
+  ASSERT_TRUE(capture(1));
+  closeCapture();
+  EXPECT_EQ(MainForm->CaptureTemplate, folder + QStringLiteral("/probe.png"));
+  QFile::remove(folder + QStringLiteral("/probe0.png"));
+  openCapture();
+  ASSERT_TRUE(capture(2));
+  EXPECT_EQ(MainForm->ImagePaths[1], folder + QStringLiteral("/probe1.png")) << "the counter is never reset";
+}
+
+TEST_F(CuptureTest, UnpluggedDeviceIsShownAndTheWindowKeepsWorking) {
+  dev.AddUsbCamera();
+  createWindows();
+  openCapture();
+  dev.Unplug(0);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !CupMaster->VideoGrabber1->Message().isEmpty(); }, 5000));
+  EXPECT_EQ(CupMaster->VideoGrabber1->Message(), QStringLiteral("Устройство отключено"));
+  const QImage shown = CupMaster->VideoGrabber1->grab().toImage();
+  EXPECT_EQ(shown.pixel(2, 2), qRgb(0, 0, 0));
+  CupMaster->ComboView->setCurrentIndex(1);
+  CupMaster->ComboViewChange();
+  EXPECT_EQ(CupMaster->PreviewPercent, 50.0f);
+  // A capture now is told, not saved.
+  auto answer = immtest::answerModal<QMessageBox>([](QMessageBox *m) { m->accept(); });
+  QTest::mouseClick(CupMaster->CupButton, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return *answer; }, 5000));
+  EXPECT_TRUE(MainForm->ImagePaths.isEmpty());
+}
+
+TEST_F(CuptureTest, SettingsThatCannotBeWrittenAreNotKeptAndTheWindowCloses) {
+  dev.AddUsbCamera();
+  createWindows();
+  openCapture();
+  CupMaster->ConfigPath = home + QStringLiteral("missing/Capture.cfg");
+  closeCapture();
+  EXPECT_FALSE(CupMaster->isVisible());
+  EXPECT_FALSE(QFile::exists(CupMaster->ConfigPath));
+  EXPECT_FALSE(dev.streaming());
+}
+
+// «Настройка видеопотока» and «Настройка видеорежима»: what they choose is
+// applied, and the lists are refilled from the device afterwards.
+TEST_F(CuptureTest, StreamAndVideoModeDialogsChangeTheDeviceAndTheLists) {
+  dev.AddAnalogGrabber();
+  createWindows();
+  openCapture();
+  auto stream = immtest::answerModal<TStreamConfigDialog>([](TStreamConfigDialog *d) {
+    d->SizeBox->setCurrentIndex(d->SizeBox->findText(QStringLiteral("720 x 480")));
+    d->accept();
+  });
+  CupMaster->MenuStreamSetupClick();
+  ASSERT_TRUE(*stream);
+  EXPECT_EQ(dev.node(0).fmt.height, 480u);
+  EXPECT_EQ(CupMaster->VideoSizeBox->currentText(), QStringLiteral("720 x 480"));
+
+  QString status;
+  auto mode = immtest::answerModal<TCrossbarDialog>([&](TCrossbarDialog *d) {
+    d->InputBox->setCurrentIndex(1);
+    emit d->InputBox->activated(1);
+    status = d->StatusLabel->text();
+    d->StandardBox->setCurrentIndex(2);
+    emit d->StandardBox->activated(2);
+    d->reject();
+  });
+  CupMaster->CrossDialogClick();
+  ASSERT_TRUE(*mode);
+  EXPECT_EQ(status, QStringLiteral("нет сигнала"));
+  EXPECT_EQ(CupMaster->CrossBox->currentIndex(), 1);
+  EXPECT_EQ(CupMaster->VideoStandBox->currentText(), QStringLiteral("SECAM"));
+  EXPECT_EQ(CupMaster->VideoSizeBox->currentText(), QStringLiteral("768 x 576")) << "SECAM brings 576 lines";
+  EXPECT_TRUE(dev.streaming());
+}
+
+// «Настройка устройства»: one row per control, grouped by class; values go
+// through the device's rounding; rows the device cannot offer are disabled.
+TEST_F(CuptureTest, DeviceDialogOffersEveryControlAndDisablesBrokenOnes) {
+  dev.AddUsbCamera();
+  fakev4l2::Control broken;
+  broken.q.id = V4L2_CID_SHARPNESS;
+  broken.q.type = V4L2_CTRL_TYPE_INTEGER;
+  std::strcpy(broken.q.name, "Sharpness");
+  broken.q.minimum = 10;
+  broken.q.maximum = 5;  // minimum above maximum
+  broken.q.step = 1;
+  fakev4l2::Control noStep = broken;
+  noStep.q.id = V4L2_CID_BACKLIGHT_COMPENSATION;
+  std::strcpy(noStep.q.name, "Backlight Compensation");
+  noStep.q.minimum = 0;
+  noStep.q.maximum = 2;
+  noStep.q.step = 0;
+  dev.node(0).controls.push_back(broken);
+  dev.node(0).controls.push_back(noStep);
+  createWindows();
+  openCapture();
+  auto answer = immtest::answerModal<TVideoDeviceDialog>([&](TVideoDeviceDialog *d) {
+    EXPECT_EQ(d->Tabs->count(), 2);
+    EXPECT_EQ(d->Tabs->tabText(0), QStringLiteral("User Controls"));
+    EXPECT_EQ(d->Tabs->tabText(1), QStringLiteral("Camera Controls"));
+    auto find = [d](uint32_t id) {
+      return d->findChild<QWidget *>(QStringLiteral("ctrl_%1").arg(id, 8, 16, QLatin1Char('0')));
+    };
+    auto *gamma = qobject_cast<QSpinBox *>(find(V4L2_CID_GAMMA));
+    ASSERT_NE(gamma, nullptr);
+    gamma->setValue(113);  // step 10: the device keeps 110
+    EXPECT_EQ(gamma->value(), 110);
+    ASSERT_NE(find(V4L2_CID_SHARPNESS), nullptr);
+    EXPECT_FALSE(find(V4L2_CID_SHARPNESS)->isEnabled());
+    EXPECT_FALSE(find(V4L2_CID_BACKLIGHT_COMPENSATION)->isEnabled());
+    EXPECT_FALSE(find(V4L2_CID_WHITE_BALANCE_TEMPERATURE)->isEnabled()) << "inactive";
+    EXPECT_TRUE(find(V4L2_CID_BRIGHTNESS)->isEnabled());
+    auto *exposure = qobject_cast<QComboBox *>(find(V4L2_CID_EXPOSURE_AUTO));
+    ASSERT_NE(exposure, nullptr);
+    EXPECT_EQ(exposure->count(), 2) << "menu holes left out";
+    EXPECT_EQ(exposure->currentText(), QStringLiteral("Aperture Priority Mode"));
+    auto *wb = qobject_cast<QCheckBox *>(find(V4L2_CID_AUTO_WHITE_BALANCE));
+    ASSERT_NE(wb, nullptr);
+    EXPECT_TRUE(wb->isChecked());
+    wb->click();
+    d->reject();
+  });
+  CupMaster->MenuDevSetupClick();
+  ASSERT_TRUE(*answer);
+  for (const auto &c : dev.node(0).controls) {
+    if (c.q.id == V4L2_CID_GAMMA) {
+      EXPECT_EQ(c.value, 110);
+    }
+    if (c.q.id == V4L2_CID_AUTO_WHITE_BALANCE) {
+      EXPECT_EQ(c.value, 0);
+    }
+  }
+}
+
+}  // namespace
