@@ -2,6 +2,10 @@
 // The scale catalogue: length units, scale records, the catalogue with its
 // file "Mast.dat", and the scale-bar overlay drawn on any QPainter.
 // No widget header here; the control fillers live in MastWidgets.h.
+// One header, one source per job: MastUnits.cpp (units), MastNames1251.cpp
+// (ScaleEntry's names), MastRounding.cpp (the editor's rounding),
+// MastCatalogue.cpp (MastBase's slots and texts), MastFile.cpp (Load, Save
+// and their messages), MastOverlay.cpp (OverlayStep, DrawOverlay).
 
 #include <QColor>
 #include <QList>
