@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "scales/ModalResult.h"
-#include "shell/SavePrint.h"
+#include "shell/PrintLayout.h"
 
 namespace {
 constexpr int kHeight = 142;     // without the note

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "scales/ModalResult.h"
-#include "shell/SavePrint.h"
+#include "shell/PrintLayout.h"
 #include "ShellFixture.h"
 
 namespace {

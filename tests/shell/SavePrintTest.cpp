@@ -21,7 +21,7 @@
 #include "support/DiskLimits.h"
 #include "imagelib/ImageLib.h"
 #include "scales/ModalResult.h"
-#include "shell/SavePrint.h"
+#include "shell/PrintLayout.h"
 #include "ShellFixture.h"
 
 namespace {
