@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "about/AboutMensurDialog.h"
+#include "base/ProgramFolder.h"
 #include "workspace/Artwork.h"
 #include "workspace/DrawGrid.h"
 #include "workspace/ImageControl.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the image workspace: the program folder, centring an image in
-// its scroll box, the album layout and the thumbnail tiles.
+// Helpers of the image workspace: centring an image in its scroll box, the
+// album layout and the thumbnail tiles.
 
 #include <QColor>
 #include <QImage>
@@ -13,19 +13,6 @@ class TDrawGrid;
 // The size of the album's thumbnail tiles.
 constexpr int kTileW = 120;
 constexpr int kTileH = 90;
-
-// The folder the program keeps "Config", "Image" and its records in, with a
-// trailing separator: $IMMENSUR_HOME when set; else the folder of the
-// executable when it is writable and not an installed copy (a portable
-// installation, a build tree); else the per-user data folder.
-QString ResolveProgramFolder();
-// The same choice from the given values: `home` when not empty, else
-// `executableFolder` when it is writable and no installed copy, else the
-// per-user data folder (created when missing).
-QString ResolveProgramFolder(const QString &home, const QString &executableFolder);
-// True when the install rules put their marker beside the executable's
-// folder (share/ImMensur/installed under the same prefix).
-bool IsInstalledCopy(const QString &executableFolder);
 
 // Both scroll positions to 0; an image smaller than the box's client area is
 // centred, a larger one scrolled to its middle.

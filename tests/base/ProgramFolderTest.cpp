@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "workspace/Serviceunit.h"
+#include "base/ProgramFolder.h"
 #include "support/TestSupport.h"
 
 namespace {
