@@ -7,6 +7,7 @@
 #include "base/SafeWrite.h"
 
 #include <cerrno>
+#include <limits>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -120,4 +121,107 @@ int MeasureJournal::LastNumber() const {
     if (ok && n > 0 && (end == line.size() || line[end] == ';' || line[end] == ',')) return n;
   }
   return 0;
+}
+
+namespace {
+
+// The fields of the lines that ended, quotes honoured (a quoted field may
+// hold the separator, doubled quotes and line breaks). `tail` is set when
+// the last line had no end.
+QList<QStringList> SplitLines(const QString &text, QChar separator, bool *tail) {
+  QList<QStringList> lines;
+  QStringList fields;
+  QString field;
+  bool quoted = false, any = false;
+  *tail = false;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar ch = text[i];
+    any = true;
+    if (quoted) {
+      if (ch == QLatin1Char('"')) {
+        if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+          field += ch;
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        field += ch;
+      }
+    } else if (ch == QLatin1Char('"')) {
+      quoted = true;
+    } else if (ch == separator) {
+      fields << field;
+      field.clear();
+    } else if (ch == QLatin1Char('\n')) {
+      if (field.endsWith(QLatin1Char('\r'))) field.chop(1);
+      fields << field;
+      lines << fields;
+      fields.clear();
+      field.clear();
+      any = false;
+    } else {
+      field += ch;
+    }
+  }
+  *tail = any;
+  return lines;
+}
+
+MeasureTool ToolOfName(const QString &name) {
+  for (MeasureTool t : LoggedTools())
+    if (ToolName(t) == name) return t;
+  return mtNone;
+}
+
+}  // namespace
+
+JournalReadBack ReadJournal(const QByteArray &bytesIn) {
+  JournalReadBack out;
+  QByteArray bytes = bytesIn;
+  if (bytes.startsWith(kBom)) bytes.remove(0, kBom.size());
+  const QString text = QString::fromUtf8(bytes);
+  const qsizetype eol = text.indexOf(QLatin1Char('\n'));
+  const QString header = eol >= 0 ? text.left(eol) : text;
+  const QChar separator = header.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
+  const QChar decimal = separator == QLatin1Char(';') ? QLatin1Char(',') : QLatin1Char('.');
+  QList<QStringList> lines = SplitLines(text, separator, &out.TornTail);
+  const int columns = int(JournalHeader().size());
+  for (qsizetype li = 0; li < lines.size(); ++li) {
+    const QStringList &f = lines[li];
+    if (li == 0 && !f.isEmpty() && f.first() == JournalHeader().first()) continue;  // the header
+    if (f.size() == 1 && f.first().trimmed().isEmpty()) continue;  // an empty line
+    MeasureRecord r;
+    bool ok = f.size() == columns;
+    if (ok) r.Number = f[0].toInt(&ok);
+    if (ok) {
+      r.When = QDateTime::fromString(f[1], QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      r.FileName = f[2];
+      r.ScaleName = f[3];
+      r.Unit = f[4];
+      r.Tool = ToolOfName(f[5]);
+      ok = r.When.isValid() && r.Tool != mtNone;
+    }
+    if (ok) {
+      for (LogValue k : ToolValues(r.Tool)) {
+        QString v = f[6 + int(k)].trimmed();
+        if (v.isEmpty()) {
+          r.Values << std::numeric_limits<double>::quiet_NaN();
+          continue;
+        }
+        v.replace(decimal, QLatin1Char('.'));
+        bool good = false;
+        const double d = v.toDouble(&good);
+        if (!good) ok = false;
+        r.Values << d;
+      }
+    }
+    if (!ok) {
+      ++out.Skipped;
+      continue;
+    }
+    out.Records << r;
+  }
+  return out;
 }

@@ -9,6 +9,17 @@
 
 #include "measure/MensurLog.h"
 
+// A journal's lines read back: the records of every whole line, in file
+// order, for the log window (statistics, copying). Either separator; the
+// byte-order mark is optional; a last line with no line end (cut short by a
+// crash) and lines that are no record are left out and counted.
+struct JournalReadBack {
+  QList<MeasureRecord> Records;
+  int Skipped = 0;  // lines that held no record
+  bool TornTail = false;  // the last line had no end and was left out
+};
+JournalReadBack ReadJournal(const QByteArray &bytes);
+
 class MeasureJournal {
  public:
   explicit MeasureJournal(const QString &path = QString()) : path_(path) {}

@@ -1,7 +1,9 @@
 #include "measure/MensurLog.h"
 
 #include <QLocale>
+#include <QSet>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -66,7 +68,20 @@ QList<LogValue> ToolValues(MeasureTool tool) {
 }
 
 double MeasureRecord::Value(LogValue v) const {
-  const qsizetype i = ToolValues(Tool).indexOf(v);
+  // Where each kind sits in ToolValues(Tool), -1 where the tool gives none:
+  // a table, as a long log asks for every value of every record.
+  static const auto kIndex = [] {
+    std::array<std::array<int, kLogValueCount>, 7> index;
+    for (auto &row : index) row.fill(-1);
+    for (MeasureTool t : LoggedTools()) {
+      const QList<LogValue> kinds = ToolValues(t);
+      for (qsizetype i = 0; i < kinds.size(); ++i) index[int(t)][int(kinds[i])] = int(i);
+    }
+    return index;
+  }();
+  const int t = int(Tool), k = int(v);
+  if (t < 0 || t >= 7 || k < 0 || k >= kLogValueCount) return kNaN;
+  const int i = kIndex[t][k];
   return i >= 0 && i < Values.size() ? Values[i] : kNaN;
 }
 
@@ -96,6 +111,11 @@ const MeasureRecord &MeasureLog::Add(MeasureRecord record) {
   return records_.constLast();
 }
 
+void MeasureLog::Append(const MeasureRecord &record) {
+  records_.append(record);
+  next_ = std::max(next_, record.Number + 1);
+}
+
 QList<MeasureRecord> MeasureLog::RecordsOf(MeasureTool tool) const {
   QList<MeasureRecord> out;
   for (const MeasureRecord &r : records_)
@@ -104,15 +124,19 @@ QList<MeasureRecord> MeasureLog::RecordsOf(MeasureTool tool) const {
 }
 
 void MeasureLog::Remove(const QList<int> &numbers) {
-  records_.removeIf([&numbers](const MeasureRecord &r) { return numbers.contains(r.Number); });
+  const QSet<int> gone(numbers.begin(), numbers.end());
+  records_.removeIf([&gone](const MeasureRecord &r) { return gone.contains(r.Number); });
 }
 
-ColumnStats Summarize(const QList<double> &values) {
+ColumnStats Summarize(const QList<double> &values) { return Summarize(values.constData(), values.size()); }
+
+ColumnStats Summarize(const double *values, qsizetype count) {
   ColumnStats s;
   double sum = 0.0;
   s.Min = std::numeric_limits<double>::infinity();
   s.Max = -std::numeric_limits<double>::infinity();
-  for (double v : values) {
+  for (qsizetype i = 0; i < count; ++i) {
+    const double v = values[i];
     if (!std::isfinite(v)) continue;
     ++s.Count;
     sum += v;
@@ -124,8 +148,8 @@ ColumnStats Summarize(const QList<double> &values) {
   // Two passes: the squares of the deviations, not of the values, so a long
   // series of large equal values gives exactly 0.
   double squares = 0.0;
-  for (double v : values)
-    if (std::isfinite(v)) squares += (v - s.Mean) * (v - s.Mean);
+  for (qsizetype i = 0; i < count; ++i)
+    if (std::isfinite(values[i])) squares += (values[i] - s.Mean) * (values[i] - s.Mean);
   s.StdDev = s.Count >= 2 ? std::sqrt(squares / (s.Count - 1)) : kNaN;
   return s;
 }
@@ -165,51 +189,150 @@ QString CommonUnit(const QList<MeasureRecord> &records) {
   return unit;
 }
 
+QStringList LogRow(MeasureTool tool, const MeasureRecord &r) {
+  QStringList row{QString::number(r.Number), QLocale().toString(r.When, QStringLiteral("HH:mm:ss")), r.FileName,
+                  r.ScaleName, r.Unit};
+  for (const LogColumn &c : ToolColumns(tool)) {
+    QList<double> v;
+    for (LogValue k : c.Values) v << r.Value(k);
+    row << Cell(c.Format, v);
+  }
+  return row;
+}
+
+QStringList LogValueHeader(MeasureTool tool, const QString &unit) {
+  QStringList header;
+  for (const LogColumn &c : ToolColumns(tool)) header << HeaderOf(c, unit);
+  return header;
+}
+
 LogTable BuildLogTable(MeasureTool tool, const QList<MeasureRecord> &records) {
   LogTable t;
-  const QList<LogColumn> columns = ToolColumns(tool);
   const QString unit = CommonUnit(records);
   t.Header = {QStringLiteral("№"), QStringLiteral("Время"), QStringLiteral("Файл"), QStringLiteral("Масштаб"),
               QStringLiteral("Единица")};
   t.LeadColumns = int(t.Header.size());
   // An empty tab still names its columns with the unit it will get.
-  for (const LogColumn &c : columns) t.Header << HeaderOf(c, records.isEmpty() ? QString() : unit);
+  t.Header << LogValueHeader(tool, records.isEmpty() ? QString() : unit);
   for (const MeasureRecord &r : records) {
-    QStringList row{QString::number(r.Number), QLocale().toString(r.When, QStringLiteral("HH:mm:ss")), r.FileName,
-                    r.ScaleName, r.Unit};
-    for (const LogColumn &c : columns) {
-      QList<double> v;
-      for (LogValue k : c.Values) v << r.Value(k);
-      row << Cell(c.Format, v);
-    }
-    t.Rows << row;
+    t.Rows << LogRow(tool, r);
     t.Numbers << r.Number;
   }
-  t.SummaryLabels = {QStringLiteral("Количество"), QStringLiteral("Среднее"), QStringLiteral("Ст. отклонение"),
-                     QStringLiteral("Минимум"), QStringLiteral("Максимум")};
-  for (int i = 0; i < t.SummaryLabels.size(); ++i) t.Summary << QStringList();
-  for (const LogColumn &c : columns) {
-    QList<ColumnStats> stats;
-    for (LogValue k : c.Values) {
-      QList<double> v;
-      for (const MeasureRecord &r : records) v << r.Value(k);
-      stats << Summarize(v);
-    }
-    t.Summary[0] << FormatInteger(stats.first().Count);
-    // Lengths of different units cannot be averaged.
-    const bool mixed = HasUnit(c.Format) && !records.isEmpty() && unit.isNull();
-    auto cell = [&](double ColumnStats::*field) {
-      if (mixed) return QStringLiteral("разные единицы");
-      QList<double> v;
-      for (const ColumnStats &s : stats) v << s.*field;
-      return Cell(c.Format, v);
-    };
-    t.Summary[1] << cell(&ColumnStats::Mean);
-    t.Summary[2] << cell(&ColumnStats::StdDev);
-    t.Summary[3] << cell(&ColumnStats::Min);
-    t.Summary[4] << cell(&ColumnStats::Max);
-  }
+  TabSummary summary(tool);
+  for (const MeasureRecord &r : records) summary.Append(r);
+  summary.Compute(&t.SummaryLabels, &t.Summary);
   return t;
+}
+
+double MetresOfUnit(const QString &unit) {
+  struct Row {
+    const char16_t *text;
+    double metres;
+  };
+  // The texts scales give; the Angstrom as a Latin or a Cyrillic letter.
+  static const Row kRows[] = {{u"A", 1e-10}, {u"А", 1e-10}, {u"нм", 1e-9}, {u"мкм", 1e-6}, {u"мм", 1e-3},
+                              {u"см", 1e-2}, {u"дм", 1e-1},  {u"м", 1.0},   {u"км", 1e3}};
+  for (const Row &r : kRows)
+    if (unit == QStringView(r.text)) return r.metres;
+  return 0.0;
+}
+
+TabSummary::TabSummary(MeasureTool tool) : tool_(tool) {
+  for (const LogColumn &c : ToolColumns(tool))
+    if (HasUnit(c.Format)) hasUnits_ = true;
+}
+
+void TabSummary::Append(const MeasureRecord &record) {
+  entries_.push_back({record.Unit, MetresOfUnit(record.Unit), record.Values});
+}
+
+void TabSummary::RemoveAt(QList<int> positions) {
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  for (auto it = positions.crbegin(); it != positions.crend(); ++it)
+    if (*it >= 0 && *it < int(entries_.size())) entries_.erase(entries_.begin() + *it);
+}
+
+QString TabSummary::BaseUnit() const {
+  for (const Entry &e : entries_)
+    if (e.metres > 0.0) return e.unit;
+  return QString();
+}
+
+void TabSummary::Compute(QStringList *labels, QList<QStringList> *rows) const {
+  static const QStringList kLabels{QStringLiteral("Количество"), QStringLiteral("Среднее"),
+                                   QStringLiteral("Ст. отклонение"), QStringLiteral("Минимум"),
+                                   QStringLiteral("Максимум")};
+  labels->clear();
+  rows->clear();
+  const QList<LogColumn> columns = ToolColumns(tool_);
+  const QList<LogValue> kinds = ToolValues(tool_);
+  // The groups in the order they first appear: all length units together,
+  // converted to the first of them, and every other unit text on its own.
+  // A tab without lengths (angles) is one group whatever the units.
+  const double baseMetres = [this] {
+    for (const Entry &e : entries_)
+      if (e.metres > 0.0) return e.metres;
+    return 0.0;
+  }();
+  const QString lengthKey = QStringLiteral("\x01");  // no unit text is this
+  auto keyOf = [&](const Entry &e) { return !hasUnits_ ? QString() : e.metres > 0.0 ? lengthKey : e.unit; };
+  QStringList keys;
+  QStringList units;
+  for (const Entry &e : entries_) {
+    const QString k = keyOf(e);
+    if (!keys.contains(k)) {
+      keys << k;
+      units << (e.metres > 0.0 ? BaseUnit() : e.unit);
+    }
+  }
+  if (keys.isEmpty()) {
+    keys << QString();
+    units << QString();
+  }
+  // The labels say the unit where the tab mixes units.
+  bool mixed = keys.size() > 1;
+  for (const Entry &e : entries_)
+    if (hasUnits_ && e.metres > 0.0 && e.metres != baseMetres) mixed = true;
+  const bool named = mixed;
+  std::vector<double> values;
+  values.reserve(entries_.size());
+  for (qsizetype g = 0; g < keys.size(); ++g) {
+    for (const QString &l : kLabels) {
+      if (!named) *labels << l;
+      else *labels << l + QStringLiteral(", ") + (units[g].isEmpty() ? QStringLiteral("без единицы") : units[g]);
+      *rows << QStringList();
+    }
+    const qsizetype first = rows->size() - kLabels.size();
+    for (const LogColumn &c : columns) {
+      QList<ColumnStats> stats;
+      for (LogValue k : c.Values) {
+        const qsizetype at = kinds.indexOf(k);
+        values.clear();
+        for (const Entry &e : entries_) {
+          if (keyOf(e) != keys[g]) continue;
+          double v = at >= 0 && at < e.values.size() ? e.values[at] : kNaN;
+          if (e.metres > 0.0 && baseMetres > 0.0 && e.metres != baseMetres) {
+            const double f = e.metres / baseMetres;
+            if (c.Format == CellFormat::Length) v *= f;
+            else if (c.Format == CellFormat::Area) v *= f * f;
+          }
+          values.push_back(v);
+        }
+        stats << Summarize(values.data(), qsizetype(values.size()));
+      }
+      (*rows)[first] << FormatInteger(stats.first().Count);
+      auto cell = [&](double ColumnStats::*field) {
+        QList<double> v;
+        for (const ColumnStats &s : stats) v << s.*field;
+        return Cell(c.Format, v);
+      };
+      (*rows)[first + 1] << cell(&ColumnStats::Mean);
+      (*rows)[first + 2] << cell(&ColumnStats::StdDev);
+      (*rows)[first + 3] << cell(&ColumnStats::Min);
+      (*rows)[first + 4] << cell(&ColumnStats::Max);
+    }
+  }
 }
 
 QList<QStringList> ExportRows(MeasureTool tool, const QList<MeasureRecord> &records) {

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <limits>
+#include <vector>
 
 #include "measure/MeasureSession.h"
 #include "measure/Mensurmetods.h"
@@ -48,6 +50,11 @@ struct MeasureRecord {
   QString Unit;       // the scale's unit text; "пикс" for pixels
   MeasureTool Tool = mtNone;
   QList<double> Values;  // one per ToolValues(Tool)
+  // Not in the journal: the active scale's units per pixel when measured
+  // (NaN when unknown, as for lines read back from a journal), and the
+  // working-list entry the measurement was made on (0: none).
+  double UnitsPerPixel = std::numeric_limits<double>::quiet_NaN();
+  int PictureId = 0;
 
   // The value of that kind, or NaN when the tool gives none.
   double Value(LogValue v) const;
@@ -70,6 +77,9 @@ class MeasureLog {
   const QList<MeasureRecord> &Records() const { return records_; }
   QList<MeasureRecord> RecordsOf(MeasureTool tool) const;
   void Remove(const QList<int> &numbers);
+  // A record numbered already (read back from a journal): it keeps its
+  // number, and later numbers run on after it.
+  void Append(const MeasureRecord &record);
   void Clear() { records_.clear(); }
   int NextNumber() const { return next_; }
   void SetNextNumber(int n) { next_ = n; }
@@ -90,6 +100,11 @@ struct ColumnStats {
   double Max = 0.0;
 };
 ColumnStats Summarize(const QList<double> &values);
+ColumnStats Summarize(const double *values, qsizetype count);
+
+// Metres in one of the unit texts a scale gives ("мкм", "мм", "A", ...); 0
+// for "пикс" and for a text that names no length unit.
+double MetresOfUnit(const QString &unit);
 
 // ---------------------------------------------------------------------------
 // The table of one tool as the log window shows it.
@@ -122,6 +137,42 @@ struct LogTable {
   QList<QStringList> Summary; // one row per label: a text per value column
 };
 LogTable BuildLogTable(MeasureTool tool, const QList<MeasureRecord> &records);
+// The cells of one record's row in its tool's table.
+QStringList LogRow(MeasureTool tool, const MeasureRecord &record);
+// The value columns' headers for records of `unit` (a null unit: mixed or
+// none yet, no unit in the headers).
+QStringList LogValueHeader(MeasureTool tool, const QString &unit);
+
+// The summary rows of one tab, kept up to date as records come and go, so a
+// long log costs one pass over plain numbers per change, not a new table.
+// Lengths of different units are converted to the first length unit of the
+// tab (areas by the square of the factor) before they are summarised; rows
+// in pixels, or in a unit that is no length, are summarised apart, each
+// group under its own labels.
+class TabSummary {
+ public:
+  explicit TabSummary(MeasureTool tool = mtNone);
+  void Append(const MeasureRecord &record);
+  // Positions in the order the records were appended (table rows).
+  void RemoveAt(QList<int> positions);
+  void Clear() { entries_.clear(); }
+  int Count() const { return int(entries_.size()); }
+  // The unit the lengths of the first group are summarised in; null when the
+  // tab has no length record.
+  QString BaseUnit() const;
+  // Labels and rows as in LogTable.
+  void Compute(QStringList *labels, QList<QStringList> *rows) const;
+
+ private:
+  struct Entry {
+    QString unit;
+    double metres;  // of the unit; 0 when it is no length
+    QList<double> values;
+  };
+  MeasureTool tool_;
+  bool hasUnits_ = false;
+  std::vector<Entry> entries_;
+};
 
 // ---------------------------------------------------------------------------
 // Delimited texts.

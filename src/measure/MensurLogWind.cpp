@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@ TMensurLogForm *MensurLogForm = nullptr;
 namespace {
 
 const QString kCaption = QStringLiteral("Журнал измерений");
+constexpr int kLeadColumns = 5;  // "№", "Время", "Файл", "Масштаб", "Единица"
 
 QTableWidgetItem *Item(const QString &text, bool numeric) {
   auto *item = new QTableWidgetItem(text);
@@ -121,7 +123,14 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
   auto *remove = new QShortcut(QKeySequence(Qt::Key_Delete), this);
   connect(remove, &QShortcut::activated, this, &TMensurLogForm::DeleteButtonClick);
 
-  for (MeasureTool tool : LoggedTools()) Refresh(tool);
+  for (MeasureTool tool : LoggedTools()) {
+    rows_ << QList<MeasureRecord>();
+    stats_ << TabSummary(tool);
+    const int tab = TabIndex(tool);
+    UpdateHeader(tab);
+    UpdateSummary(tab);
+    FitColumns(tab, 0);
+  }
 }
 
 void TMensurLogForm::SetProgramFolder(const QString &folder) {
@@ -138,7 +147,7 @@ bool TMensurLogForm::AddMeasurement(MeasureRecord record, QString *error) {
   bool written = true;
   if (!Journal.Path().isEmpty()) written = Journal.Append(kept, error);
   const MeasureTool tool = kept.Tool;
-  Refresh(tool);
+  AppendRows(tool, {kept});
   LogTabs->setCurrentIndex(TabIndex(tool));
   if (QTableWidget *t = TableOf(tool)) t->scrollToBottom();
   return written;
@@ -167,59 +176,158 @@ MeasureTool TMensurLogForm::CurrentTool() const {
   return i >= 0 && i < LoggedTools().size() ? LoggedTools()[i] : mtNone;
 }
 
-void TMensurLogForm::Refresh(MeasureTool tool) {
-  const int index = TabIndex(tool);
-  if (index < 0) return;
-  QTableWidget *table = tables_[index];
-  QTableWidget *summary = summaries_[index];
-  const QList<MeasureRecord> records = Log.RecordsOf(tool);
-  const LogTable t = BuildLogTable(tool, records);
-  LogTabs->setTabText(index, records.isEmpty() ? ToolName(tool)
-                                               : QStringLiteral("%1 (%2)").arg(ToolName(tool)).arg(records.size()));
-
-  table->clearSelection();
-  table->setColumnCount(int(t.Header.size()));
-  table->setHorizontalHeaderLabels(t.Header);
-  table->setRowCount(int(t.Rows.size()));
-  for (int r = 0; r < t.Rows.size(); ++r)
-    for (int c = 0; c < t.Rows[r].size(); ++c) {
-      // Numbers line up on the right: the running number and the values.
-      table->setItem(r, c, Item(t.Rows[r][c], c == 0 || c >= t.LeadColumns));
-      table->item(r, c)->setData(Qt::UserRole, t.Numbers[r]);
-    }
-
-  summary->clearSpans();
-  summary->setColumnCount(int(t.Header.size()));
-  summary->setRowCount(int(t.SummaryLabels.size()));
-  const QBrush face = palette().brush(QPalette::Button);
-  for (int r = 0; r < t.SummaryLabels.size(); ++r) {
-    auto *label = Item(t.SummaryLabels[r], false);
-    label->setBackground(face);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    summary->setItem(r, 0, label);
-    summary->setSpan(r, 0, 1, t.LeadColumns);
-    for (int c = 0; c < t.Summary[r].size(); ++c) summary->setItem(r, t.LeadColumns + c, Item(t.Summary[r][c], true));
+void TMensurLogForm::AddRecords(const QList<MeasureRecord> &records) {
+  for (const MeasureRecord &r : records) Log.Append(r);
+  for (MeasureTool tool : LoggedTools()) {
+    QList<MeasureRecord> of;
+    for (const MeasureRecord &r : records)
+      if (r.Tool == tool) of << r;
+    if (!of.isEmpty()) AppendRows(tool, of);
   }
-  table->resizeColumnsToContents();
-  // Room for the summary texts too, then the same widths below and above.
-  summary->resizeColumnsToContents();
+}
+
+const QList<MeasureRecord> &TMensurLogForm::RecordsOf(MeasureTool tool) const {
+  static const QList<MeasureRecord> kNone;
+  const int i = TabIndex(tool);
+  return i >= 0 ? rows_[i] : kNone;
+}
+
+void TMensurLogForm::AppendRows(MeasureTool tool, const QList<MeasureRecord> &records) {
+  const int tab = TabIndex(tool);
+  if (tab < 0 || records.isEmpty()) return;
+  QTableWidget *table = tables_[tab];
+  const int first = table->rowCount();
+  const QString oldCommon = CommonUnit(rows_[tab]);
+  rows_[tab] << records;
+  table->setRowCount(first + int(records.size()));
+  for (int i = 0; i < records.size(); ++i) {
+    const QStringList cells = LogRow(tool, records[i]);
+    stats_[tab].Append(records[i]);
+    for (int c = 0; c < cells.size(); ++c) {
+      // Numbers line up on the right: the running number and the values.
+      auto *item = Item(cells[c], c == 0 || c >= kLeadColumns);
+      item->setData(Qt::UserRole, records[i].Number);
+      table->setItem(first + i, c, item);
+    }
+  }
+  if (first == 0 || CommonUnit(rows_[tab]) != oldCommon) UpdateHeader(tab);
+  UpdateSummary(tab);
+  FitColumns(tab, first);
+}
+
+void TMensurLogForm::RemoveRows(MeasureTool tool, QList<int> rows) {
+  const int tab = TabIndex(tool);
+  if (tab < 0) return;
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  QTableWidget *table = tables_[tab];
+  const QString oldCommon = CommonUnit(rows_[tab]);
+  table->clearSelection();
+  for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+    if (*it < 0 || *it >= rows_[tab].size()) continue;
+    table->removeRow(*it);
+    rows_[tab].removeAt(*it);
+  }
+  stats_[tab].RemoveAt(rows);
+  if (CommonUnit(rows_[tab]) != oldCommon || rows_[tab].isEmpty()) UpdateHeader(tab);
+  UpdateSummary(tab);
+}
+
+void TMensurLogForm::UpdateHeader(int tab) {
+  const MeasureTool tool = LoggedTools()[tab];
+  QTableWidget *table = tables_[tab];
+  const QList<MeasureRecord> &records = rows_[tab];
+  const QStringList header = QStringList{QStringLiteral("№"), QStringLiteral("Время"), QStringLiteral("Файл"),
+                                         QStringLiteral("Масштаб"), QStringLiteral("Единица")}
+                             << LogValueHeader(tool, records.isEmpty() ? QString() : CommonUnit(records));
+  if (table->columnCount() != header.size()) {
+    table->setColumnCount(int(header.size()));
+    summaries_[tab]->setColumnCount(int(header.size()));
+  }
+  table->setHorizontalHeaderLabels(header);
+  LogTabs->setTabText(tab, records.isEmpty() ? ToolName(tool)
+                                             : QStringLiteral("%1 (%2)").arg(ToolName(tool)).arg(records.size()));
+}
+
+void TMensurLogForm::UpdateSummary(int tab) {
+  const MeasureTool tool = LoggedTools()[tab];
+  QTableWidget *summary = summaries_[tab];
+  QStringList labels;
+  QList<QStringList> rows;
+  stats_[tab].Compute(&labels, &rows);
+  LogTabs->setTabText(tab, rows_[tab].isEmpty()
+                               ? ToolName(tool)
+                               : QStringLiteral("%1 (%2)").arg(ToolName(tool)).arg(rows_[tab].size()));
+  if (summary->rowCount() != labels.size()) {
+    summary->clearSpans();
+    summary->setRowCount(int(labels.size()));
+    const QBrush face = palette().brush(QPalette::Button);
+    for (int r = 0; r < labels.size(); ++r) {
+      auto *label = Item(QString(), false);
+      label->setBackground(face);
+      QFont bold = label->font();
+      bold.setBold(true);
+      label->setFont(bold);
+      summary->setItem(r, 0, label);
+      summary->setSpan(r, 0, 1, kLeadColumns);
+      for (int c = kLeadColumns; c < summary->columnCount(); ++c) summary->setItem(r, c, Item(QString(), true));
+      summary->setRowHeight(r, fontMetrics().height() + 6);
+    }
+    int h = 2 * summary->frameWidth();
+    for (int r = 0; r < summary->rowCount(); ++r) h += summary->rowHeight(r);
+    summary->setFixedHeight(h);
+  }
+  for (int r = 0; r < labels.size(); ++r) {
+    summary->item(r, 0)->setText(labels[r]);
+    for (int c = 0; c < rows[r].size(); ++c)
+      if (QTableWidgetItem *item = summary->item(r, kLeadColumns + c)) item->setText(rows[r][c]);
+  }
+}
+
+void TMensurLogForm::FitColumns(int tab, int fromRow) {
+  QTableWidget *table = tables_[tab];
+  QTableWidget *summary = summaries_[tab];
+  if (fromRow == 0) {
+    table->resizeColumnsToContents();
+    summary->resizeColumnsToContents();
+  }
+  // The new rows, the headers and the summary: a column only grows, by what
+  // its texts need, so a long tab is never measured whole.
+  const QFontMetrics fm = table->fontMetrics();
+  const int margin = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 12;
+  QFont bold = summary->font();
+  bold.setBold(true);
+  const QFontMetrics fmBold(bold);
   for (int c = 0; c < table->columnCount(); ++c) {
-    const int w = qMax(table->columnWidth(c), c >= t.LeadColumns ? summary->columnWidth(c) : 0);
+    int w = table->columnWidth(c);
+    if (fromRow > 0) {
+      for (int r = fromRow; r < table->rowCount(); ++r)
+        if (QTableWidgetItem *item = table->item(r, c)) w = qMax(w, fm.horizontalAdvance(item->text()) + margin);
+      if (QTableWidgetItem *h = table->horizontalHeaderItem(c)) w = qMax(w, fm.horizontalAdvance(h->text()) + margin);
+    }
+    if (c >= kLeadColumns) {
+      for (int r = 0; r < summary->rowCount(); ++r)
+        if (QTableWidgetItem *item = summary->item(r, c)) w = qMax(w, fm.horizontalAdvance(item->text()) + margin);
+      w = qMax(w, summary->columnWidth(c));
+    }
     table->setColumnWidth(c, w);
     summary->setColumnWidth(c, w);
   }
-  for (int r = 0; r < summary->rowCount(); ++r) summary->setRowHeight(r, fontMetrics().height() + 6);
-  int h = 2 * summary->frameWidth();
-  for (int r = 0; r < summary->rowCount(); ++r) h += summary->rowHeight(r);
-  summary->setFixedHeight(h);
+  // The summary's labels span the lead columns: room for the longest.
+  int lead = 0, need = 0;
+  for (int c = 0; c < kLeadColumns; ++c) lead += table->columnWidth(c);
+  for (int r = 0; r < summary->rowCount(); ++r)
+    if (QTableWidgetItem *item = summary->item(r, 0)) need = qMax(need, fmBold.horizontalAdvance(item->text()) + margin);
+  if (need > lead) {
+    table->setColumnWidth(2, table->columnWidth(2) + need - lead);
+    summary->setColumnWidth(2, table->columnWidth(2));
+  }
 }
 
 QList<MeasureRecord> TMensurLogForm::ChosenRecords() const {
   const MeasureTool tool = CurrentTool();
   QTableWidget *table = TableOf(tool);
-  const QList<MeasureRecord> records = Log.RecordsOf(tool);
+  const QList<MeasureRecord> &records = RecordsOf(tool);
   if (!table) return {};
   QList<int> rows;
   for (const QModelIndex &i : table->selectionModel()->selectedRows()) rows << i.row();
@@ -239,10 +347,18 @@ void TMensurLogForm::DeleteButtonClick() {
   const MeasureTool tool = CurrentTool();
   QTableWidget *table = TableOf(tool);
   if (!table || table->selectionModel()->selectedRows().isEmpty()) return;
-  QList<int> numbers;
-  for (const MeasureRecord &r : ChosenRecords()) numbers << r.Number;
+  QList<int> rows, numbers;
+  for (const QModelIndex &i : table->selectionModel()->selectedRows()) {
+    if (i.row() >= RecordsOf(tool).size()) continue;
+    rows << i.row();
+    numbers << RecordsOf(tool)[i.row()].Number;
+  }
+  QList<int> linked;
+  for (int r : rows)
+    if (RecordsOf(tool)[r].PictureId != 0) linked << RecordsOf(tool)[r].Number;
   Log.Remove(numbers);
-  Refresh(tool);
+  RemoveRows(tool, rows);
+  emit recordsRemoved(linked);
 }
 
 void TMensurLogForm::SaveButtonClick() {
@@ -258,7 +374,7 @@ void TMensurLogForm::SaveButtonClick() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().first();
   SaveFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
-  const base::WriteOutcome written = base::WriteFileSafely(path, CsvBytes(ExportRows(tool, Log.RecordsOf(tool))));
+  const base::WriteOutcome written = base::WriteFileSafely(path, CsvBytes(ExportRows(tool, RecordsOf(tool))));
   if (!written)
     QMessageBox::critical(this, kCaption,
                           QStringLiteral("Не удалось сохранить журнал в файл\n%1\n\n%2")
@@ -272,8 +388,16 @@ void TMensurLogForm::ClearButtonClick() {
       QStringLiteral("Удалить из окна все измерения всех инструментов?\nФайл «Журнал.csv» не изменится."),
       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer != QMessageBox::Yes) return;
+  QList<int> numbers;
+  for (const MeasureRecord &r : Log.Records())
+    if (r.PictureId != 0) numbers << r.Number;
   Log.Clear();
-  for (MeasureTool tool : LoggedTools()) Refresh(tool);
+  for (MeasureTool tool : LoggedTools()) {
+    QList<int> all;
+    for (int i = 0; i < RecordsOf(tool).size(); ++i) all << i;
+    RemoveRows(tool, all);
+  }
+  emit recordsRemoved(numbers);
 }
 
 bool TMensurLogForm::eventFilter(QObject *watched, QEvent *event) {

@@ -31,6 +31,9 @@ class TMensurLogForm : public QDialog {
   QPushButton *DeleteButton = nullptr;  // «Удалить»: the selected rows
   QPushButton *SaveButton = nullptr;    // «Сохранить...»: the current tab as CSV
   QPushButton *ClearButton = nullptr;   // «Очистить»: every row, after a question
+  QPushButton *OpenJournalButton = nullptr;  // «Открыть журнал»: a journal's lines into the window
+  QPushButton *ReportButton = nullptr;       // «Отчёт...»: a PDF of the pictures and their tables
+  QPushButton *PrintReportButton = nullptr;  // «Печать отчёта»: the same pages on a printer
   QPushButton *CloseButton = nullptr;
 
   // The journal lies in `folder` ("Журнал.csv"), numbering runs on from its
@@ -41,6 +44,12 @@ class TMensurLogForm : public QDialog {
   // appends it to the journal. False when the journal could not be written;
   // `error` then says why in Russian. The record stays in the window anyway.
   bool AddMeasurement(MeasureRecord record, QString *error = nullptr);
+  // Records that are kept elsewhere already (a journal read back): shown
+  // with their own numbers, not written anywhere.
+  void AddRecords(const QList<MeasureRecord> &records);
+
+  // The records of a tab in table order.
+  const QList<MeasureRecord> &RecordsOf(MeasureTool tool) const;
 
   // Shows the window (not modal) and brings it to the front.
   void ShowLog();
@@ -57,14 +66,28 @@ class TMensurLogForm : public QDialog {
   void SaveButtonClick();
   void ClearButtonClick();
 
+ signals:
+  // Records left the window (deleted or cleared), by number.
+  void recordsRemoved(const QList<int> &numbers);
+
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
-  void Refresh(MeasureTool tool);
+  // The rows appended at the end of the tab; the summary and the headers
+  // follow, the table is not rebuilt.
+  void AppendRows(MeasureTool tool, const QList<MeasureRecord> &records);
+  void RemoveRows(MeasureTool tool, QList<int> rows);
+  void UpdateSummary(int tab);
+  void UpdateHeader(int tab);
+  // Columns are fitted once, when rows first come into an empty tab; later
+  // rows only widen a column they do not fit.
+  void FitColumns(int tab, int fromRow);
   int TabIndex(MeasureTool tool) const;
 
   QList<QTableWidget *> tables_, summaries_;
+  QList<QList<MeasureRecord>> rows_;
+  QList<TabSummary> stats_;
 };
 
 // The one log window, created by the program entry.

@@ -34,6 +34,7 @@ void WorkingList::Take(Pending p) {
 void WorkingList::Append(const Pending &p) {
   paths_.append(p.path);
   tiles_.append(p.tile);
+  ids_.append(nextId_++);
   emit entryAdded(Count() - 1, p.picture);
 }
 
@@ -45,6 +46,7 @@ void WorkingList::RemoveAt(int index) {
   if (index < 0 || index >= Count()) return;
   paths_.removeAt(index);
   tiles_.removeAt(index);
+  ids_.removeAt(index);
   // The selection stays on its entry; the removed one's place goes to the
   // entry that took it (the one before, at the end).
   int next = selected_;

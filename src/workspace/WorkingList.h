@@ -21,6 +21,12 @@ public:
   const QStringList &Paths() const { return paths_; }
   const QList<QImage> &Tiles() const { return tiles_; }
 
+  // A number that names the entry for as long as it is in the list and is
+  // never given to another (what belongs to a picture is kept by it); 0 for
+  // an index out of the list.
+  int IdAt(int index) const { return index >= 0 && index < Count() ? ids_[index] : 0; }
+  int IndexOfId(int id) const { return int(ids_.indexOf(id)); }
+
   // -1 when none.
   int Selected() const { return selected_; }
   // `index` from -1 to Count() - 1; anything else is ignored.
@@ -65,6 +71,8 @@ private:
 
   QStringList paths_;
   QList<QImage> tiles_;
+  QList<int> ids_;
+  int nextId_ = 1;
   int selected_ = -1;
   bool loading_ = false;
   QList<Pending> pending_;

@@ -126,13 +126,114 @@ TEST(MensurLogTest, TablesShowTheResultFormatsAndTheirSummaries) {
   }
 }
 
-TEST(MensurLogTest, LengthsOfDifferentUnitsAreNotAveraged) {
-  const QList<MeasureRecord> records{Record(1, mtLine, {2.0, 10.0}, "мм"), Record(2, mtLine, {2000.0, 20.0}, "мкм")};
-  const LogTable t = BuildLogTable(mtLine, records);
-  EXPECT_EQ(t.Header.mid(5), (QStringList{"Длина", "Угол, град"}));
-  EXPECT_EQ(t.Summary[0], (QStringList{"2", "2"}));
-  EXPECT_EQ(t.Summary[1], (QStringList{"разные единицы", "15,00"}));  // directions have no unit
-  EXPECT_EQ(t.Rows[1][4], QStringLiteral("мкм"));
+TEST(MensurLogTest, LengthsOfDifferentUnitsAreAveragedInTheFirstUnitAndPixelsApart) {
+  struct Case {
+    const char *what;
+    MeasureTool tool;
+    QList<MeasureRecord> records;
+    QStringList header;
+    QStringList labels;
+    QList<QStringList> summary;
+  };
+  const QStringList plain{"Количество", "Среднее", "Ст. отклонение", "Минимум", "Максимум"};
+  auto with = [&](const QStringList &units) {
+    QStringList l;
+    for (const QString &u : units)
+      for (const QString &p : plain) l << p + ", " + u;
+    return l;
+  };
+  const Case cases[] = {
+      // 2 mm, 2000 µm and 1000 µm are 2, 2 and 1 mm; the directions have no unit.
+      {"mm and µm",
+       mtLine,
+       {Record(1, mtLine, {2.0, 10.0}, "мм"), Record(2, mtLine, {2000.0, 20.0}, "мкм"),
+        Record(3, mtLine, {1000.0, 30.0}, "мкм")},
+       {"Длина", "Угол, град"},
+       with({"мм"}),
+       {{"3", "3"}, {"1,67", "20,00"}, {"0,58", "10,00"}, {"1,00", "10,00"}, {"2,00", "30,00"}}},
+      // The first length unit leads, whichever it is.
+      {"µm first",
+       mtLine,
+       {Record(1, mtLine, {500.0, 0.0}, "мкм"), Record(2, mtLine, {1.5, 0.0}, "мм")},
+       {"Длина", "Угол, град"},
+       with({"мкм"}),
+       {{"2", "2"}, {"1000,00", "0,00"}, {"707,11", "0,00"}, {"500,00", "0,00"}, {"1500,00", "0,00"}}},
+      // Areas by the square of the factor: 1 mm2 = 1 000 000 µm2.
+      {"areas",
+       mtQuad,
+       {Record(1, mtQuad, {2, 1, 1.5, 1, 4}, "мм"), Record(2, mtQuad, {2000, 1000, 1500, 1e6, 4000}, "мкм")},
+       {"Большая диагональ", "Меньшая диагональ", "Средняя диагональ", "Площадь", "Периметр"},
+       with({"мм"}),
+       {{"2", "2", "2", "2", "2"},
+        {"2,00", "1,00", "1,50", "1,00", "4,00"},
+        {"0,00", "0,00", "0,00", "0,00", "0,00"},
+        {"2,00", "1,00", "1,50", "1,00", "4,00"},
+        {"2,00", "1,00", "1,50", "1,00", "4,00"}}},
+      // Pixels never mix with a length: their rows are a group of their own,
+      // after the lengths when a length came first.
+      {"pixels apart",
+       mtLine,
+       {Record(1, mtLine, {2.0, 0.0}, "мм"), Record(2, mtLine, {100.0, 90.0}, "пикс"),
+        Record(3, mtLine, {4.0, 0.0}, "мм")},
+       {"Длина", "Угол, град"},
+       with({"мм", "пикс"}),
+       {{"2", "2"}, {"3,00", "0,00"}, {"1,41", "0,00"}, {"2,00", "0,00"}, {"4,00", "0,00"},
+        {"1", "1"}, {"100,00", "90,00"}, {"", ""}, {"100,00", "90,00"}, {"100,00", "90,00"}}},
+      // One unit: the labels and headers as ever.
+      {"one unit",
+       mtLine,
+       {Record(1, mtLine, {100.0, 0.0}, "пикс"), Record(2, mtLine, {50.0, 0.0}, "пикс")},
+       {"Длина, пикс", "Угол, град"},
+       plain,
+       {{"2", "2"}, {"75,00", "0,00"}, {"35,36", "0,00"}, {"50,00", "0,00"}, {"100,00", "0,00"}}},
+      // Angles have no length: one group whatever the units.
+      {"angles",
+       mtAngle,
+       {Record(1, mtAngle, {90.0}, "мм"), Record(2, mtAngle, {30.0}, "пикс")},
+       {"Угол, град"},
+       plain,
+       {{"2"}, {"60°0'"}, {"42°25'"}, {"30°0'"}, {"90°0'"}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const LogTable t = BuildLogTable(c.tool, c.records);
+    EXPECT_EQ(t.Header.mid(5), c.header);
+    EXPECT_EQ(t.SummaryLabels, c.labels);
+    EXPECT_EQ(t.Summary, c.summary);
+    // The rows keep their own units.
+    for (int r = 0; r < c.records.size(); ++r) EXPECT_EQ(t.Rows[r][4], c.records[r].Unit);
+  }
+}
+
+TEST(MensurLogTest, UnitTextsGiveTheirMetres) {
+  const struct {
+    const char *unit;
+    double metres;
+  } rows[] = {{"A", 1e-10}, {"А", 1e-10}, {"нм", 1e-9}, {"мкм", 1e-6}, {"мм", 1e-3}, {"см", 1e-2},
+              {"дм", 1e-1}, {"м", 1.0},   {"км", 1e3},  {"пикс", 0.0}, {"", 0.0},    {"мкм2", 0.0}};
+  for (const auto &r : rows) EXPECT_EQ(MetresOfUnit(QString::fromUtf8(r.unit)), r.metres) << r.unit;
+}
+
+// Removing by position leaves the summary of what is left, also when the
+// record that set the tab's unit goes.
+TEST(MensurLogTest, TabSummaryAfterRemovalsEqualsOneBuiltAfresh) {
+  QList<MeasureRecord> records{Record(1, mtLine, {1.0, 0.0}, "мм"), Record(2, mtLine, {300.0, 5.0}, "мкм"),
+                               Record(3, mtLine, {7.0, 0.0}, "пикс"), Record(4, mtLine, {2.0, 1.0}, "мм"),
+                               Record(5, mtLine, {900.0, 2.0}, "мкм")};
+  TabSummary s(mtLine);
+  for (const MeasureRecord &r : records) s.Append(r);
+  s.RemoveAt({3, 0, 0});  // duplicates count once
+  records.removeAt(3);
+  records.removeAt(0);
+  EXPECT_EQ(s.Count(), 3);
+  EXPECT_EQ(s.BaseUnit(), QStringLiteral("мкм"));
+  QStringList labels;
+  QList<QStringList> rows;
+  s.Compute(&labels, &rows);
+  const LogTable fresh = BuildLogTable(mtLine, records);
+  EXPECT_EQ(labels, fresh.SummaryLabels);
+  EXPECT_EQ(rows, fresh.Summary);
+  EXPECT_EQ(rows[1][0], QStringLiteral("600,00"));  // 300 and 900 µm
 }
 
 TEST(MensurLogTest, RemovingRecordsKeepsNumbersAndUpdatesTheSummary) {

@@ -1,0 +1,59 @@
+// A new record in the log window when it already holds 100, 1 000 or 10 000
+// of them: the row, the summary and the repaint of the shown window. Each
+// added row is taken away again outside the timing, so the size stays.
+//   build/bench/log_window_bench [--benchmark_repetitions=9]
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLocale>
+#include <QTableWidget>
+
+#include "measure/MensurLogWind.h"
+
+namespace {
+
+MeasureRecord Circle(int i) {
+  MeasureRecord r;
+  r.Number = i;
+  r.When = QDateTime::currentDateTime();
+  r.FileName = QStringLiteral("Шлиф 12.jpg");
+  r.ScaleName = QStringLiteral("Объектив 10");
+  r.Unit = i % 7 == 0 ? QStringLiteral("мм") : QStringLiteral("мкм");
+  r.Tool = mtCircle;
+  r.Values = {50.25 + i % 13, 100.5 + i % 13, 7931.6, 315.7, 150.7, 150.2};
+  r.PictureId = 1;
+  return r;
+}
+
+void BM_AddRecordToLogWindow(benchmark::State &state) {
+  TMensurLogForm form;
+  QList<MeasureRecord> records;
+  for (int i = 1; i <= state.range(0); ++i) records << Circle(i);
+  form.AddRecords(records);
+  form.ShowLog();
+  QApplication::processEvents();
+  QTableWidget *table = form.TableOf(mtCircle);
+  int n = int(state.range(0));
+  for (auto _ : state) {
+    form.AddMeasurement(Circle(++n));
+    QApplication::processEvents();
+    state.PauseTiming();
+    table->clearSelection();
+    table->selectRow(table->rowCount() - 1);
+    form.DeleteButtonClick();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  if (table->rowCount() != state.range(0)) state.SkipWithError("the window did not keep its size");
+}
+BENCHMARK(BM_AddRecordToLogWindow)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

@@ -1,0 +1,142 @@
+// The log window on its own: a long log kept up by appending and removing
+// rows, its summary against one built afresh, and records read back from a
+// journal.
+#include <QHeaderView>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "measure/MensurLog.h"
+#include "measure/MensurLogWind.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+MeasureRecord Random(QRandomGenerator &g, MeasureTool tool) {
+  static const char *kUnits[] = {"мм", "мкм", "пикс", "мкм"};
+  MeasureRecord r;
+  r.When = QDateTime(QDate(2026, 3, 14), QTime(9, 0)).addSecs(g.bounded(3600));
+  r.FileName = QStringLiteral("зерно %1.jpg").arg(g.bounded(20));
+  r.ScaleName = QStringLiteral("x10");
+  r.Unit = QString::fromUtf8(kUnits[g.bounded(4)]);
+  r.Tool = tool;
+  for (qsizetype i = 0; i < ToolValues(tool).size(); ++i) r.Values << g.bounded(1000.0);
+  r.PictureId = 1;
+  return r;
+}
+
+QStringList Column(QTableWidget *t, int column) {
+  QStringList out;
+  for (int r = 0; r < t->rowCount(); ++r) out << (t->item(r, column) ? t->item(r, column)->text() : QString());
+  return out;
+}
+
+QStringList Row(QTableWidget *t, int row, int from = 0) {
+  QStringList out;
+  for (int c = from; c < t->columnCount(); ++c) out << (t->item(row, c) ? t->item(row, c)->text() : QString());
+  return out;
+}
+
+// The window's tab shows what a table built from scratch shows.
+void ExpectTabAsBuiltAfresh(TMensurLogForm &form, MeasureTool tool) {
+  const LogTable t = BuildLogTable(tool, form.RecordsOf(tool));
+  QTableWidget *table = form.TableOf(tool);
+  QTableWidget *summary = form.SummaryOf(tool);
+  ASSERT_EQ(table->rowCount(), t.Rows.size());
+  QStringList header;
+  for (int c = 0; c < table->columnCount(); ++c) header << table->horizontalHeaderItem(c)->text();
+  EXPECT_EQ(header, t.Header);
+  ASSERT_EQ(summary->rowCount(), t.SummaryLabels.size());
+  for (int r = 0; r < summary->rowCount(); ++r) {
+    EXPECT_EQ(summary->item(r, 0)->text(), t.SummaryLabels[r]) << r;
+    EXPECT_EQ(Row(summary, r, 5), t.Summary[r]) << r;
+  }
+  QStringList numbers;
+  for (int n : t.Numbers) numbers << QString::number(n);
+  EXPECT_EQ(Column(table, 0), numbers);
+  // A few rows in full.
+  for (int r : {0, int(t.Rows.size()) / 2, int(t.Rows.size()) - 1})
+    if (r >= 0 && r < t.Rows.size()) EXPECT_EQ(Row(table, r), t.Rows[r]) << r;
+}
+
+TEST(LogWindowTest, ALongLogKeptByAddsAndDeletesShowsTheSummaryOfAFreshTable) {
+  TMensurLogForm form;
+  QRandomGenerator g(26);
+  QSignalSpy removed(&form, &TMensurLogForm::recordsRemoved);
+  QList<MeasureRecord> bulk;
+  for (int i = 0; i < 10000; ++i) {
+    MeasureRecord r = Random(g, i % 3 == 0 ? mtCircle : mtLine);
+    r.Number = i + 1;
+    bulk << r;
+  }
+  form.AddRecords(bulk);
+  EXPECT_EQ(form.Log.NextNumber(), 10001);
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 40; ++i) form.AddMeasurement(Random(g, i % 2 ? mtCircle : mtLine));
+    for (MeasureTool tool : {mtLine, mtCircle}) {
+      form.LogTabs->setCurrentIndex(int(LoggedTools().indexOf(tool)));
+      QTableWidget *table = form.TableOf(tool);
+      table->clearSelection();
+      const int rows = table->rowCount();
+      // A block and some single rows, the first row among them now and then.
+      const int from = int(g.bounded(rows - 30));
+      table->setSelectionMode(QAbstractItemView::MultiSelection);
+      for (int r = from; r < from + 25; ++r) table->selectRow(r);
+      for (int k = 0; k < 5; ++k) table->selectRow(int(g.bounded(rows)));
+      if (round % 2 == 0) table->selectRow(0);
+      table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+      const qsizetype chosen = table->selectionModel()->selectedRows().size();
+      const qsizetype before = form.Log.Records().size();
+      form.DeleteButtonClick();
+      EXPECT_EQ(table->rowCount(), rows - chosen);
+      EXPECT_EQ(form.Log.Records().size(), before - chosen);
+      ASSERT_FALSE(removed.isEmpty());
+      EXPECT_EQ(removed.takeLast().at(0).value<QList<int>>().size(), chosen);
+    }
+  }
+  for (MeasureTool tool : {mtLine, mtCircle}) {
+    SCOPED_TRACE(ToolName(tool).toStdString());
+    ExpectTabAsBuiltAfresh(form, tool);
+    // The tab's records are the log's of that tool, in order.
+    QList<int> inLog, inTab;
+    for (const MeasureRecord &r : form.Log.Records())
+      if (r.Tool == tool) inLog << r.Number;
+    for (const MeasureRecord &r : form.RecordsOf(tool)) inTab << r.Number;
+    EXPECT_EQ(inTab, inLog);
+  }
+  // Lengths and pixels: two groups of five rows.
+  EXPECT_EQ(form.SummaryOf(mtLine)->rowCount(), 10);
+}
+
+TEST(LogWindowTest, MixedUnitsAreAveragedInTheFirstAndTheLabelsSaySo) {
+  TMensurLogForm form;
+  auto line = [](double length, const char *unit) {
+    MeasureRecord r;
+    r.When = QDateTime::currentDateTime();
+    r.Unit = QString::fromUtf8(unit);
+    r.Tool = mtLine;
+    r.Values = {length, 0.0};
+    return r;
+  };
+  form.AddMeasurement(line(1.0, "мм"));
+  QTableWidget *summary = form.SummaryOf(mtLine);
+  EXPECT_EQ(summary->item(1, 0)->text(), QStringLiteral("Среднее"));
+  EXPECT_EQ(form.TableOf(mtLine)->horizontalHeaderItem(5)->text(), QStringLiteral("Длина, мм"));
+  form.AddMeasurement(line(3000.0, "мкм"));
+  EXPECT_EQ(summary->item(1, 0)->text(), QStringLiteral("Среднее, мм"));
+  EXPECT_EQ(summary->item(1, 5)->text(), QStringLiteral("2,00"));
+  EXPECT_EQ(form.TableOf(mtLine)->horizontalHeaderItem(5)->text(), QStringLiteral("Длина"));
+  form.AddMeasurement(line(10.0, "пикс"));
+  ASSERT_EQ(summary->rowCount(), 10);
+  EXPECT_EQ(summary->item(6, 0)->text(), QStringLiteral("Среднее, пикс"));
+  EXPECT_EQ(summary->item(6, 5)->text(), QStringLiteral("10,00"));
+  // The first record goes: µm lead now.
+  form.TableOf(mtLine)->selectRow(0);
+  form.DeleteButtonClick();
+  EXPECT_EQ(summary->item(1, 0)->text(), QStringLiteral("Среднее, мкм"));
+  EXPECT_EQ(summary->item(1, 5)->text(), QStringLiteral("3000,00"));
+  ExpectTabAsBuiltAfresh(form, mtLine);
+}
+
+}  // namespace
