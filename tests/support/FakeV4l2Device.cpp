@@ -108,6 +108,14 @@ Device::Device() {
   calls_.munmap = CallMunmap;
   calls_.poll = CallPoll;
   calls_.listNodes = CallListNodes;
+  calls_.serialOf = [](void *ctx, const char *path) {
+    auto *d = static_cast<Device *>(ctx);
+    std::lock_guard<std::mutex> l(d->m_);
+    for (const auto &n : d->nodes_)
+      if (n->path == path)
+        return n->serial;
+    return std::string();
+  };
 }
 
 Device::~Device() {

@@ -81,6 +81,7 @@ struct Control {
 struct Node {
   std::string path;
   std::string driver = "uvcvideo", card, busInfo;
+  std::string serial;  // what the bus says of the device behind the node ("" = none)
   uint32_t deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
   std::vector<Format> formats;
   std::vector<Input> inputs;

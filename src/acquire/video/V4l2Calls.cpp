@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <climits>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -43,6 +44,28 @@ std::vector<std::string> RealListNodes(void *) {
   return nodes;
 }
 
+// A USB camera's node: /sys/class/video4linux/videoN/device is its USB
+// interface, whose parent is the device with its "serial".
+std::string RealSerialOf(void *, const char *path) {
+  const char *base = std::strrchr(path, '/');
+  base = base ? base + 1 : path;
+  const std::string link = std::string("/sys/class/video4linux/") + base + "/device";
+  char resolved[PATH_MAX];
+  if (!::realpath(link.c_str(), resolved))
+    return {};
+  const std::string file = std::string(resolved) + "/../serial";
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return {};
+  char buf[128];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  ::close(fd);
+  std::string serial(buf, n > 0 ? size_t(n) : 0);
+  while (!serial.empty() && (serial.back() == '\n' || serial.back() == ' '))
+    serial.pop_back();
+  return serial;
+}
+
 const V4l2Calls kReal = [] {
   V4l2Calls c;
   c.open = RealOpen;
@@ -52,6 +75,7 @@ const V4l2Calls kReal = [] {
   c.munmap = RealMunmap;
   c.poll = RealPoll;
   c.listNodes = RealListNodes;
+  c.serialOf = RealSerialOf;
   return c;
 }();
 

@@ -23,6 +23,9 @@ struct V4l2Calls {
   // The video nodes to look at, in node order (/dev/video0, /dev/video1, ...,
   // /dev/video10 after /dev/video9).
   std::vector<std::string> (*listNodes)(void *ctx) = nullptr;
+  // The serial number of the device behind a node where its bus gives one
+  // (a USB camera's), else empty. May be left null.
+  std::string (*serialOf)(void *ctx, const char *path) = nullptr;
 };
 
 // The table over the running system.

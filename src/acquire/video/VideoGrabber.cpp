@@ -17,6 +17,7 @@
 
 #include "acquire/video/CuptureLogic.h"
 #include "acquire/video/FrameConvert.h"
+#include "base/DeviceIdentity.h"
 #include "base/SafeWrite.h"
 
 namespace {
@@ -96,6 +97,10 @@ QString VideoGrabber::DevicePath() const {
   return device_ >= 0 && device_ < int(nodes_.size()) ? QString::fromStdString(nodes_[device_].path) : QString();
 }
 
+QString VideoGrabber::DeviceKey() const {
+  return device_ >= 0 && device_ < int(nodes_.size()) ? nodes_[device_].key : QString();
+}
+
 // ------------------------------------------------------------------ devices
 
 void VideoGrabber::RefreshDevices() {
@@ -110,7 +115,11 @@ void VideoGrabber::RefreshDevices() {
       const uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
       // The metadata nodes of UVC cameras have no video capture.
       if ((caps & V4L2_CAP_VIDEO_CAPTURE) && (caps & V4L2_CAP_STREAMING))
-        found.push_back({path, Text(cap.card, sizeof cap.card)});
+        found.push_back({path, Text(cap.card, sizeof cap.card),
+                         base::VideoDeviceKey(Text(cap.driver, sizeof cap.driver), Text(cap.card, sizeof cap.card),
+                                              Text(cap.bus_info, sizeof cap.bus_info),
+                                              calls_.serialOf ? QString::fromStdString(calls_.serialOf(calls_.ctx, path.c_str()))
+                                                              : QString())});
     }
     calls_.close(calls_.ctx, fd);
   }

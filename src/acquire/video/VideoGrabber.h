@@ -45,6 +45,9 @@ class VideoGrabber : public QObject {
   // VideoDeviceSelected; -1 closes the device. False when it cannot be opened.
   bool SetVideoDevice(int index);
   QString DevicePath() const;
+  // The stable key of the selected device (base::VideoDeviceKey from its
+  // capability record and serial), empty when none is selected.
+  QString DeviceKey() const;
 
   // ---- frame sizes: one entry per size, the format with the highest frame
   // rate at each size ("1280 x 720").
@@ -191,6 +194,7 @@ class VideoGrabber : public QObject {
   struct Node {
     std::string path;
     QString card;
+    QString key;
   };
 
   void CloseDevice();

@@ -48,6 +48,38 @@ TEST(VideoGrabberDevices, CaptureNodesOnlyNamedByCardAndNumbered) {
   EXPECT_EQ(dev.openDescriptors(), 1);
 }
 
+TEST(VideoGrabberDevices, EachDeviceKeepsItsKeyWhateverComesBeforeIt) {
+  Device dev;
+  const int first = dev.AddUsbCamera("HD Webcam");
+  const int second = dev.AddUsbCamera("HD Webcam");
+  VideoGrabber g(dev.Calls());
+  g.RefreshDevices();
+  EXPECT_TRUE(g.DeviceKey().isEmpty()) << "none selected";
+  ASSERT_TRUE(g.SetVideoDevice(1));
+  const QString secondKey = g.DeviceKey();
+  ASSERT_TRUE(g.SetVideoDevice(0));
+  const QString firstKey = g.DeviceKey();
+  EXPECT_NE(firstKey, secondKey) << "two cameras of one model on two ports";
+  EXPECT_TRUE(firstKey.contains("HD Webcam")) << firstKey.toStdString();
+  // The first one unplugged: the second is now the first in the list and
+  // keeps its key.
+  ASSERT_TRUE(g.SetVideoDevice(-1));
+  dev.Unplug(first);
+  g.RefreshDevices();
+  ASSERT_TRUE(g.SetVideoDevice(0));
+  EXPECT_EQ(g.DeviceKey(), secondKey);
+  // A camera with a serial keeps its key on another port.
+  dev.node(second).serial = "SN-0042";
+  g.RefreshDevices();
+  ASSERT_TRUE(g.SetVideoDevice(0));
+  const QString bySerial = g.DeviceKey();
+  dev.node(second).busInfo = "usb-0000:00:14.0-9";
+  g.RefreshDevices();
+  ASSERT_TRUE(g.SetVideoDevice(0));
+  EXPECT_EQ(g.DeviceKey(), bySerial);
+  EXPECT_TRUE(bySerial.contains("SN-0042"));
+}
+
 struct ListCase {
   const char *name;
   bool analogue;
