@@ -144,6 +144,10 @@ ControlSetRecorder::ControlSetRecorder(const V4l2Calls &inner) : inner_(inner), 
     auto *r = static_cast<ControlSetRecorder *>(c);
     return r->inner_.listNodes(r->inner_.ctx);
   };
+  calls_.serialOf = [](void *c, const char *path) {
+    auto *r = static_cast<ControlSetRecorder *>(c);
+    return r->inner_.serialOf ? r->inner_.serialOf(r->inner_.ctx, path) : std::string();
+  };
 }
 
 int ControlSetRecorder::Ioctl(void *ctx, int fd, unsigned long request, void *arg) {
