@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <cmath>
 
+#include "base/NumberText.h"
+
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 }
@@ -104,3 +106,10 @@ bool ParseLevelStrict(const QString &text, double *value) {
   if (ok && value) *value = v;
   return ok;
 }
+
+float CalibrationResult::ScreenLength() const {
+  const float s = ParseNumber(FormatFixed(MeanLength, 1));
+  return s == 0.0f ? 1.0f : s;
+}
+
+float CalibrationResult::UnitsPerPixel() const { return PhysicalSize / ScreenLength(); }

@@ -30,6 +30,23 @@ struct CalibrSeries {
   bool RejectOutliers(double alphaPercent);
 };
 
+// What a confirmed calibration hands to the scale editor: the mean length
+// of the series, how many lengths were measured and how many of them were
+// kept, and the physical size typed for the mean with its unit.
+struct CalibrationResult {
+  double MeanLength = 0.0;  // image pixels
+  int MeasuredCount = 0;    // before the rejection
+  int KeptCount = 0;        // after it
+  float PhysicalSize = 0.0f;
+  int UnitIndex = 0;  // position in the unit list
+
+  // The mean as the computation dialog writes it, with one decimal; a mean
+  // that reads as 0 counts as 1, so that the quotient stays finite.
+  float ScreenLength() const;
+  // The length of one pixel in the unit: PhysicalSize / ScreenLength(), in float.
+  float UnitsPerPixel() const;
+};
+
 // Probability that |T| >= t for Student's t with n degrees of freedom.
 double StudentTail(unsigned n, float t);
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -69,6 +70,7 @@ void TKalibWin::FormShow() {
   CentreInScrollBox(ScrollBox, Image);
   ClickCount = 0;
   ClearSeries();
+  Result = {};
 }
 
 void TKalibWin::FormResize() { CentreInScrollBox(ScrollBox, Image); }
@@ -109,7 +111,8 @@ void TKalibWin::EvaluateSegment() {
       AddSample();
     } else if (answer == mrYes) {
       AddSample();
-      KalkMastDialog->LabelAllCount->setText(QStringLiteral("Всего измерений\t%1").arg(Series.SampleCount()));
+      const int measured = Series.SampleCount();
+      KalkMastDialog->LabelAllCount->setText(QStringLiteral("Всего измерений\t%1").arg(measured));
       bool go = true;
       if (CalibrStatForm->CheckBoxT->isChecked()) {
         go = RejectOutliers();
@@ -120,7 +123,17 @@ void TKalibWin::EvaluateSegment() {
             QStringLiteral("Значимых измерений\t%1").arg(Series.SampleCount()));
         KalkMastDialog->ScrSz->setText(FormatFixed(Series.SampleMean, 1));
         KalkMastDialog->FSz->setText(FormatFixed(Series.SampleMean, 1));
-        if (KalkMastDialog->exec() == mrOk) done(mrOk);
+        if (KalkMastDialog->exec() == mrOk) {
+          Result.MeanLength = Series.SampleMean;
+          Result.MeasuredCount = measured;
+          Result.KeptCount = Series.SampleCount();
+          Result.PhysicalSize = ParseNumber(KalkMastDialog->FSz->text());
+          Result.UnitIndex = KalkMastDialog->ComboRaz->currentIndex();
+          // A mean that reads as 0 is divided as 1, and the dialog says so.
+          if (ParseNumber(KalkMastDialog->ScrSz->text()) == 0.0f)
+            KalkMastDialog->ScrSz->setText(QStringLiteral("1"));
+          done(mrOk);
+        }
       }
     }
   }

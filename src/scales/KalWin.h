@@ -2,7 +2,8 @@
 // The calibration window: the reference picture shown pixel for pixel, on
 // which the user draws the reference length with two clicks as often as
 // wanted. Each length is offered in the measurement dialog; "Расчет" goes on
-// to the computation dialog, whose "Применить" closes this window with OK.
+// to the computation dialog, whose "Применить" closes this window with OK
+// and leaves what was computed in Result.
 
 #include <QDialog>
 #include <QImage>
@@ -27,6 +28,9 @@ class TKalibWin : public QDialog {
   // The lengths measured (in image pixels), their mean, standard error and
   // the length just measured.
   CalibrSeries Series;
+  // Set when "Применить" of the computation dialog closes the window with
+  // OK; empty from every showing until then.
+  CalibrationResult Result;
 
   // Puts a copy of `picture` into Image, replacing the previous reference.
   void SetReferencePicture(const QImage &picture);

@@ -153,15 +153,9 @@ void TMstDialog::Button3Click() {
   KalkMastDialog->ComboRaz->setCurrentIndex(ComboRaz->currentIndex());
   if (KalibWin->exec() != mrOk) return;
 
-  float s = ParseNumber(KalkMastDialog->ScrSz->text());
-  if (s == 0.0f) {
-    s = 1.0f;
-    KalkMastDialog->ScrSz->setText(QStringLiteral("1"));
-  }
-  const float f = ParseNumber(KalkMastDialog->FSz->text());
-  const float x = f / s;
-  ShowValue(x);
-  ComboRaz->setCurrentIndex(KalkMastDialog->ComboRaz->currentIndex());
+  const CalibrationResult &result = KalibWin->Result;
+  ShowValue(result.UnitsPerPixel());
+  ComboRaz->setCurrentIndex(result.UnitIndex);
   ScaleLabel->setText(ComboRaz->currentText());
   // A result too small for four decimals is told now, with the smaller unit.
   RoundingKeepsTheValues();

@@ -207,4 +207,32 @@ TEST(ParseLevelStrict, OnlyTheLocaleDecimalSeparator) {
   }
 }
 
+// The scale a calibration hands over divides the physical size by the mean
+// as the computation dialog writes it (one decimal), not by the exact mean;
+// a mean that reads as 0 divides as 1. Under either locale.
+TEST(CalibrationResult, DividesBySizeOverTheMeanAsWritten) {
+  const struct {
+    double mean;
+    float size, screen, scale;
+  } cases[] = {
+      {200.0, 1.0f, 200.0f, 0.005f},
+      {100.0 + 1.0 / 3.0, 50.15f, 100.3f, 0.5f},  // the exact mean would give 0.49983
+      {12.25, 12.3f, 12.3f, 1.0f},                // half away from zero
+      {0.05, 1.0f, 0.1f, 10.0f},
+      {0.04, 3.0f, 1.0f, 3.0f},  // reads as 0,0
+      {0.0, 2.0f, 1.0f, 2.0f},
+  };
+  immtest::LocaleScope locale;
+  for (const QLocale &l : {immtest::kRussian(), QLocale::c()}) {
+    QLocale::setDefault(l);
+    for (const auto &c : cases) {
+      CalibrationResult r;
+      r.MeanLength = c.mean;
+      r.PhysicalSize = c.size;
+      EXPECT_FLOAT_EQ(r.ScreenLength(), c.screen) << c.mean;
+      EXPECT_FLOAT_EQ(r.UnitsPerPixel(), c.scale) << c.mean;
+    }
+  }
+}
+
 }  // namespace

@@ -205,6 +205,48 @@ TEST_F(CalibrationTest, OutlierIsRejectedAndClosingLeavesTheEditorUnchanged) {
   EXPECT_EQ(MstDialog->ScaleLabel->text(), QStringLiteral("мкм"));
 }
 
+// A computation cancelled and a later one confirmed: the editor gets the
+// later one, its counts before and after the rejection, and the quotient by
+// the mean as the dialog wrote it (100,3, not 100.333).
+TEST_F(CalibrationTest, TheConfirmedComputationIsWhatTheEditorGets) {
+  QStringList computation;
+  immtest::ModalAnswer cancelled, confirmed;
+  const int result = calibrate([&] {
+    int y = 20;
+    for (int length : {100, 101, 99, 100}) measure(length, y += 30, &TCalibrStatForm::Button1);
+    measure(130, y += 30, &TCalibrStatForm::Button3, [&] {
+      cancelled = immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
+        d->FSz->setText(QStringLiteral("7"));
+        d->ComboRaz->setCurrentIndex(luCentimetre);
+        d->Button2->click();
+      });
+    });
+    // 100, 101, 99, 100 and 102: mean 100.4, t * error 1.31, so 99 and 102 go.
+    measure(102, y += 30, &TCalibrStatForm::Button3, [&] {
+      confirmed = immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
+        computation << d->LabelAllCount->text() << d->LabelVerCount->text() << d->ScrSz->text();
+        d->FSz->setText(QStringLiteral("50,15"));
+        d->ComboRaz->setCurrentIndex(luMillimetre);
+        d->Button1->click();
+      });
+    });
+  });
+  EXPECT_TRUE(*cancelled);
+  EXPECT_TRUE(*confirmed);
+  EXPECT_EQ(result, mrOk);
+  EXPECT_EQ(computation, QStringList({"Всего измерений\t5", "Значимых измерений\t3", "100,3"}));
+  const CalibrationResult &r = KalibWin->Result;
+  EXPECT_EQ(r.MeasuredCount, 5);
+  EXPECT_EQ(r.KeptCount, 3);
+  EXPECT_DOUBLE_EQ(r.MeanLength, 301.0 / 3.0);
+  EXPECT_EQ(r.PhysicalSize, 50.15f);
+  EXPECT_EQ(r.UnitIndex, int(luMillimetre));
+  EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,5000"));
+  EXPECT_EQ(MstDialog->ComboRaz->currentText(), QStringLiteral("мм"));
+  EXPECT_EQ(MstDialog->ScaleLabel->text(), QStringLiteral("мм"));
+  EXPECT_EQ(MstDialog->ReadEntry().UnitsPerPixel, 0.5f);
+}
+
 TEST_F(CalibrationTest, SlantedSegmentAndClicksOnOnePixel) {
   calibrate([&] {
     Shown shown;
