@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +19,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
 
 #include "base/SafeWrite.h"
 
@@ -106,6 +113,12 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
   SaveButton->setToolTip(QStringLiteral("Сохранить текущую вкладку в файл CSV"));
   ClearButton = button("ClearButton", QStringLiteral("Очистить"));
   ClearButton->setToolTip(QStringLiteral("Удалить из окна все измерения"));
+  OpenJournalButton = button("OpenJournalButton", QStringLiteral("Открыть журнал"));
+  OpenJournalButton->setToolTip(QStringLiteral("Показать в окне измерения из файла журнала (файл не изменится)"));
+  ReportButton = button("ReportButton", QStringLiteral("Отчёт..."));
+  ReportButton->setToolTip(QStringLiteral("Сохранить отчёт в PDF: изображения с разметкой и таблицы измерений"));
+  PrintReportButton = button("PrintReportButton", QStringLiteral("Печать отчёта"));
+  PrintReportButton->setToolTip(QStringLiteral("Напечатать отчёт"));
   buttons->addStretch(1);
   CloseButton = button("CloseButton", QStringLiteral("Закрыть"));
   layout->addLayout(buttons);
@@ -115,6 +128,9 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
   connect(SaveButton, &QPushButton::clicked, this, &TMensurLogForm::SaveButtonClick);
   connect(ClearButton, &QPushButton::clicked, this, &TMensurLogForm::ClearButtonClick);
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::hide);
+  connect(OpenJournalButton, &QPushButton::clicked, this, &TMensurLogForm::OpenJournalButtonClick);
+  connect(ReportButton, &QPushButton::clicked, this, &TMensurLogForm::ReportButtonClick);
+  connect(PrintReportButton, &QPushButton::clicked, this, &TMensurLogForm::PrintReportButtonClick);
 
   // Wherever the focus is in the window; the tables' own keys lead to the
   // same actions.
@@ -413,4 +429,146 @@ bool TMensurLogForm::eventFilter(QObject *watched, QEvent *event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+bool TMensurLogForm::LoadJournal(const QString &path, QString *error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = base::FileErrorText(file);
+    return false;
+  }
+  const JournalReadBack back = ReadJournal(file.readAll());
+  file.close();
+  // A line of this run is in the window already (same number, tool and time).
+  QSet<QString> shown;
+  auto key = [](const MeasureRecord &r) {
+    return QStringLiteral("%1|%2|%3").arg(r.Number).arg(int(r.Tool)).arg(r.When.toString(Qt::ISODate));
+  };
+  for (const MeasureRecord &r : Log.Records()) shown.insert(key(r));
+  QList<MeasureRecord> fresh;
+  for (const MeasureRecord &r : back.Records)
+    if (!shown.contains(key(r))) fresh << r;
+  AddRecords(fresh);
+  if (!fresh.isEmpty()) {
+    LogTabs->setCurrentIndex(TabIndex(fresh.last().Tool));
+    if (QTableWidget *t = TableOf(fresh.last().Tool)) t->scrollToBottom();
+  }
+  return true;
+}
+
+void TMensurLogForm::OpenJournalButtonClick() {
+  QFileDialog dialog(this, QStringLiteral("Открыть журнал"), Journal.Path().isEmpty() ? SaveFolder : Journal.Path(),
+                     QStringLiteral("Файлы CSV (*.csv);;Все файлы (*)"));
+  dialog.setObjectName(QStringLiteral("OpenJournalDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString path = dialog.selectedFiles().first();
+  QString error;
+  if (!LoadJournal(path, &error))
+    QMessageBox::critical(this, kCaption,
+                          QStringLiteral("Не удалось прочитать журнал\n%1\n\n%2").arg(QDir::toNativeSeparators(path), error));
+}
+
+QList<ReportPicture> TMensurLogForm::ReportSections() const {
+  if (ReportSource) return ReportSource();
+  QList<ReportPicture> out;
+  QHash<QString, int> at;
+  for (const MeasureRecord &r : Log.Records()) {
+    if (!at.contains(r.FileName)) {
+      at.insert(r.FileName, int(out.size()));
+      ReportPicture pic;
+      pic.FileName = r.FileName;
+      pic.ScaleName = r.ScaleName;
+      pic.UnitsPerPixel = r.UnitsPerPixel;
+      pic.Unit = r.Unit;
+      pic.Date = r.When;
+      out << pic;
+    }
+    out[at.value(r.FileName)].Records << r;
+  }
+  return out;
+}
+
+bool TMensurLogForm::WriteReport(const QString &path, QString *error) {
+  const QList<ReportPicture> sections = ReportSections();
+  QProgressDialog progress(QStringLiteral("Отчёт: изображения и таблицы..."), QStringLiteral("Отмена"), 0,
+                           int(sections.size()), this);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(500);
+  bool cancelled = false;
+  const QByteArray pdf = ReportPdf(sections, QPageLayout(), [&](int done, int) {
+    progress.setValue(done);
+    cancelled = progress.wasCanceled();
+    return !cancelled;
+  });
+  if (cancelled) {
+    if (error) *error = QString();
+    return false;
+  }
+  if (pdf.isEmpty()) {
+    if (error) *error = QStringLiteral("отчёт не удалось составить");
+    return false;
+  }
+  const base::WriteOutcome written = base::WriteFileSafely(path, pdf);
+  if (!written && error) *error = written.error;
+  return bool(written);
+}
+
+void TMensurLogForm::ReportButtonClick() {
+  if (Log.Records().isEmpty()) {
+    QMessageBox::information(this, kCaption, QStringLiteral("В окне нет измерений для отчёта."));
+    return;
+  }
+  QFileDialog dialog(this, QStringLiteral("Сохранить отчёт"), SaveFolder,
+                     QStringLiteral("Документы PDF (*.pdf);;Все файлы (*)"));
+  dialog.setObjectName(QStringLiteral("SaveReportDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("pdf"));
+  dialog.selectFile(QStringLiteral("Отчёт.pdf"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString path = dialog.selectedFiles().first();
+  SaveFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  QString error;
+  const bool ok = WriteReport(path, &error);
+  QGuiApplication::restoreOverrideCursor();
+  if (!ok && !error.isEmpty())
+    QMessageBox::critical(this, kCaption,
+                          QStringLiteral("Не удалось сохранить отчёт в файл\n%1\n\n%2")
+                              .arg(QDir::toNativeSeparators(path), error));
+}
+
+void TMensurLogForm::PrintReportButtonClick() {
+  if (Log.Records().isEmpty()) {
+    QMessageBox::information(this, kCaption, QStringLiteral("В окне нет измерений для отчёта."));
+    return;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageMargins(QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
+  printer.setDocName(QStringLiteral("Отчёт об измерениях"));
+  QPrintDialog dialog(&printer, this);
+  dialog.setObjectName(QStringLiteral("PrintReportDialog"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
+    QMessageBox::warning(this, kCaption,
+                         QStringLiteral("Принтер не выбран: в системе нет доступного принтера.\n"
+                                        "Сохраните отчёт в PDF кнопкой «Отчёт...»."));
+    return;
+  }
+  QPainter p;
+  if (!p.begin(&printer)) {
+    QMessageBox::critical(this, kCaption, QStringLiteral("Не удалось начать печать отчёта."));
+    return;
+  }
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  PaintReport(p, printer, ReportSections());
+  const bool ended = p.end();
+  QGuiApplication::restoreOverrideCursor();
+  if (!ended || printer.printerState() == QPrinter::Error)
+    QMessageBox::critical(this, kCaption, QStringLiteral("Ошибка печати отчёта."));
 }

@@ -8,7 +8,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "measure/MensurJournal.h"
+#include "measure/MensurReport.h"
 #include "measure/MensurLog.h"
 
 class QPushButton;
@@ -25,6 +28,9 @@ class TMensurLogForm : public QDialog {
   MeasureJournal Journal;
   // Where «Сохранить...» starts.
   QString SaveFolder;
+  // The sections of the report, from the window that knows the pictures;
+  // unset: the records by file name, without pictures.
+  std::function<QList<ReportPicture>()> ReportSource;
 
   QTabWidget *LogTabs = nullptr;
   QPushButton *CopyButton = nullptr;    // «Копировать»: the selected rows, or all
@@ -65,9 +71,22 @@ class TMensurLogForm : public QDialog {
   void DeleteButtonClick();
   void SaveButtonClick();
   void ClearButtonClick();
+  void OpenJournalButtonClick();
+  void ReportButtonClick();
+  void PrintReportButtonClick();
+
+  // A journal file's records into the window (none of the file's bytes are
+  // written); lines already shown are not shown twice. False, with `error`
+  // in Russian, when the file cannot be read.
+  bool LoadJournal(const QString &path, QString *error = nullptr);
+  // The report's sections: ReportSource's, or the records by file name.
+  QList<ReportPicture> ReportSections() const;
+  // Writes the report's PDF to `path`, on the disk before it returns true.
+  bool WriteReport(const QString &path, QString *error = nullptr);
 
  signals:
-  // Records left the window (deleted or cleared), by number.
+  // Records made on a picture left the window (deleted or cleared), by
+  // number: their annotations go with them.
   void recordsRemoved(const QList<int> &numbers);
 
  protected:

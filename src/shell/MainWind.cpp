@@ -127,7 +127,10 @@ void TMainForm::BuildToolBar() {
 
   SaveAsButton = MakeToolButton(tb, "SaveAsButton", QStringLiteral("Сохранить изображение с заданным именем"), "saveas");
   PrintButton = MakeToolButton(tb, "PrintButton", QStringLiteral("Печатать изображение"), "print");
+  SaveAnnotatedButton = MakeToolButton(tb, "SaveAnnotatedButton", QStringLiteral("Сохранить с разметкой..."),
+                                       "saveannotated");
   tb->addWidget(SaveAsButton);
+  tb->addWidget(SaveAnnotatedButton);
   tb->addWidget(PrintButton);
   tb->addSeparator();
 
@@ -198,6 +201,10 @@ void TMainForm::BuildToolBar() {
   }
   LogButton = MakeToolButton(tb, "LogButton", QStringLiteral("Журнал измерений"), "log");
   tb->addWidget(LogButton);
+  AnnotButton = MakeToolButton(tb, "AnnotButton", QStringLiteral("Показать или скрыть разметку измерений на изображении"),
+                               "annotations");
+  AnnotButton->setCheckable(true);
+  tb->addWidget(AnnotButton);
   tb->addSeparator();
   ToolButton8 = MakeToolButton(tb, "ToolButton8", QStringLiteral("О программе"), "about");
   ToolButton9 = MakeToolButton(tb, "ToolButton9", QStringLiteral("Выход из программы"), "exit");
@@ -373,6 +380,9 @@ void TMainForm::Wire() {
   WorkImage->overlayPainter = [this](QPainter &p, const QRect &exposed) {
     if (shownOverlay_) shownOverlay_->DrawOverlay(p, WorkImage->size(), Zoom, exposed);
   };
+  WorkImage->screenLayerPainter = [this](QPainter &p, const QRect &exposed) { PaintAnnotationLayer(p, exposed); };
+  connect(AnnotButton, &QToolButton::clicked, this, &TMainForm::AnnotButtonClick);
+  connect(SaveAnnotatedButton, &QToolButton::clicked, this, &TMainForm::SaveAnnotatedButtonClick);
   connect(SaveAsButton, &QToolButton::clicked, this, &TMainForm::SaveAsButtonClick);
   connect(PrintButton, &QToolButton::clicked, this, &TMainForm::PrintButtonClick);
 }
@@ -393,6 +403,7 @@ void TMainForm::FormCreate() {
   ScanConfigPath = ProgramFolder + QStringLiteral("Config/Scan.cfg");
   ScanTemplate = ProgramFolder + QStringLiteral("Image/Кадр.jpg");
   CaptureTemplate = ProgramFolder + QStringLiteral("Image/Кадр.jpg");
+  LoadAnnotationSetting();
 
   const MastLoadStatus status = MastBase.Load(ScaleFilePath);
   FillNameList(MastBase, MastBox);
@@ -419,7 +430,7 @@ void TMainForm::UpdateToolStates() {
   // zooming and measuring would work on nothing (or, before, on the
   // previous picture). Closing it stays possible.
   const bool open = listed && !WorkBitmap.isNull();
-  for (QWidget *w : std::initializer_list<QWidget *>{SaveAsButton, PrintButton, NoToolButton, LineButton, UgolButton, VectorButton, CircButton, PolyButton, ToolButtonDoubleR, ScaleButton})
+  for (QWidget *w : std::initializer_list<QWidget *>{SaveAsButton, SaveAnnotatedButton, PrintButton, NoToolButton, LineButton, UgolButton, VectorButton, CircButton, PolyButton, ToolButtonDoubleR, ScaleButton})
     w->setEnabled(open);
   ClosePicButton->setEnabled(listed);
   CloseAllPicButton->setEnabled(listed);

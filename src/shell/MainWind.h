@@ -11,7 +11,10 @@
 #include <QStringList>
 #include <optional>
 
+#include "measure/Annotations.h"
 #include "measure/MeasureSession.h"
+#include "measure/MensurReport.h"
+#include <QHash>
 #include "shell/PlatformBundle.h"
 #include "workspace/WorkingList.h"
 #include "scales/Mastmetods.h"
@@ -88,6 +91,8 @@ public:
       *ToolButtonDoubleR;
   QButtonGroup *ToolGroup;
   QToolButton *LogButton;  // the measurement log window
+  QToolButton *AnnotButton = nullptr;         // shows or hides the annotations
+  QToolButton *SaveAnnotatedButton = nullptr;  // «Сохранить с разметкой...»
   QToolButton *ToolButton8, *ToolButton9;
   QSplitter *Splitter1;
   QWidget *ImageListPanel;
@@ -160,6 +165,22 @@ public:
   void PolyButtonClick();
   void ToolButtonDoubleRClick();
   void LogButtonClick();
+  void AnnotButtonClick();
+  void SaveAnnotatedButtonClick();
+
+  // Annotations: the completed measurements of each picture of the working
+  // list, in its own pixels; shown over the picture while AnnotButton is
+  // down, never in WorkBitmap or the displayed copy.
+  const QList<Annotation> &AnnotationsOf(int index) const;
+  bool AnnotationsShown() const;
+  // The picture at full size with its annotations (and the overlay when it
+  // is on) burned in.
+  QImage AnnotatedCopy() const;
+  // The sections of the log window's report: the pictures of its records
+  // with their annotations, then the records with no picture at hand.
+  QList<ReportPicture> ReportPictures() const;
+  // Called once the log window exists.
+  void ConnectLogWindow();
   void WorkImageMouseDown(Qt::MouseButton button, QPoint pos);
   void WorkImageMouseMove(QPoint pos);
   void WorkImageMouseUp(Qt::MouseButton button, QPoint pos);
@@ -199,7 +220,13 @@ private:
   double pinchScale_ = 1.0;
   // Keeps a completed measurement in the log window and its journal; gives
   // the text to tell when the journal has just stopped taking lines.
-  QString LogMeasurement(const QList<double> &values);
+  QString LogMeasurement(const MeasureOutcome &out, int *number);
+  void AddAnnotation(const Annotation &a);
+  void RemoveAnnotations(const QList<int> &numbers);
+  void DropAnnotationsOfClosedEntries();
+  void LoadAnnotationSetting();
+  void PaintAnnotationLayer(QPainter &p, const QRect &exposed);
+  QHash<int, QList<Annotation>> annotations_;  // by working-list entry id
   bool journalFailing_ = false;  // told once until the journal works again
   void ZoomKeepingCentre(float step);
   void SaveCatalogue(bool atExit);

@@ -119,6 +119,7 @@ void TMainForm::ImagesEntryRemoved(int index) {
     delete WorkImageList->takeItem(index);
   }
   LayoutAlbum(DrawGridAlbum, Images.Count(), kTileW, kTileH);
+  DropAnnotationsOfClosedEntries();
 }
 
 void TMainForm::LoadSelectedImage() {

@@ -7,7 +7,8 @@
 
 #include "measure/MensurLogWind.h"
 
-QString TMainForm::LogMeasurement(const QList<double> &values) {
+QString TMainForm::LogMeasurement(const MeasureOutcome &out, int *number) {
+  *number = 0;
   if (!MensurLogForm) return QString();
   MeasureRecord record;
   record.When = QDateTime::currentDateTime();
@@ -19,7 +20,10 @@ QString TMainForm::LogMeasurement(const QList<double> &values) {
     record.ScaleName = MastBase.GetEntry(MastBase.Current < MastBase.Count ? -1 : 0).NameText();
   record.Unit = MastBase.UnitText(-1);
   record.Tool = Tool;
-  record.Values = values;
+  record.Values = LogValues(out);
+  record.UnitsPerPixel = MastBase.UnitsPerPixelOf(-1);
+  record.PictureId = Images.IdAt(sel);
+  *number = MensurLogForm->Log.NextNumber();
   QString error;
   if (MensurLogForm->AddMeasurement(record, &error)) {
     journalFailing_ = false;

@@ -81,7 +81,9 @@ void TMainForm::CompleteMeasurement() {
   }
   // Logged before the result is shown, so that it is kept even if the
   // program ends while the result window is open.
-  const QString journalProblem = LogMeasurement(LogValues(out));
+  int number = 0;
+  const QString journalProblem = LogMeasurement(out, &number);
+  if (number > 0) AddAnnotation(MakeAnnotation(number, Tool, out, Zoom, MastBase.UnitText(-1)));
   MensurRezForm->exec();
   RedisplayImage(false);
   if (!journalProblem.isEmpty()) QMessageBox::warning(this, QStringLiteral("Vizorta Mensur"), journalProblem);

@@ -37,6 +37,7 @@ void CreateWindows(const PlatformBundle &platform) {
   // Beyond the fixed order: the measurement log, which no other window needs.
   MensurLogForm = new TMensurLogForm(MainForm);
   MensurLogForm->SetProgramFolder(MainForm->ProgramFolder);
+  MainForm->ConnectLogWindow();
 }
 
 namespace {

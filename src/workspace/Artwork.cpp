@@ -162,6 +162,26 @@ void Draw(QPainter &p, const QString &n) {
     p.setPen(QPen(kRed, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(QPolygonF({{33, 20}, {22, 20}, {28, 26}, {22, 32}, {33, 32}}));
+  } else if (n == u"annotations") {
+    // A picture with a measured segment and its label: the annotation layer.
+    p.setPen(ink);
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(3, 5, 30, 26));
+    p.setPen(QPen(QColor(0, 150, 200), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 26), QPointF(27, 12));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    p.drawRoundedRect(QRectF(17, 20, 14, 8), 2, 2);
+  } else if (n == u"saveannotated") {
+    // A floppy with a measured segment on its label.
+    p.setPen(ink);
+    p.setBrush(QColor(60, 90, 160));
+    p.drawRect(QRectF(4, 4, 28, 28));
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(9, 4, 18, 11));
+    p.drawRect(QRectF(8, 19, 20, 13));
+    p.setPen(QPen(QColor(0, 150, 200), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(11, 29), QPointF(25, 22));
   } else if (n == u"about") {
     p.setPen(ink);
     p.setBrush(kBlue);

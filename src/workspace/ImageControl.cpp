@@ -146,6 +146,7 @@ void TImageControl::paintRegion(QPainter &p, const QRegion &region, const PaintS
   p.setClipRegion(region);
   const QRect bounds = region.boundingRect();
   if (s.overlay && *s.overlay && s.picture && !s.picture->isNull()) (*s.overlay)(p, bounds);
+  if (s.screenLayer && *s.screenLayer && s.picture && !s.picture->isNull()) (*s.screenLayer)(p, bounds);
   paintMarks(p, bounds, s);
   p.restore();
 }
@@ -197,7 +198,9 @@ void TImageControl::paintEvent(QPaintEvent *e) {
   timer.start();
   for (const QRect &r : e->region()) paintedPixels_ += qint64(r.width()) * r.height();
   QPainter p(this);
-  paintRegion(p, e->region(), state());
+  PaintState s = state();
+  s.screenLayer = &screenLayerPainter;
+  paintRegion(p, e->region(), s);
   p.end();
   paintNanoseconds_ += timer.nsecsElapsed();
 }

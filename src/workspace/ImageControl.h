@@ -31,6 +31,11 @@ public:
   // is the part being painted. Unset: no overlay.
   std::function<void(QPainter &, const QRect &exposed)> overlayPainter;
 
+  // Paints a layer of the screen only, after the overlay and before the
+  // marks: never part of the displayed copy that saving and printing use.
+  // Unset: no such layer. Call update() when what it paints changes.
+  std::function<void(QPainter &, const QRect &exposed)> screenLayerPainter;
+
   // Marks, in display coordinates; pens are solid, brushes hollow.
   void drawSegment(QPoint a, QPoint b, bool notXor, const QColor &colour = Qt::red, int width = 2);
   void drawEllipse(const QRect &box, const QColor &colour = Qt::red, int width = 2);
@@ -92,6 +97,7 @@ private:
     const QVector<Mark> *marks;
     QColor background;
     const OverlayPainter *overlay;
+    const OverlayPainter *screenLayer = nullptr;  // the screen's own layer
   };
   PaintState state() const;
   static void paintMarks(QPainter &p, const QRect &area, const PaintState &s);

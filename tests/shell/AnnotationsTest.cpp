@@ -1,0 +1,261 @@
+// Annotations on the pictures of the working list: one per tool at its
+// place, kept per picture, gone with their log records, shown and hidden
+// with the setting kept; never in the working bitmap or the displayed copy.
+// The annotated copy and the report (read back with poppler's tools).
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "measure/MensurLogWind.h"
+#include "measure/MensurRezWind.h"
+#include "workspace/ImageControl.h"
+#include "support/ScaleFixtures.h"
+#include "ShellFixture.h"
+
+namespace {
+
+const QColor kGrey(200, 200, 200);
+
+class AnnotationsTest : public MainWindowTest {
+ protected:
+  QString openFlat(const QString &name, QSize size = QSize(400, 300)) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(kGrey);
+    img.setDotsPerMeterX(5000);
+    img.setDotsPerMeterY(5000);
+    QDir().mkpath(home + QStringLiteral("Image"));
+    const QString path = imagePath(name);
+    immtest::writeImageOrFail(path, img);
+    MainForm->AddImageFile(path);
+    return path;
+  }
+
+  static void measure(const QList<QPoint> &pts) {
+    auto answered = immtest::answerModal<TMensurRezForm>([](TMensurRezForm *f) { f->CloseButton->click(); });
+    for (const QPoint &p : pts) QTest::mouseClick(MainForm->WorkImage, Qt::LeftButton, {}, p);
+    EXPECT_TRUE(*answered);
+  }
+
+  static const QList<Annotation> &current() { return MainForm->AnnotationsOf(MainForm->SelectedIndex()); }
+
+  static QColor screenAt(QPoint p) {
+    QApplication::processEvents();
+    return MainForm->WorkImage->grab().toImage().pixelColor(p);
+  }
+
+  void answerSave(const QString &path) {
+    auto answered = immtest::answerModal<QFileDialog>([path](QFileDialog *d) {
+      auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      const bool chosen = QTest::qWaitFor([&] {
+        for (auto *view : d->findChildren<QAbstractItemView *>())
+          if (view->selectionModel()) view->selectionModel()->clearSelection();
+        edit->setText(path);
+        QCoreApplication::processEvents();
+        return d->selectedFiles() == QStringList{path};
+      }, 3000);
+      if (!chosen) {
+        ADD_FAILURE() << "the dialog does not take " << path.toStdString();
+        d->reject();
+        return;
+      }
+      // A file of the list exists: the program, not the dialog, is to say no.
+      d->setOption(QFileDialog::DontConfirmOverwrite);
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    answered_ = std::move(answered);
+  }
+  immtest::ModalAnswer answered_;
+};
+
+bool Near(QPointF a, QPointF b, double tolerance = 0.51) { return QLineF(a, b).length() <= tolerance; }
+
+TEST_F(AnnotationsTest, EachToolLeavesItsFigureInPicturePixelsWithItsLabel) {
+  createWindow();
+  openFlat(QStringLiteral("a.png"));
+  MainForm->MastBase.AddEntry(immtest::MakeScale(QStringLiteral("x10"), 0.5f, -3));  // mm
+  MainForm->Zoom = 2.0f;
+  MainForm->RedisplayImage(true);
+  struct Case {
+    QToolButton *TMainForm::*button;
+    MeasureTool tool;
+    QList<QPoint> clicks;  // display pixels at zoom 2
+    QList<AnnotationShape::Kind> kinds;
+    QList<QList<QPointF>> points;  // picture pixels
+    QPointF label;
+    QString text;
+    double radius = 0;  // of the first circle
+  };
+  using K = AnnotationShape;
+  const Case cases[] = {
+      {&TMainForm::LineButton, mtLine, {{20, 40}, {220, 40}}, {K::Segment}, {{{10, 20}, {110, 20}}}, {60, 20},
+       "1: 50,00 мм"},
+      {&TMainForm::UgolButton, mtAngle, {{300, 100}, {100, 100}, {100, 300}}, {K::Segment, K::Segment},
+       {{{150, 50}, {50, 50}}, {{50, 50}, {50, 150}}}, {50, 50}, "2: 90°0'"},
+      {&TMainForm::VectorButton, mtGuideAngle, {{2, 2}, {202, 2}, {2, 102}, {202, 302}}, {K::Segment, K::Segment},
+       {{{1, 1}, {101, 1}}, {{1, 51}, {101, 151}}}, {51, 1}, "3: 45°0'"},
+      {&TMainForm::CircButton, mtCircle, {{300, 200}, {200, 100}, {100, 200}}, {K::Circle}, {{{100, 100}}},
+       {100, 100}, "4: ⌀ 50,00 мм", 50},
+      {&TMainForm::PolyButton, mtQuad, {{100, 100}, {180, 100}, {180, 160}, {100, 160}}, {K::Polygon},
+       {{{50, 50}, {90, 50}, {90, 80}, {50, 80}}}, {70, 65}, "5: 25,00 мм"},
+      {&TMainForm::ToolButtonDoubleR, mtTwoCircles,
+       {{140, 100}, {100, 60}, {60, 100}, {440, 100}, {400, 60}, {360, 100}}, {K::Circle, K::Circle, K::Segment},
+       {{{50, 50}}, {{200, 50}}, {{50, 50}, {200, 50}}}, {125, 50}, "6: 75,00 мм", 20},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(ToolName(c.tool).toStdString());
+    (MainForm->*c.button)->click();
+    measure(c.clicks);
+    ASSERT_FALSE(current().isEmpty());
+    const Annotation &a = current().last();
+    EXPECT_EQ(a.Tool, c.tool);
+    EXPECT_EQ(a.Label, c.text);
+    ASSERT_EQ(a.Shapes.size(), c.kinds.size());
+    for (int s = 0; s < a.Shapes.size(); ++s) {
+      EXPECT_EQ(a.Shapes[s].kind, c.kinds[s]) << s;
+      ASSERT_EQ(a.Shapes[s].points.size(), c.points[s].size()) << s;
+      for (int k = 0; k < c.points[s].size(); ++k)
+        EXPECT_TRUE(Near(a.Shapes[s].points[k], c.points[s][k]))
+            << s << "/" << k << ": " << a.Shapes[s].points[k].x() << "," << a.Shapes[s].points[k].y();
+    }
+    if (c.kinds.first() == K::Circle) EXPECT_NEAR(a.Shapes.first().radius, c.radius, 0.51);
+    EXPECT_TRUE(Near(a.LabelAt, c.label)) << a.LabelAt.x() << "," << a.LabelAt.y();
+  }
+  EXPECT_EQ(current().size(), 6);
+  // A failed measurement leaves none.
+  MainForm->LineButton->click();
+  QTest::mouseClick(MainForm->WorkImage, Qt::LeftButton, {}, QPoint(30, 30));
+  QTest::mouseClick(MainForm->WorkImage, Qt::LeftButton, {}, QPoint(30, 30));
+  EXPECT_EQ(current().size(), 6);
+}
+
+TEST_F(AnnotationsTest, KeptPerPictureAndGoneWithTheirRecords) {
+  createWindow();
+  openFlat(QStringLiteral("a.png"));
+  MainForm->LineButton->click();
+  measure({{10, 10}, {110, 10}});
+  measure({{10, 50}, {110, 50}});
+  openFlat(QStringLiteral("b.png"));
+  EXPECT_TRUE(current().isEmpty());
+  measure({{10, 90}, {60, 90}});
+  MainForm->SelectEntry(0);
+  MainForm->LoadSelectedImage();
+  ASSERT_EQ(current().size(), 2);
+  EXPECT_EQ(current()[0].Number, 1);
+  EXPECT_EQ(MainForm->AnnotationsOf(1).size(), 1);
+
+  // Deleting the first record in the log window takes its annotation only.
+  QTableWidget *table = MensurLogForm->TableOf(mtLine);
+  table->selectRow(0);
+  MensurLogForm->DeleteButtonClick();
+  ASSERT_EQ(current().size(), 1);
+  EXPECT_EQ(current()[0].Number, 2);
+  EXPECT_EQ(MainForm->AnnotationsOf(1).size(), 1);
+
+  // Closing a picture drops its annotations; clearing the log drops all.
+  MainForm->SelectEntry(1);
+  MainForm->ClosePicButtonClick();
+  EXPECT_EQ(MainForm->Images.Count(), 1);
+  EXPECT_EQ(MainForm->AnnotationsOf(0).size(), 1);
+  auto yes = immtest::answerModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+  MensurLogForm->ClearButton->click();
+  EXPECT_TRUE(*yes);
+  EXPECT_TRUE(MainForm->AnnotationsOf(0).isEmpty());
+}
+
+TEST_F(AnnotationsTest, TheLayerIsHiddenAtFirstShownOnTheScreenOnlyAndItsStateKept) {
+  createWindow();
+  const QString path = openFlat(QStringLiteral("a.png"));
+  EXPECT_FALSE(MainForm->AnnotButton->isChecked());
+  EXPECT_FALSE(MainForm->AnnotButton->toolTip().isEmpty());
+  MainForm->LineButton->click();
+  measure({{20, 100}, {380, 100}});
+  const QPoint onLine(100, 100);
+  // Hidden: after the result window the picture shows no trace (as ever).
+  EXPECT_EQ(screenAt(onLine), kGrey);
+  MainForm->AnnotButton->click();
+  ASSERT_TRUE(MainForm->AnnotationsShown());
+  const QColor shown = screenAt(onLine);
+  EXPECT_NE(shown, kGrey);
+  EXPECT_GT(shown.blue(), 200);
+  // At zoom 2 the line is at twice the place, as wide on the screen.
+  MainForm->Zoom = 2.0f;
+  MainForm->RedisplayImage(false);
+  EXPECT_NE(screenAt(QPoint(200, 200)), kGrey);
+  EXPECT_EQ(screenAt(QPoint(200, 190)), kGrey);
+  // Neither the working bitmap nor the displayed copy that saving and
+  // printing use has it.
+  QImage file(path);
+  EXPECT_EQ(MainForm->WorkBitmap.convertToFormat(QImage::Format_RGB32), file.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(MainForm->WorkImage->renderDisplayed().pixelColor(QPoint(200, 200)), kGrey);
+  EXPECT_EQ(MainForm->WorkImage->displayedCopyRenderer({})(QRect(190, 190, 20, 20)).pixelColor(10, 10), kGrey);
+
+  // Kept in the program's settings file, and back at the next start.
+  QSettings ini(home + QStringLiteral("Config/ImMensur.ini"), QSettings::IniFormat);
+  EXPECT_TRUE(ini.value(QStringLiteral("View/AnnotationsShown")).toBool());
+  DestroyWindows();
+  createWindow();
+  EXPECT_TRUE(MainForm->AnnotButton->isChecked());
+  MainForm->AnnotButton->click();
+  DestroyWindows();
+  createWindow();
+  EXPECT_FALSE(MainForm->AnnotButton->isChecked());
+}
+
+TEST_F(AnnotationsTest, TheAnnotatedCopyHasThePicturesSizeResolutionAndTheFiguresBurnedIn) {
+  createWindow();
+  const QString path = openFlat(QStringLiteral("a.png"), QSize(1600, 1200));
+  MainForm->LineButton->click();
+  measure({{100, 300}, {1500, 300}});
+  MainForm->CircButton->click();
+  measure({{900, 700}, {800, 600}, {700, 700}});  // centre (800, 700), radius 100
+  const QString target = home + QStringLiteral("Image/a разметка.png");
+  answerSave(target);
+  MainForm->SaveAnnotatedButtonClick();
+  ASSERT_TRUE(*answered_);
+  QImage copy(target);
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(copy.size(), QSize(1600, 1200));
+  EXPECT_EQ(copy.dotsPerMeterX(), 5000);
+  EXPECT_EQ(copy.dotsPerMeterY(), 5000);
+  const struct {
+    QPoint at;
+    bool marked;
+  } samples[] = {{{400, 300}, true}, {{1400, 300}, true}, {{900, 700}, true}, {{800, 600}, true},
+                 {{400, 330}, false}, {{800, 650}, false}, {{1500, 1100}, false}, {{50, 50}, false}};
+  for (const auto &s : samples) {
+    const QColor c = copy.pixelColor(s.at);
+    if (s.marked) {
+      EXPECT_NE(c, kGrey) << s.at.x() << "," << s.at.y();
+    } else {
+      EXPECT_EQ(c, kGrey) << s.at.x() << "," << s.at.y();
+    }
+  }
+  // The picture's own file and bitmap are as they were.
+  EXPECT_EQ(QImage(path).pixelColor(400, 300), kGrey);
+  EXPECT_EQ(MainForm->WorkBitmap.pixelColor(400, 300), kGrey);
+  EXPECT_EQ(MainForm->ImagePaths.first(), path);
+
+  // A file of the list is refused, and left alone.
+  const QByteArray before = immtest::readFileOrFail(path);
+  QString told;
+  auto refused = immtest::answerModal<QMessageBox>([&](QMessageBox *box) {
+    told = box->text();
+    box->accept();
+  });
+  answerSave(path);
+  MainForm->SaveAnnotatedButtonClick();
+  EXPECT_TRUE(*refused);
+  EXPECT_TRUE(told.contains(QStringLiteral("открыт в списке"))) << told.toStdString();
+  EXPECT_EQ(immtest::readFileOrFail(path), before);
+}
+
+}  // namespace
