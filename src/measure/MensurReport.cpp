@@ -158,10 +158,7 @@ class Pager {
         // The summary's label spans the number and time columns.
         double w = widths[c];
         if (line.kind == Line::Summary && c == 0 && widths.size() > 1) w += widths[1];
-        if (line.kind == Line::Summary && c == 1) {
-          x += widths[1];
-          continue;
-        }
+        if (line.kind == Line::Summary && c == 1) continue;  // under the label
         const Qt::Alignment align = (c == 0 && line.kind == Line::Summary) || line.kind == Line::Header || c == 1
                                         ? Qt::AlignLeft | Qt::AlignVCenter
                                         : Qt::AlignRight | Qt::AlignVCenter;
@@ -198,7 +195,9 @@ class Pager {
 
 QString ScaleText(const ReportPicture &pic) {
   QString s = QStringLiteral("Масштаб: ") + (pic.ScaleName.isEmpty() ? QStringLiteral("не задан") : pic.ScaleName);
-  if (std::isfinite(pic.UnitsPerPixel))
+  if (pic.Unit == QStringLiteral("пикс"))
+    s += QStringLiteral(", длины в пикселях");
+  else if (std::isfinite(pic.UnitsPerPixel))
     s += QStringLiteral(", ") + FormatFixed(pic.UnitsPerPixel, 4) + QLatin1Char(' ') + pic.Unit +
          QStringLiteral(" в пикселе");
   else if (!pic.Unit.isEmpty())
@@ -237,6 +236,11 @@ int RunReport(QPainter &p, QPagedPaintDevice &device, const QList<ReportPicture>
           w[c] = std::max(w[c], fm.horizontalAdvance(l.cells[c]) + 2.4 * pager.mm());
         }
       }
+      // The summary's labels span the number and time columns.
+      double label = 0;
+      for (const Line &l : s.lines)
+        if (l.table == t && l.kind == Line::Summary) label = std::max(label, fm.horizontalAdvance(l.cells[0]) + 2.4 * pager.mm());
+      if (w.size() >= 2 && w[0] + w[1] < label) w[1] = label - w[0];
       double sum = 0;
       for (double x : w) sum += x;
       const double k = sum > pager.width() ? pager.width() / sum : 1.0;

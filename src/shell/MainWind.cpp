@@ -201,6 +201,7 @@ void TMainForm::BuildToolBar() {
   }
   LogButton = MakeToolButton(tb, "LogButton", QStringLiteral("Журнал измерений"), "log");
   tb->addWidget(LogButton);
+  tb->addSeparator();
   AnnotButton = MakeToolButton(tb, "AnnotButton", QStringLiteral("Показать или скрыть разметку измерений на изображении"),
                                "annotations");
   AnnotButton->setCheckable(true);

@@ -7,10 +7,10 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
-#include <QSettings>
 #include <QToolButton>
 #include <cmath>
 
+#include "base/AppSettings.h"
 #include "imagelib/BandedWriter.h"
 #include "imagelib/ImageLib.h"
 #include "measure/MensurLogWind.h"
@@ -22,19 +22,16 @@ namespace {
 const QString kTitle = QStringLiteral("Vizorta Mensur");
 const QString kShownKey = QStringLiteral("View/AnnotationsShown");
 
-// The program's own settings file. Kept behind these two functions so that
-// they can move to the shared settings class in one place.
 bool ReadAnnotationsShown(const QString &programFolder) {
   if (programFolder.isEmpty()) return false;
-  QSettings s(programFolder + QStringLiteral("Config/ImMensur.ini"), QSettings::IniFormat);
-  return s.value(kShownKey, false).toBool();
+  return base::AppSettings(programFolder).Value(kShownKey, false).toBool();
 }
 
+// A view option: a failed write costs the choice at the next start, not
+// data, so it is not told.
 void WriteAnnotationsShown(const QString &programFolder, bool shown) {
   if (programFolder.isEmpty()) return;
-  QSettings s(programFolder + QStringLiteral("Config/ImMensur.ini"), QSettings::IniFormat);
-  s.setValue(kShownKey, shown);
-  s.sync();
+  base::AppSettings(programFolder).SetValue(kShownKey, shown);
 }
 
 bool SameFile(const QString &a, const QString &b) {

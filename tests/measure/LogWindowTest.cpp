@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "measure/MensurLog.h"
 #include "measure/MensurLogWind.h"
@@ -137,6 +140,61 @@ TEST(LogWindowTest, MixedUnitsAreAveragedInTheFirstAndTheLabelsSaySo) {
   EXPECT_EQ(summary->item(1, 0)->text(), QStringLiteral("Среднее, мкм"));
   EXPECT_EQ(summary->item(1, 5)->text(), QStringLiteral("3000,00"));
   ExpectTabAsBuiltAfresh(form, mtLine);
+}
+
+
+TEST(LogWindowTest, AJournalOpensIntoTheWindowOnceAndIsNotWritten) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Журнал.csv"));
+  {
+    MeasureJournal journal(path);
+    for (int i = 1; i <= 4; ++i) {
+      MeasureRecord r;
+      r.Number = i;
+      r.When = QDateTime(QDate(2026, 3, 14), QTime(9, 0, i));
+      r.FileName = QStringLiteral("a.jpg");
+      r.Unit = QStringLiteral("мкм");
+      r.Tool = i % 2 ? mtLine : mtAngle;
+      r.Values = r.Tool == mtLine ? QList<double>{10.0 * i, 0.0} : QList<double>{45.0};
+      ASSERT_TRUE(journal.Append(r));
+    }
+  }
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::Append));
+  f.write("5;2026-03-14 09:00");  // cut short
+  f.close();
+  const QByteArray before = immtest::readFileOrFail(path);
+  const QDateTime modified = QFileInfo(path).lastModified();
+
+  TMensurLogForm form;
+  form.SetProgramFolder(dir.path());
+  EXPECT_EQ(form.Log.NextNumber(), 5);
+  ASSERT_TRUE(form.LoadJournal(path));
+  EXPECT_EQ(form.TableOf(mtLine)->rowCount(), 2);
+  EXPECT_EQ(form.TableOf(mtAngle)->rowCount(), 2);
+  EXPECT_EQ(form.SummaryOf(mtLine)->item(1, 5)->text(), QStringLiteral("20,00"));
+  // Opened again: nothing twice.
+  ASSERT_TRUE(form.LoadJournal(path));
+  EXPECT_EQ(form.Log.Records().size(), 4);
+  // Deleting journal lines in the window takes no annotation: they have none.
+  QSignalSpy removed(&form, &TMensurLogForm::recordsRemoved);
+  form.LogTabs->setCurrentIndex(0);
+  form.TableOf(mtLine)->selectRow(0);
+  form.DeleteButtonClick();
+  ASSERT_EQ(removed.size(), 1);
+  EXPECT_TRUE(removed.first().at(0).value<QList<int>>().isEmpty());
+  EXPECT_EQ(immtest::readFileOrFail(path), before);
+  EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+  // A new measurement numbers on after the journal's.
+  MeasureRecord next;
+  next.When = QDateTime::currentDateTime();
+  next.Tool = mtLine;
+  next.Values = {1.0, 0.0};
+  EXPECT_EQ(form.Log.Add(next).Number, 5);
+
+  QString error;
+  EXPECT_FALSE(form.LoadJournal(dir.filePath(QStringLiteral("нет.csv")), &error));
+  EXPECT_FALSE(error.isEmpty());
 }
 
 }  // namespace

@@ -402,4 +402,56 @@ TEST_F(JournalTest, AFailedAppendIsToldAndLeavesNoPartOfItsLine) {
   EXPECT_FALSE(error.isEmpty());
 }
 
+
+// A journal read back: either separator, with or without the byte-order
+// mark, quoted fields, a torn last line and lines that hold no record.
+TEST(JournalReadBackTest, EitherSeparatorAMarkAndATornLastLine) {
+  const QList<MeasureRecord> written{
+      Record(7, mtCircle, {50, 100, 7853.75, 314.15, 150.7, 150.2}, "мкм", QStringLiteral("Зерно; \"крупное\".jpg"),
+             QStringLiteral("Объектив ×10, \"МБС\"")),
+      Record(8, mtAngle, {30.5}, "пикс"), Record(9, mtLine, {2.5, -90}, "мм")};
+  struct Case {
+    const char *what;
+    QChar separator, decimal;
+    bool mark;
+    QByteArray tail;  // after the whole lines
+    int records, skipped;
+    bool torn;
+  };
+  const Case cases[] = {
+      {"semicolons, mark", ';', ',', true, "", 3, 0, false},
+      {"commas, no mark", ',', '.', false, "", 3, 0, false},
+      {"torn last line", ';', ',', true, "10;2026-03-14 09:2", 3, 0, true},
+      {"a line of rubbish and an empty one", ',', '.', true, "rubbish,line\r\n\r\n", 3, 1, false},
+      {"a bad number", ';', ',', false, "11;2026-03-14 09:26:53;a;b;мм;Длина;x;;;;;;;;;;;;;\r\n", 3, 1, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QList<QStringList> rows{JournalHeader()};
+    for (const MeasureRecord &r : written) rows << JournalFields(r, c.decimal);
+    QByteArray bytes = JoinDelimited(rows, c.separator, QStringLiteral("\r\n")).toUtf8();
+    if (c.mark) bytes.prepend("\xEF\xBB\xBF");
+    bytes += c.tail;
+    const JournalReadBack back = ReadJournal(bytes);
+    EXPECT_EQ(back.TornTail, c.torn);
+    EXPECT_EQ(back.Skipped, c.skipped);
+    ASSERT_EQ(back.Records.size(), c.records);
+    for (int i = 0; i < c.records; ++i) {
+      const MeasureRecord &a = back.Records[i], &b = written[i];
+      EXPECT_EQ(a.Number, b.Number);
+      EXPECT_EQ(a.When, b.When);
+      EXPECT_EQ(a.FileName, b.FileName);
+      EXPECT_EQ(a.ScaleName, b.ScaleName);
+      EXPECT_EQ(a.Unit, b.Unit);
+      EXPECT_EQ(a.Tool, b.Tool);
+      ASSERT_EQ(a.Values.size(), b.Values.size());
+      // The journal's numbers are the floats' shortest texts.
+      for (int k = 0; k < a.Values.size(); ++k) EXPECT_EQ(float(a.Values[k]), float(b.Values[k])) << k;
+      EXPECT_EQ(a.PictureId, 0);
+      // The log's texts come out the same.
+      EXPECT_EQ(BuildLogTable(a.Tool, {a}).Rows, BuildLogTable(b.Tool, {b}).Rows);
+    }
+  }
+}
+
 }  // namespace

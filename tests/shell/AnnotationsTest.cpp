@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QImage>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -256,6 +257,116 @@ TEST_F(AnnotationsTest, TheAnnotatedCopyHasThePicturesSizeResolutionAndTheFigure
   EXPECT_TRUE(*refused);
   EXPECT_TRUE(told.contains(QStringLiteral("открыт в списке"))) << told.toStdString();
   EXPECT_EQ(immtest::readFileOrFail(path), before);
+}
+
+
+// Runs one of poppler's tools; its standard output.
+QByteArray Poppler(const QString &tool, const QStringList &args) {
+  QProcess p;
+  p.start(tool, args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return p.readAllStandardOutput();
+}
+
+int PdfPages(const QString &pdf) {
+  const QString info = QString::fromUtf8(Poppler(QStringLiteral("pdfinfo"), {pdf}));
+  for (const QString &line : info.split(QLatin1Char('\n')))
+    if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+  return -1;
+}
+
+QString PdfText(const QString &pdf, int page) {
+  return QString::fromUtf8(Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page),
+                                                                  QStringLiteral("-l"), QString::number(page),
+                                                                  QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+}
+
+QImage PdfPage(const QString &pdf, int page, const QString &prefix) {
+  Poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                                       QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                       QString::number(page), QStringLiteral("-singlefile"), pdf, prefix});
+  return QImage(prefix + QStringLiteral(".png"));
+}
+
+TEST_F(AnnotationsTest, TheReportHasAPagePerPictureItsTableAndTheAnnotationInPlace) {
+  createWindow();
+  openFlat(QStringLiteral("первый.png"));
+  MainForm->LineButton->click();
+  measure({{40, 100}, {360, 100}});  // 320 pixels, a third down the picture
+  measure({{40, 250}, {140, 250}});
+  openFlat(QStringLiteral("второй.png"));
+  MainForm->CircButton->click();
+  measure({{300, 150}, {200, 50}, {100, 150}});
+  // A line read back from a journal: no picture, a section of its own.
+  MeasureRecord old;
+  old.Number = 90;
+  old.When = QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5));
+  old.FileName = QStringLiteral("старый.jpg");
+  old.Unit = QStringLiteral("мкм");
+  old.Tool = mtAngle;
+  old.Values = {30.5};
+  MensurLogForm->AddRecords({old});
+
+  const QString pdf = home + QStringLiteral("Отчёт.pdf");
+  QString error;
+  ASSERT_TRUE(MensurLogForm->WriteReport(pdf, &error)) << error.toStdString();
+  ASSERT_EQ(PdfPages(pdf), 3);
+  const QString first = PdfText(pdf, 1), second = PdfText(pdf, 2), third = PdfText(pdf, 3);
+  EXPECT_TRUE(first.contains(QStringLiteral("первый.png"))) << first.toStdString();
+  EXPECT_TRUE(first.contains(QStringLiteral("Длина"))) << first.toStdString();
+  EXPECT_TRUE(first.contains(QStringLiteral("320,00"))) << first.toStdString();
+  EXPECT_TRUE(first.contains(QStringLiteral("100,00"))) << first.toStdString();
+  EXPECT_TRUE(first.contains(QStringLiteral("210,00"))) << first.toStdString();  // the mean
+  EXPECT_TRUE(first.contains(QStringLiteral("Среднее"))) << first.toStdString();
+  EXPECT_TRUE(first.contains(QStringLiteral("Страница 1 из 3"))) << first.toStdString();
+  EXPECT_FALSE(first.contains(QStringLiteral("Окружность")));
+  EXPECT_TRUE(second.contains(QStringLiteral("второй.png")));
+  EXPECT_TRUE(second.contains(QStringLiteral("Окружность")));
+  EXPECT_TRUE(second.contains(QStringLiteral("200,00"))) << second.toStdString();  // the diameter
+  EXPECT_TRUE(third.contains(QStringLiteral("старый.jpg")));
+  EXPECT_TRUE(third.contains(QStringLiteral("30°30'"))) << third.toStdString();
+  EXPECT_TRUE(third.contains(QStringLiteral("Страница 3 из 3")));
+
+  // On the first page: the grey picture, and the annotation's line a third
+  // down it from a tenth to nine tenths across.
+  const QImage page = PdfPage(pdf, 1, home + QStringLiteral("page1"));
+  ASSERT_FALSE(page.isNull());
+  // The picture: the rows and columns with long runs of its grey (text
+  // edges have a few such pixels, never a run).
+  auto isGrey = [](QColor c) {
+    return qAbs(c.red() - 200) <= 2 && qAbs(c.green() - 200) <= 2 && qAbs(c.blue() - 200) <= 2;
+  };
+  QRect grey;
+  for (int y = 0; y < page.height(); ++y) {
+    int run = 0, best = 0, end = 0;
+    for (int x = 0; x < page.width(); ++x) {
+      run = isGrey(page.pixelColor(x, y)) ? run + 1 : 0;
+      if (run > best) {
+        best = run;
+        end = x;
+      }
+    }
+    if (best > 100) grey = grey.united(QRect(end - best + 1, y, best, 1));
+  }
+  // The line's colour, inside the picture.
+  QRect cyan;
+  for (int y = grey.top(); y <= grey.bottom(); ++y)
+    for (int x = grey.left(); x <= grey.right(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (c.blue() > 200 && c.green() > 180 && c.red() < 90) cyan = cyan.united(QRect(x, y, 1, 1));
+    }
+  ASSERT_GT(grey.width(), 300);
+  EXPECT_NEAR(double(grey.height()) / grey.width(), 0.75, 0.02);
+  ASSERT_FALSE(cyan.isEmpty());
+  auto across = [&](int x) { return double(x - grey.left()) / grey.width(); };
+  auto down = [&](int y) { return double(y - grey.top()) / grey.height(); };
+  EXPECT_NEAR(across(cyan.left()), 0.1, 0.02);
+  EXPECT_NEAR(across(cyan.right()), 0.9, 0.02);
+  EXPECT_NEAR(down(cyan.top()), 100.0 / 300, 0.03);
+  EXPECT_NEAR(down(cyan.bottom()), 250.0 / 300, 0.03);
 }
 
 }  // namespace
