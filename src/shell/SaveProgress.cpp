@@ -1,14 +1,14 @@
 #include "shell/SaveProgress.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <memory>
+
+#include "base/WorkerWindow.h"
 
 SaveOutcome SaveWithProgress(QWidget *parent, const QString &path, QSize size,
                              const imagelib::BandRenderer &render, double dotsPerMetre) {
@@ -24,7 +24,6 @@ SaveOutcome SaveWithProgress(QWidget *parent, const QString &path, QSize size,
   dialog.setObjectName(QStringLiteral("SaveProgress"));
   dialog.setWindowTitle(QStringLiteral("Сохранение изображения"));
   dialog.setLabelText(QStringLiteral("Сохранение изображения в файл\n%1").arg(QDir::toNativeSeparators(path)));
-  dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setAutoClose(false);
   dialog.setAutoReset(false);
   dialog.setMinimumDuration(0);
@@ -41,25 +40,22 @@ SaveOutcome SaveWithProgress(QWidget *parent, const QString &path, QSize size,
     dialog.setLabelText(QStringLiteral("Сохранение отменяется…"));
   });
 
-  std::unique_ptr<QThread> worker(QThread::create([shared, path, size, render, dotsPerMetre] {
-    shared->ok = imagelib::SaveBanded(path, size, render, dotsPerMetre, &shared->error,
-                                      [shared](int done, int) {
-                                        shared->rows = done;
-                                        return !shared->cancel;
-                                      });
-  }));
-  worker->setObjectName(QStringLiteral("SaveWorker"));
-  QEventLoop loop;
-  QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
   QTimer progress;
   QObject::connect(&progress, &QTimer::timeout, &dialog, [&dialog, shared] { dialog.setValue(shared->rows); });
   progress.start(50);
-  worker->start();
-  dialog.show();
-  if (!worker->isFinished()) loop.exec();
-  worker->wait();
+  base::WorkerWindowOptions options;
+  options.threadName = QStringLiteral("SaveWorker");
+  base::RunBehindWindow(
+      dialog,
+      [shared, path, size, render, dotsPerMetre] {
+        shared->ok = imagelib::SaveBanded(path, size, render, dotsPerMetre, &shared->error,
+                                          [shared](int done, int) {
+                                            shared->rows = done;
+                                            return !shared->cancel;
+                                          });
+      },
+      options);
   progress.stop();
-  dialog.hide();
 
   SaveOutcome out;
   out.ok = shared->ok;

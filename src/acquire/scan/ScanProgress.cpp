@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "acquire/scan/ScanDevice.h"
+#include "base/WorkerWindow.h"
 
 TScanProgress::TScanProgress(ScanDevice &device, const QString &title, QWidget *parent)
     : QDialog(parent), device_(device), run_(device) {
@@ -36,13 +36,7 @@ TScanProgress::TScanProgress(ScanDevice &device, const QString &title, QWidget *
   };
 }
 
-TScanProgress::~TScanProgress() {
-  if (thread_) {
-    run_.Cancel();
-    thread_->wait();
-    delete thread_;
-  }
-}
+TScanProgress::~TScanProgress() = default;
 
 void TScanProgress::Progress(int permille) {
   if (permille < 0) {
@@ -55,16 +49,9 @@ void TScanProgress::Progress(int permille) {
 
 ScanOutcome TScanProgress::Run() {
   finished_ = false;
-  thread_ = QThread::create([this] { outcome_ = run_.Run(); });
-  connect(thread_, &QThread::finished, this, [this] {
-    finished_ = true;
-    accept();
-  });
-  thread_->start();
-  exec();
-  thread_->wait();
-  delete thread_;
-  thread_ = nullptr;
+  base::RunBehindWindow(*this, [this] { outcome_ = run_.Run(); });
+  finished_ = true;
+  accept();
   return std::move(outcome_);
 }
 

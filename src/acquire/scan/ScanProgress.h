@@ -11,7 +11,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QThread;
 class ScanDevice;
 
 class TScanProgress : public QDialog {
@@ -36,7 +35,6 @@ private:
   ScanDevice &device_;
   ScanRun run_;
   ScanOutcome outcome_;
-  QThread *thread_ = nullptr;
   std::atomic<int> shown_{-2};
   bool finished_ = false;
 };

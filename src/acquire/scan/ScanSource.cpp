@@ -1,14 +1,13 @@
 #include "acquire/scan/ScanSource.h"
 
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
+
+#include "base/WorkerWindow.h"
 
 QString ScanDeviceTitle(const ScanDeviceInfo &d) {
   QString t = (d.vendor + QLatin1Char(' ') + d.model).trimmed();
@@ -32,19 +31,12 @@ TScanSearchDialog::TScanSearchDialog(QWidget *parent) : QDialog(parent) {
 bool SearchScanDevices(SaneLibrary &lib, QList<ScanDeviceInfo> &devices, QWidget *parent) {
   bool ok = false;
   QList<ScanDeviceInfo> found;
-  QThread *thread = QThread::create([&] { ok = ListScanDevices(lib, found); });
-  QEventLoop loop;
-  QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
   TScanSearchDialog busy(parent);
-  QTimer later;
-  later.setSingleShot(true);
-  QObject::connect(&later, &QTimer::timeout, &busy, &QWidget::show);
-  thread->start();
-  later.start(300);
   // Network backends may take seconds; the window stays alive meanwhile.
-  if (!thread->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  thread->wait();
-  delete thread;
+  base::WorkerWindowOptions options;
+  options.showAfterMs = 300;
+  options.userInput = false;  // nothing to press: the search cannot be stopped
+  base::RunBehindWindow(busy, [&] { ok = ListScanDevices(lib, found); }, options);
   devices = found;
   return ok;
 }

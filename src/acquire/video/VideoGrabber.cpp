@@ -1,15 +1,7 @@
 #include "acquire/video/VideoGrabber.h"
 
-#include <QMetaObject>
-#include <QMutexLocker>
-
 #include <fcntl.h>
-#include <pthread.h>
-#include <time.h>
 #include <linux/videodev2.h>
-#include <sys/eventfd.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,8 +13,6 @@
 #include "base/SafeWrite.h"
 
 namespace {
-
-constexpr int kBufferCount = 4;
 
 // Sizes tried with TRY_FMT on devices that offer a range of sizes.
 constexpr QSize kCommonSizes[] = {{160, 120},   {320, 240},   {352, 288},   {640, 480},   {720, 480},
@@ -39,12 +29,7 @@ double Fps(const v4l2_fract &f) { return f.numerator ? double(f.denominator) / f
 }  // namespace
 
 struct VideoGrabber::Private {
-  v4l2_pix_format fmt{};
-  std::unique_ptr<FrameConverter> converter;
-  // Pictures the capture thread converts into, reused while nobody else
-  // holds them.
-  std::vector<QImage> pool;
-  qint64 requestSerial = 0;
+  v4l2_pix_format fmt{};  // the format the device is set to
 };
 
 VideoGrabber::VideoGrabber(const V4l2Calls &calls, QObject *parent)
@@ -53,6 +38,13 @@ VideoGrabber::VideoGrabber(const V4l2Calls &calls, QObject *parent)
   // changing while other threads may read it.
   static const bool once = (DisableLibV4lProcessing(), true);
   (void)once;
+  stream_ = std::make_unique<VideoStream>(calls_, [this](QImage &frame) { MirrorFrame(frame); });
+  connect(stream_.get(), &VideoStream::FrameArrived, this, &VideoGrabber::FrameArrived);
+  connect(stream_.get(), &VideoStream::FrameCaptured, this, [this](const QImage &frame, qint64 number, double time) {
+    emit FrameCaptureCompleted(frame, frame.width(), frame.height(), number, time, fc_TBitmap, QString(), true,
+                               number);
+  });
+  connect(stream_.get(), &VideoStream::DeviceGone, this, &VideoGrabber::OnDeviceLost);
 }
 
 VideoGrabber::~VideoGrabber() { CloseDevice(); }
@@ -138,7 +130,7 @@ void VideoGrabber::RefreshDevices() {
 
 void VideoGrabber::CloseDevice() {
   StopPreview();
-  p_->converter.reset();
+  stream_->DropConverter();
   if (fd_ >= 0) {
     if (!lost_)
       RestoreMirrorsOnClose();
@@ -370,7 +362,7 @@ uint32_t VideoGrabber::InputStatus(int index) const {
 // ------------------------------------------------------------------ changes
 
 bool VideoGrabber::WithStreamStopped(const std::function<bool()> &change) {
-  const bool was = streaming_;
+  const bool was = IsPreviewing();
   StopPreview();
   const bool ok = change();
   SelectSizeFromFormat();
@@ -478,7 +470,7 @@ bool VideoGrabber::SetAnalogVideoStandard(int index) {
 // ------------------------------------------------------------------ streaming
 
 bool VideoGrabber::StartPreview() {
-  if (streaming_)
+  if (IsPreviewing())
     return true;
   if (fd_ < 0 || lost_)
     return false;
@@ -491,233 +483,45 @@ bool VideoGrabber::StartPreview() {
   }
   if (!CanConvert(p_->fmt.pixelformat))
     return false;
-  return AllocateAndStream();
-}
-
-bool VideoGrabber::AllocateAndStream() {
   bool compressed = false;
   for (const FormatEntry &f : formats_)
     if (f.fourcc == p_->fmt.pixelformat)
       compressed = f.compressed;
-  p_->converter = std::make_unique<FrameConverter>(calls_, fd_, p_->fmt, compressed);
-  if (!p_->converter->valid()) {
-    emit ErrorOccurred(QStringLiteral("Формат видеокадров устройства не поддерживается"));
+  VideoStream::Failure why;
+  if (!stream_->Start(fd_, p_->fmt, compressed, &why)) {
+    if (why.err)
+      Report(why.what, why.err);
+    else
+      emit ErrorOccurred(why.what);
     return false;
   }
-  v4l2_requestbuffers rb{};
-  rb.count = kBufferCount;
-  rb.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-  rb.memory = V4L2_MEMORY_MMAP;
-  if (Ioctl(VIDIOC_REQBUFS, &rb) != 0) {
-    Report(QStringLiteral("Не удалось запустить видеопоток"), errno);
-    return false;
-  }
-  bool ok = rb.count > 0;
-  for (uint32_t i = 0; ok && i < rb.count; ++i) {
-    v4l2_buffer b{};
-    b.index = i;
-    b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    b.memory = V4L2_MEMORY_MMAP;
-    if (Ioctl(VIDIOC_QUERYBUF, &b) != 0) {
-      ok = false;
-      break;
-    }
-    void *p = calls_.mmap(calls_.ctx, nullptr, b.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, b.m.offset);
-    if (p == MAP_FAILED) {
-      ok = false;
-      break;
-    }
-    buffers_.push_back({p, b.length});
-    if (Ioctl(VIDIOC_QBUF, &b) != 0)
-      ok = false;
-  }
-  int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-  if (ok && Ioctl(VIDIOC_STREAMON, &type) != 0)
-    ok = false;
-  if (!ok) {
-    Report(QStringLiteral("Не удалось запустить видеопоток"), errno);
-    FreeBuffers();
-    return false;
-  }
-  wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  streaming_ = true;
-  {
-    QMutexLocker l(&slotMutex_);
-    notified_ = false;
-    latest_ = QImage();
-  }
-  thread_ = std::thread([this] { CaptureLoop(); });
   return true;
 }
 
-void VideoGrabber::FreeBuffers() {
-  const int saved = errno;
-  for (const Buffer &b : buffers_)
-    calls_.munmap(calls_.ctx, b.start, b.length);
-  buffers_.clear();
-  if (fd_ >= 0 && !lost_) {
-    v4l2_requestbuffers rb{};
-    rb.count = 0;
-    rb.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    rb.memory = V4L2_MEMORY_MMAP;
-    Ioctl(VIDIOC_REQBUFS, &rb);
-  }
-  errno = saved;
-}
+void VideoGrabber::StopPreview() { stream_->Stop(lost_); }
 
-void VideoGrabber::StopPreview() {
-  if (!streaming_)
-    return;
-  if (thread_.joinable()) {
-    uint64_t one = 1;
-    (void)!::write(wakeFd_, &one, sizeof one);
-    finishedThreadCpu_ = CaptureThreadCpuSeconds();
-    thread_.join();
-  }
-  ::close(wakeFd_);
-  wakeFd_ = -1;
-  if (!lost_) {
-    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    Ioctl(VIDIOC_STREAMOFF, &type);
-  }
-  FreeBuffers();
-  streaming_ = false;
-  captureWanted_ = false;
-}
+QImage VideoGrabber::LatestFrame() { return stream_->LatestFrame(); }
 
-void VideoGrabber::CaptureLoop() {
-  const int fd = fd_;
-  for (;;) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    const int r = calls_.poll(calls_.ctx, fds, 2, 1000);
-    if (r < 0) {
-      if (errno == EINTR)
-        continue;
-      break;
-    }
-    if (fds[1].revents)
-      return;
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-      QMetaObject::invokeMethod(this, [this] { OnDeviceLost(); }, Qt::QueuedConnection);
-      return;
-    }
-    if (!(fds[0].revents & POLLIN))
-      continue;
-    v4l2_buffer b{};
-    b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    b.memory = V4L2_MEMORY_MMAP;
-    if (V4l2Ioctl(calls_, fd, VIDIOC_DQBUF, &b) != 0) {
-      if (errno == EAGAIN)
-        continue;
-      if (errno == ENODEV) {
-        QMetaObject::invokeMethod(this, [this] { OnDeviceLost(); }, Qt::QueuedConnection);
-        return;
-      }
-      ++dqbufErrors_;  // EIO and the like: try the next frame
-      continue;
-    }
-    ++dequeued_;
-    if (b.index < buffers_.size()) {
-      const Buffer &buf = buffers_[b.index];
-      const bool whole = !(b.flags & V4L2_BUF_FLAG_ERROR) && b.bytesused > 0 && b.bytesused <= buf.length;
-      if (whole)
-        HandleFrame(static_cast<const uint8_t *>(buf.start), b.bytesused, b.flags, b.sequence,
-                    double(b.timestamp.tv_sec) + b.timestamp.tv_usec * 1e-6);
-      else
-        ++dropped_;
-    }
-    if (V4l2Ioctl(calls_, fd, VIDIOC_QBUF, &b) != 0 && errno == ENODEV) {
-      QMetaObject::invokeMethod(this, [this] { OnDeviceLost(); }, Qt::QueuedConnection);
-      return;
-    }
-  }
-}
+double VideoGrabber::CaptureThreadCpuSeconds() const { return stream_->CaptureThreadCpuSeconds(); }
 
-void VideoGrabber::HandleFrame(const uint8_t *data, size_t bytesused, uint32_t, uint32_t sequence, double time) {
-  // A picture of the pool that nobody holds any more, or a new one.
-  std::vector<QImage> &pool = p_->pool;
-  QImage *target = nullptr;
-  {
-    QMutexLocker l(&slotMutex_);
-    for (QImage &img : pool)
-      if (img.isNull() || (img.isDetached() && img.constBits() != latest_.constBits())) {
-        target = &img;
-        break;
-      }
-  }
-  QImage fresh;
-  if (!target) {
-    if (pool.size() < 3) {
-      pool.emplace_back();
-      target = &pool.back();
-    } else {
-      target = &fresh;  // all held (a slow reader): a picture of its own
-    }
-  }
-  if (!p_->converter->Convert(data, bytesused, *target)) {
-    ++dropped_;
-    return;
-  }
-  ++converted_;
-  MirrorFrame(*target);
-  const QImage frame = *target;
-  bool notify = false;
-  {
-    QMutexLocker l(&slotMutex_);
-    latest_ = frame;
-    notify = !notified_;
-    notified_ = true;
-  }
-  if (notify)
-    QMetaObject::invokeMethod(this, [this] { emit FrameArrived(); }, Qt::QueuedConnection);
-  if (captureWanted_.exchange(false)) {
-    const qint64 number = sequence;
-    QMetaObject::invokeMethod(
-        this,
-        [this, frame, number, time] {
-          emit FrameCaptureCompleted(frame, frame.width(), frame.height(), number, time, fc_TBitmap, QString(),
-                                     true, number);
-        },
-        Qt::QueuedConnection);
-  }
-}
-
-QImage VideoGrabber::LatestFrame() {
-  QMutexLocker l(&slotMutex_);
-  notified_ = false;
-  return latest_;
-}
-
-double VideoGrabber::CaptureThreadCpuSeconds() const {
-  double total = finishedThreadCpu_;
-  clockid_t clock;
-  timespec ts;
-  if (streaming_ && thread_.joinable() && pthread_getcpuclockid(const_cast<std::thread &>(thread_).native_handle(), &clock) == 0 &&
-      clock_gettime(clock, &ts) == 0)
-    total += ts.tv_sec + ts.tv_nsec * 1e-9;
-  return total;
-}
-
-VideoGrabber::Stats VideoGrabber::FrameStats() const {
-  return {dequeued_.load(), converted_.load(), dropped_.load(), dqbufErrors_.load()};
-}
+VideoGrabber::Stats VideoGrabber::FrameStats() const { return stream_->FrameStats(); }
 
 void VideoGrabber::CaptureFrameTo(FrameDestination dest, const QString &fileName) {
-  if (!streaming_) {
+  if (!IsPreviewing()) {
     emit FrameCaptureCompleted(QImage(), 0, 0, 0, 0, dest, fileName, false, 0);
     return;
   }
-  captureWanted_ = true;
+  stream_->RequestCapture();
 }
 
 void VideoGrabber::OnDeviceLost() {
-  if (!streaming_)
+  if (!IsPreviewing())
     return;
   lost_ = true;
   StopPreview();
   if (fd_ >= 0)
     calls_.close(calls_.ctx, fd_);
   fd_ = -1;
-  p_->converter.reset();
+  stream_->DropConverter();
   emit DeviceLost();
 }

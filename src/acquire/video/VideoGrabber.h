@@ -1,15 +1,13 @@
 #pragma once
 // The video device of the capture window over Video4Linux2: device, size,
-// input and standard lists, streaming on a capture thread, frame capture.
+// input and standard lists, format changes around the stream, frame capture.
 // It is a plain object the windows hold; the picture is shown by a widget
 // of the window that takes LatestFrame() when FrameArrived comes.
 //
-// Everything here runs on the GUI thread except the capture loop. Frames are
-// handed over in one slot with at most one queued notification, so a slow
-// paint drops frames instead of queueing them.
+// Everything here runs on the GUI thread. The buffers, the capture thread and
+// the newest-frame slot are the VideoStream it owns (VideoStream.h).
 
 #include <QImage>
-#include <QMutex>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -19,11 +17,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "acquire/video/V4l2Calls.h"
 #include "acquire/video/V4l2PictureControls.h"  // camera settings
+#include "acquire/video/VideoStream.h"
 
 enum FrameDestination { fc_TBitmap = 0, fc_File = 1 };
 
@@ -100,7 +98,7 @@ class VideoGrabber : public QObject {
   // ---- streaming
   bool StartPreview();
   void StopPreview();
-  bool IsPreviewing() const { return streaming_; }
+  bool IsPreviewing() const { return stream_->IsRunning(); }
   bool IsDeviceLost() const { return lost_; }
 
   // Requests the next whole frame; FrameCaptureCompleted answers it.
@@ -112,9 +110,7 @@ class VideoGrabber : public QObject {
   // FrameArrived again. Call from the GUI thread.
   QImage LatestFrame();
   // Frame counters (dequeued, shown or captured, dropped as not whole).
-  struct Stats {
-    uint64_t dequeued = 0, converted = 0, dropped = 0, dqbufErrors = 0;
-  };
+  using Stats = VideoStream::Stats;
   Stats FrameStats() const;
   // CPU time the capture threads have used so far (for measuring).
   double CaptureThreadCpuSeconds() const;
@@ -187,10 +183,6 @@ class VideoGrabber : public QObject {
   void MirrorFrame(QImage &frame);  // on the capture thread
   std::atomic<bool> flipV_{false}, flipH_{false}, hwFlipV_{false}, hwFlipH_{false};
 
-  struct Buffer {
-    void *start = nullptr;
-    size_t length = 0;
-  };
   struct Node {
     std::string path;
     QString card;
@@ -202,10 +194,6 @@ class VideoGrabber : public QObject {
   void ReadCurrentFormat();
   void SelectSizeFromFormat();
   bool ApplyFormat(uint32_t fourcc, int w, int h);
-  bool AllocateAndStream();
-  void FreeBuffers();
-  void CaptureLoop();
-  void HandleFrame(const uint8_t *data, size_t bytesused, uint32_t flags, uint32_t sequence, double time);
   void OnDeviceLost();
   void Report(const QString &what, int err);
   // Runs `change` with the stream stopped, restarting it after when it ran.
@@ -238,18 +226,7 @@ class VideoGrabber : public QObject {
   struct Private;
   std::unique_ptr<Private> p_;
 
-  std::vector<Buffer> buffers_;
-  bool streaming_ = false;
   bool lost_ = false;
-  int wakeFd_ = -1;
-  std::thread thread_;
-  double finishedThreadCpu_ = 0;
   QString storagePath_;
-
-  // Shared with the capture thread.
-  mutable QMutex slotMutex_;
-  QImage latest_;
-  bool notified_ = false;
-  std::atomic<bool> captureWanted_{false};
-  std::atomic<uint64_t> dequeued_{0}, converted_{0}, dropped_{0}, dqbufErrors_{0};
+  std::unique_ptr<VideoStream> stream_;
 };
