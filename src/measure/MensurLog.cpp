@@ -277,14 +277,25 @@ void TabSummary::Compute(QStringList *labels, QList<QStringList> *rows) const {
   }();
   const QString lengthKey = QStringLiteral("\x01");  // no unit text is this
   auto keyOf = [&](const Entry &e) { return !hasUnits_ ? QString() : e.metres > 0.0 ? lengthKey : e.unit; };
+  // Each entry's group, found once: the passes below compare numbers.
   QStringList keys;
   QStringList units;
+  std::vector<int> groupOf;
+  groupOf.reserve(entries_.size());
+  QString lastKey;
+  int lastGroup = -1;
   for (const Entry &e : entries_) {
     const QString k = keyOf(e);
-    if (!keys.contains(k)) {
-      keys << k;
-      units << (e.metres > 0.0 ? BaseUnit() : e.unit);
+    if (lastGroup < 0 || k != lastKey) {
+      lastGroup = int(keys.indexOf(k));
+      if (lastGroup < 0) {
+        lastGroup = int(keys.size());
+        keys << k;
+        units << (e.metres > 0.0 ? BaseUnit() : e.unit);
+      }
+      lastKey = k;
     }
+    groupOf.push_back(lastGroup);
   }
   if (keys.isEmpty()) {
     keys << QString();
@@ -309,8 +320,9 @@ void TabSummary::Compute(QStringList *labels, QList<QStringList> *rows) const {
       for (LogValue k : c.Values) {
         const qsizetype at = kinds.indexOf(k);
         values.clear();
-        for (const Entry &e : entries_) {
-          if (keyOf(e) != keys[g]) continue;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+          if (groupOf[i] != int(g)) continue;
+          const Entry &e = entries_[i];
           double v = at >= 0 && at < e.values.size() ? e.values[at] : kNaN;
           if (e.metres > 0.0 && baseMetres > 0.0 && e.metres != baseMetres) {
             const double f = e.metres / baseMetres;

@@ -146,6 +146,19 @@ int main(int argc, char **argv) {
     MensurLogForm->grab().save(out + QStringLiteral("/10-log-%1.png").arg(i + 1));
   }
   MensurLogForm->hide();
+  // The annotations of those measurements, shown, at two zooms; the report
+  // of them as PDF.
+  MainForm->ConnectLogWindow();
+  MainForm->AnnotButton->setChecked(true);
+  MainForm->WorkImage->update();
+  MainForm->ImageBox->horizontalScrollBar()->setValue(0);
+  MainForm->ImageBox->verticalScrollBar()->setValue(0);
+  shot("17-annotations-zoom2.5");
+  MainForm->DiopNormalActionExecute();
+  shot("17-annotations-zoom1");
+  MensurLogForm->WriteReport(out + "/18-report.pdf");
+  MainForm->AnnotButton->setChecked(false);
+  MainForm->WorkImage->update();
   // A rubber band in progress.
   MainForm->UgolButtonClick();
   QTest::mouseClick(MainForm->WorkImage, Qt::LeftButton, {}, QPoint(200, 200));
