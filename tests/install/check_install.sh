@@ -37,7 +37,10 @@ grep -q '^MimeType=image/jpeg;image/png;image/bmp;image/tiff;$' "$prefix/share/a
 # folders appear in the per-user data folder, none beside the program.
 data=$scratch/data
 mkdir -p "$data"
+# Qt's runtime folder too, or Qt makes one in the temporary folder.
+mkdir -p -m 700 "$scratch/runtime"
 env -u IMMENSUR_HOME HOME="$scratch" XDG_DATA_HOME="$data" XDG_CONFIG_HOME="$scratch/config" \
+  XDG_RUNTIME_DIR="$scratch/runtime" \
   QT_QPA_PLATFORM=offscreen "$prefix/bin/ImMensur" >"$scratch/run.log" 2>&1 &
 pid=$!
 i=0

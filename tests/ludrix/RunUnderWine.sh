@@ -20,6 +20,11 @@ mkdir -p "$prefix" || exit 1
 prefix=$(cd "$prefix" && pwd) || exit 1
 dll=$(realpath "$dll") || exit 1
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win32
+# Wine keeps its server's folder in the temporary folder after the server
+# ends: a temporary folder of this run's own takes it, removed at the end.
+scratch=$(mktemp -d) || exit 1
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 # No Mono or Gecko installers on the first start, and no window: the probe is
 # a console program.
 export WINEDLLOVERRIDES="mscoree=;mshtml="

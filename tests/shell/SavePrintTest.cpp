@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -56,16 +55,10 @@ bool Near(QRgb a, QRgb b, int tolerance) {
          qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+// Qt's file dialog keeps its last folder in settings of the test program's
+// own (the test entry sees to it), away from the user's.
 class SavePrintTest : public MainWindowTest {
 protected:
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    // Qt's file dialog keeps its last folder in the user's settings; keep
-    // ours out of them, and theirs out of ours.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings_.path()));
-  }
-  QTemporaryDir settings_;
-
   QString openCoded(const QString &name, int w, int h, int dotsPerMetre = 5000) {
     QImage img = CodedImage(w, h);
     img.setDotsPerMeterX(dotsPerMetre);
