@@ -1,7 +1,9 @@
 // Scanning the whole bed of SANE's test backend at 600 dpi (about 4724 x 4724
-// colour pixels, 67 MB of RGB): through our path into the picture, and
-// through scanimage writing PNM to /dev/null, in the same run; then our save
-// of that picture as JPEG and as TIFF. The peak memory our scan adds is
+// colour pixels, 67 MB of RGB): through our path (the helper process, its
+// blocks over the socket, into the picture), and through scanimage writing
+// PNM to /dev/null, in the same run; each on a quiet machine (/0) and beside
+// as many busy loops as there are cores (/1). Then our save of that picture
+// as JPEG and as TIFF. The peak memory our scan adds to the program is
 // reported against the picture's own size. Run with
 //   --benchmark_repetitions=21 --benchmark_enable_random_interleaving=true
 // so that ours and scanimage take turns under the same load.
@@ -16,12 +18,15 @@
 #include <fstream>
 #include <fcntl.h>
 #include <spawn.h>
+#include <atomic>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 #include "imagelib/ImageLib.h"
-#include "acquire/scan/SaneLibrary.h"
 #include "acquire/scan/ScanDevice.h"
+#include "acquire/scan/ScanHelper.h"
 #include "acquire/scan/ScanRun.h"
 
 extern char **environ;
@@ -48,13 +53,35 @@ void MakeConfig() {
 }
 
 QImage OurScan() {
-  auto lib = SaneLibrary::Load(QString::fromLatin1(SaneLibrary::DefaultName));
-  if (!lib) return {};
-  auto device = SaneDevice::Open(*lib, "test:0");
+  ScanHelper::StartResult result;
+  auto helper = ScanHelper::Start(QStringLiteral(IMM_SCAN_HELPER_PATH), QStringLiteral("libsane.so.1"), &result, nullptr);
+  if (!helper) return {};
+  auto device = helper->Open("test:0");
   if (!device) return {};
   ScanRun run(*device);
   return run.Run().image;
 }
+
+// Every core busy while it lives (the argument 1 of a benchmark).
+class BusyLoops {
+public:
+  explicit BusyLoops(bool on) {
+    if (!on) return;
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+      threads_.emplace_back([this] {
+        volatile unsigned long n = 0;
+        while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
+      });
+  }
+  ~BusyLoops() {
+    stop_ = true;
+    for (std::thread &t : threads_) t.join();
+  }
+
+private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
 
 long HighWaterKb() {
   std::ifstream status("/proc/self/status");
@@ -74,6 +101,7 @@ long ResidentKb() {
 
 void BM_OurScanIntoImage(benchmark::State &state) {
   double growthMb = 0, imageMb = 0;
+  BusyLoops load(state.range(0) != 0);
   for (auto _ : state) {
     // The peak is measured from here: the kernel's high-water mark is reset.
     { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -95,6 +123,7 @@ void BM_OurScanIntoImage(benchmark::State &state) {
 }
 
 void BM_ScanimageToDevNull(benchmark::State &state) {
+  BusyLoops load(state.range(0) != 0);
   for (auto _ : state) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -138,8 +167,8 @@ void BM_SaveTiff(benchmark::State &state) { Save(state, "scan.tif"); }
 // The shared machine is noisy: the fastest run is reported beside the median.
 double Fastest(const std::vector<double> &v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 
-BENCHMARK(BM_OurScanIntoImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_ScanimageToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_OurScanIntoImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ScanimageToDevNull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_SaveTiff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->ComputeStatistics("min", Fastest);
 

@@ -2,11 +2,11 @@
 
 #include <QPrinter>
 
-#include "acquire/scan/SaneLibrary.h"
+#include "acquire/scan/ScanHelper.h"
 #include "acquire/video/V4l2Calls.h"
 
 PlatformBundle PlatformBundle::Real() {
-  static const SaneLoader realSane;
+  static const ScanLauncher realSane;
   PlatformBundle b;
   b.VideoCalls = &RealV4l2Calls();
   b.Scanner = &realSane;

@@ -11,14 +11,15 @@
 #include <QPrinter>
 
 struct V4l2Calls;
-class SaneLoader;
+class ScanLauncher;
 
 
 struct PlatformBundle {
   // The video devices' system calls (open, ioctl, mmap, poll, the node list).
   const V4l2Calls *VideoCalls = nullptr;
-  // Loads libsane for one scan or one source selection.
-  const SaneLoader *Scanner = nullptr;
+  // Starts the scanner helper (which loads libsane) for one scan or one
+  // source selection.
+  const ScanLauncher *Scanner = nullptr;
   // Makes the program's printer, once, when the windows are created.
   std::function<std::unique_ptr<QPrinter>()> MakePrinter;
 

@@ -14,7 +14,7 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log"
 
 id=ru.korvane.ImMensur
 fail() { echo "FAIL: $*"; exit 1; }
-for f in bin/ImMensur share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+for f in bin/ImMensur libexec/immensur-scan share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
          share/icons/hicolor/scalable/apps/$id.svg share/ImMensur/installed; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done

@@ -9,12 +9,13 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 #include "imagelib/ImageLib.h"
 #include "acquire/scan/Twainmodul.h"
 
 #include "support/SaneTestBackend.h"
-#include "acquire/scan/SaneLibrary.h"
+#include "acquire/scan/ScanHelper.h"
 #include "acquire/scan/ScanDeviceDialog.h"
 #include "acquire/scan/ScanSource.h"
 #include "ShellFixture.h"
@@ -23,7 +24,7 @@ namespace {
 
 class ScanFlowTest : public MainWindowTest {
 protected:
-  const SaneLoader realScanner;
+  const ScanLauncher realScanner;
   void SetUp() override {
     MainWindowTest::SetUp();
     ASSERT_FALSE(sanetest::ConfigDir().isEmpty());
@@ -154,11 +155,12 @@ TEST_F(ScanFlowTest, AMissingLibraryIsSilentAndAMissingScannerIsTold) {
 }
 
 TEST_F(ScanFlowTest, TheScannerIsReachedThroughTheProgramsLoaderOnly) {
-  struct Counting : SaneLoader {
+  struct Counting : ScanLauncher {
     mutable int loads = 0;
-    std::unique_ptr<SaneLibrary> Load(const QString &path, QString *why) const override {
+    std::unique_ptr<ScanHelper> Start(const QString &path, ScanHelper::StartResult *result,
+                                      QString *why) const override {
       ++loads;
-      return SaneLoader::Load(path, why);
+      return ScanLauncher::Start(path, result, why);
     }
   } counting;
   MainForm->Platform.Scanner = &counting;
@@ -194,6 +196,8 @@ TEST_F(ScanFlowTest, TheChosenScannerIsRememberedInScanCfg) {
       // Laid out in the window, below its caption, not lying over it.
       EXPECT_GE(d->layout()->indexOf(d->DeviceList), 0);
       EXPECT_GE(d->height(), d->DeviceList->minimumHeight() + d->OkButton->height());
+      // The search runs in the helper while the window is open.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return d->RefreshButton->isEnabled(); }, 20000));
       ASSERT_EQ(d->DeviceList->count(), 2);
       EXPECT_EQ(d->DeviceList->item(0)->text(), QStringLiteral("Noname frontend-tester (virtual device) — test:0"));
       d->DeviceList->setCurrentRow(1);
@@ -209,6 +213,10 @@ TEST_F(ScanFlowTest, TheChosenScannerIsRememberedInScanCfg) {
   // Shown as the current choice next time.
   {
     auto answered = immtest::answerModal<TScanSourceDialog>([](TScanSourceDialog *d) {
+      // From the list of the last search, before the new one has ended.
+      ASSERT_EQ(d->DeviceList->count(), 2);
+      EXPECT_EQ(d->DeviceList->currentRow(), 1);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return d->RefreshButton->isEnabled(); }, 20000));
       EXPECT_EQ(d->DeviceList->currentRow(), 1);
       d->CancelButton->click();
     });

@@ -10,7 +10,7 @@
 #include <cerrno>
 
 #include "shell/PlatformBundle.h"
-#include "acquire/scan/SaneLibrary.h"
+#include "acquire/scan/ScanHelper.h"
 #include "acquire/video/V4l2Calls.h"
 
 class FakePlatform {
@@ -56,10 +56,11 @@ private:
     errno = ENODEV;
     return -1;
   }
-  struct CountingSane : SaneLoader {
+  struct CountingSane : ScanLauncher {
     const FakePlatform *owner = nullptr;
-    std::unique_ptr<SaneLibrary> Load(const QString &, QString *why) const override {
+    std::unique_ptr<ScanHelper> Start(const QString &, ScanHelper::StartResult *result, QString *why) const override {
       ++owner->saneLoads;
+      if (result) *result = ScanHelper::StartResult::NoLibrary;
       if (why) *why = QStringLiteral("no scanner library in the tests");
       return nullptr;
     }

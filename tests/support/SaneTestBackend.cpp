@@ -13,9 +13,18 @@ QString ConfigDir() {
     QFile dll(dir.filePath(QStringLiteral("dll.conf")));
     if (!dll.open(QIODevice::WriteOnly) || dll.write("test\n") != 5) return false;
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(dir.path()));
+    if (qEnvironmentVariableIsEmpty("IMMENSUR_SCAN_HELPER")) qputenv("IMMENSUR_SCAN_HELPER", IMM_SCAN_HELPER_PATH);
     return true;
   }();
   return made ? dir.path() : QString();
+}
+
+QString HelperProgram() { return QStringLiteral(IMM_SCAN_HELPER_PATH); }
+
+std::unique_ptr<ScanHelper> StartHelper(QString *why) {
+  ConfigDir();
+  ScanHelper::StartResult result;
+  return ScanHelper::Start(ScanHelper::Program(), QStringLiteral("libsane.so.1"), &result, why);
 }
 
 static void WriteDll(const QByteArray &text) {

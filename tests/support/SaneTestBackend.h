@@ -6,13 +6,23 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+#include "acquire/scan/ScanHelper.h"
 
 namespace sanetest {
 
 // The folder SANE reads in this test program, made once and set in
 // SANE_CONFIG_DIR before the first sane_init (without a trailing ':', so the
-// system's dll.d with its network backends is never read).
+// system's dll.d with its network backends is never read). Also points
+// IMMENSUR_SCAN_HELPER at the build tree's helper, unless it is set already.
 QString ConfigDir();
+
+// The build tree's helper program.
+QString HelperProgram();
+
+// A helper on libsane.so.1 (null and `why` when it does not start).
+std::unique_ptr<ScanHelper> StartHelper(QString *why = nullptr);
 
 // Names no backend in dll.conf, so SANE finds no scanner at all (until the
 // next WriteTestConf). The test backend itself cannot be asked for zero

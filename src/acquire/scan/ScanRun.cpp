@@ -31,6 +31,12 @@ ScanOutcome ScanRun::Run() {
     out.kind = cancelled_ ? ScanOutcome::Cancelled : kind;
     out.status = status;
     out.message = out.kind == ScanOutcome::Failed ? message : QString();
+    // A driver that crashed or hung is told, also when the user had cancelled.
+    const QString fault = device_.Fault();
+    if (!fault.isEmpty() && out.kind != ScanOutcome::Done) {
+      out.kind = cancelled_ ? ScanOutcome::Cancelled : ScanOutcome::Failed;
+      out.message = fault;
+    }
     if (out.kind == ScanOutcome::Done) out.image = builder.TakeImage();
     return out;
   };

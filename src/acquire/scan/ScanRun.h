@@ -18,6 +18,7 @@ struct ScanOutcome {
   QImage image;          // when Done
   SANE_Status status = SANE_STATUS_GOOD;  // the status that ended a failed scan
   QString message;       // for the user, in Russian; empty when nothing needs telling
+                         // (a driver's crash or time-out is told also for a cancelled scan)
 };
 
 // The Russian text for a status that asks the user to act (no paper, jam,

@@ -5,6 +5,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/WorkerWindow.h"
@@ -16,34 +18,84 @@ QString ScanDeviceTitle(const ScanDeviceInfo &d) {
   return t;
 }
 
-TScanSearchDialog::TScanSearchDialog(QWidget *parent) : QDialog(parent) {
+QList<ScanDeviceInfo> &CachedScanDevices() {
+  static QList<ScanDeviceInfo> cache;
+  return cache;
+}
+
+TScanSearchDialog::TScanSearchDialog(QWidget *parent, const QString &text) : QDialog(parent) {
   setObjectName(QStringLiteral("ScanSearchDialog"));
   setWindowTitle(QStringLiteral("Сканеры"));
   setModal(true);
   auto *lay = new QVBoxLayout(this);
-  lay->addWidget(new QLabel(QStringLiteral("Поиск сканеров…"), this));
+  lay->addWidget(new QLabel(text, this));
   auto *bar = new QProgressBar(this);
   bar->setRange(0, 0);
   bar->setMinimumWidth(300);
   lay->addWidget(bar);
 }
 
-bool SearchScanDevices(SaneLibrary &lib, QList<ScanDeviceInfo> &devices, QWidget *parent) {
-  bool ok = false;
-  QList<ScanDeviceInfo> found;
-  TScanSearchDialog busy(parent);
+void RunScannerCall(QWidget *parent, const QString &text, const std::function<void()> &work) {
+  TScanSearchDialog busy(parent, text);
   // Network backends may take seconds; the window stays alive meanwhile.
   base::WorkerWindowOptions options;
   options.showAfterMs = 300;
-  options.userInput = false;  // nothing to press: the search cannot be stopped
-  base::RunBehindWindow(busy, [&] { ok = ListScanDevices(lib, found); }, options);
+  options.userInput = false;  // nothing to press: a hung call ends by its time-out
+  base::RunBehindWindow(busy, work, options);
+}
+
+bool SearchScanDevices(ScanHelper &helper, QList<ScanDeviceInfo> &devices, QWidget *parent) {
+  bool ok = false;
+  QList<ScanDeviceInfo> found;
+  RunScannerCall(parent, QStringLiteral("Поиск сканеров…"), [&] { ok = helper.ListDevices(found); });
   devices = found;
+  if (ok) CachedScanDevices() = found;
   return ok;
+}
+
+ScanDeviceSearch::ScanDeviceSearch(const ScanLauncher &launcher, const QString &libraryPath, QObject *parent)
+    : QObject(parent), launcher_(launcher), libraryPath_(libraryPath) {}
+
+ScanDeviceSearch::~ScanDeviceSearch() {
+  if (thread_) {
+    helper_->Abort();  // the search returns at once
+    thread_->wait();
+    delete thread_;
+  }
+}
+
+void ScanDeviceSearch::Begin(std::unique_ptr<ScanHelper> started) {
+  if (thread_) return;
+  ScanHelper::StartResult result = ScanHelper::StartResult::Started;
+  QString why;
+  // Started here, on the GUI thread, so that the helper dies with the program.
+  helper_ = started ? std::move(started) : launcher_.Start(libraryPath_, &result, &why);
+  if (!helper_) {
+    const QString fault = result == ScanHelper::StartResult::NoLibrary ? QString() : why;
+    QTimer::singleShot(0, this, [this, fault] { emit Found(false, {}, fault); });
+    return;
+  }
+  ok_ = false;
+  found_.clear();
+  thread_ = QThread::create([this] { ok_ = helper_->ListDevices(found_); });
+  connect(thread_, &QThread::finished, this, &ScanDeviceSearch::Ended, Qt::QueuedConnection);
+  thread_->start();
+}
+
+void ScanDeviceSearch::Ended() {
+  if (!thread_) return;
+  thread_->wait();
+  delete thread_;
+  thread_ = nullptr;
+  const QString fault = helper_->Fault();
+  helper_.reset();  // the scanners are free again
+  if (ok_) CachedScanDevices() = found_;
+  emit Found(ok_, found_, fault);
 }
 
 TScanSourceDialog::TScanSourceDialog(const QList<ScanDeviceInfo> &devices, const QByteArray &current,
                                      QWidget *parent)
-    : QDialog(parent), devices_(devices) {
+    : QDialog(parent), current_(current) {
   setObjectName(QStringLiteral("ScanSourceDialog"));
   setWindowTitle(QStringLiteral("Настройка TWAIN"));
   auto *lay = new QVBoxLayout(this);
@@ -52,16 +104,14 @@ TScanSourceDialog::TScanSourceDialog(const QList<ScanDeviceInfo> &devices, const
   DeviceList->setObjectName(QStringLiteral("DeviceList"));
   DeviceList->setMinimumSize(420, 160);
   lay->addWidget(DeviceList, 1);
-  for (const ScanDeviceInfo &d : devices) {
-    // With its device name: two scanners of one model are otherwise alike.
-    auto *item = new QListWidgetItem(ScanDeviceTitle(d) + QStringLiteral(" — ") + QString::fromUtf8(d.name), DeviceList);
-    item->setToolTip(QString::fromUtf8(d.name));
-  }
-  int row = 0;
-  for (int i = 0; i < devices.size(); ++i)
-    if (devices[i].name == current) row = i;
-  DeviceList->setCurrentRow(row);
+  StatusLabel = new QLabel(this);
+  StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+  StatusLabel->setWordWrap(true);
+  lay->addWidget(StatusLabel);
   auto *box = new QDialogButtonBox(this);
+  RefreshButton = box->addButton(QStringLiteral("Обновить"), QDialogButtonBox::ActionRole);
+  RefreshButton->setObjectName(QStringLiteral("RefreshButton"));
+  RefreshButton->setToolTip(QStringLiteral("Искать сканеры заново"));
   OkButton = box->addButton(QStringLiteral("Выбрать"), QDialogButtonBox::AcceptRole);
   OkButton->setObjectName(QStringLiteral("OkButton"));
   CancelButton = box->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
@@ -69,7 +119,30 @@ TScanSourceDialog::TScanSourceDialog(const QList<ScanDeviceInfo> &devices, const
   lay->addWidget(box);
   connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(RefreshButton, &QPushButton::clicked, this, &TScanSourceDialog::RefreshRequested);
   connect(DeviceList, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+  SetDevices(devices);
+}
+
+void TScanSourceDialog::SetDevices(const QList<ScanDeviceInfo> &devices) {
+  const QByteArray keep = Chosen().isEmpty() ? current_ : Chosen();
+  devices_ = devices;
+  DeviceList->clear();
+  for (const ScanDeviceInfo &d : devices) {
+    // With its device name: two scanners of one model are otherwise alike.
+    auto *item = new QListWidgetItem(ScanDeviceTitle(d) + QStringLiteral(" — ") + QString::fromUtf8(d.name), DeviceList);
+    item->setToolTip(QString::fromUtf8(d.name));
+  }
+  int row = 0;
+  for (int i = 0; i < devices.size(); ++i)
+    if (devices[i].name == keep) row = i;
+  if (!devices.isEmpty()) DeviceList->setCurrentRow(row);
+  OkButton->setEnabled(!devices.isEmpty());
+}
+
+void TScanSourceDialog::SetSearching(bool on, const QString &message) {
+  RefreshButton->setEnabled(!on);
+  StatusLabel->setText(on ? QStringLiteral("Поиск сканеров…") : message);
 }
 
 QByteArray TScanSourceDialog::Chosen() const {

@@ -3,10 +3,10 @@
 #include <QMessageBox>
 
 #include "imagelib/ImageLib.h"
-#include "acquire/scan/SaneLibrary.h"
 #include "acquire/scan/ScanConfig.h"
 #include "acquire/scan/ScanDevice.h"
 #include "acquire/scan/ScanDeviceDialog.h"
+#include "acquire/scan/ScanHelper.h"
 #include "acquire/scan/ScanOptions.h"
 #include "acquire/scan/ScanProgress.h"
 #include "acquire/scan/ScanRun.h"
@@ -15,63 +15,97 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Сканирование");
+const QString kNoScanner = QStringLiteral("Сканер не найден. Проверьте, что он подключён и включён.");
 
-void NoScanner(QWidget *parent) {
-  QMessageBox::information(parent, kTitle,
-                           QStringLiteral("Сканер не найден. Проверьте, что он подключён и включён."));
+void NoScanner(QWidget *parent) { QMessageBox::information(parent, kTitle, kNoScanner); }
+
+// The helper for one use. A missing library gives null silently; a missing
+// or failing helper program is told.
+std::unique_ptr<ScanHelper> StartHelper(const ScanLauncher *launcher, const QString &libraryPath, QWidget *parent,
+                                        const QString &title) {
+  const ScanLauncher plain;
+  ScanHelper::StartResult result;
+  QString why;
+  std::unique_ptr<ScanHelper> helper = (launcher ? launcher : &plain)->Start(libraryPath, &result, &why);
+  if (!helper && result != ScanHelper::StartResult::NoLibrary) QMessageBox::warning(parent, title, why);
+  return helper;
+}
+
+std::unique_ptr<ScanDevice> OpenDevice(ScanHelper &helper, const QByteArray &name, SANE_Status *status,
+                                       QString *statusText, QWidget *parent) {
+  std::unique_ptr<ScanDevice> device;
+  RunScannerCall(parent, QStringLiteral("Открытие сканера…"), [&] { device = helper.Open(name, status, statusText); });
+  return device;
+}
+
+// Closes the device and ends the helper off the GUI thread: a backend may
+// take its time over sane_close.
+void EndHelper(std::unique_ptr<ScanDevice> &device, std::unique_ptr<ScanHelper> &helper, QWidget *parent) {
+  RunScannerCall(parent, QStringLiteral("Закрытие сканера…"), [&] {
+    device.reset();
+    helper.reset();
+  });
 }
 
 }  // namespace
 
-QString DefaultScannerLibrary() { return QString::fromLatin1(SaneLibrary::DefaultName); }
+QString DefaultScannerLibrary() { return QStringLiteral("libsane.so.1"); }
 
 bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString &name, const QString &configPath,
-                        QWidget *parent, QImage *image, const SaneLoader *loader) {
-  const SaneLoader plain;
-  std::unique_ptr<SaneLibrary> lib = (loader ? loader : &plain)->Load(libraryPath, nullptr);
-  if (!lib) return false;
+                        QWidget *parent, QImage *image, const ScanLauncher *launcher) {
+  std::unique_ptr<ScanHelper> helper = StartHelper(launcher, libraryPath, parent, kTitle);
+  if (!helper) return false;
+  std::unique_ptr<ScanDevice> device;
+  auto told = [&](const QString &text) {
+    QMessageBox::warning(parent, kTitle, text);
+    EndHelper(device, helper, parent);
+    return false;
+  };
 
   // The remembered scanner is opened without a search; when it is gone, the
   // first one found takes its place.
   const QByteArray remembered = ReadScanConfig(configPath);
-  std::unique_ptr<SaneDevice> device;
   QString title = QString::fromUtf8(remembered);
   SANE_Status status = SANE_STATUS_GOOD;
-  if (!remembered.isEmpty()) device = SaneDevice::Open(*lib, remembered, &status);
+  QString statusText;
+  if (!remembered.isEmpty()) device = OpenDevice(*helper, remembered, &status, &statusText, parent);
+  if (!device && helper->Failed()) return told(helper->Fault());
   if (!device) {
     QList<ScanDeviceInfo> devices;
-    SearchScanDevices(*lib, devices, parent);
+    SearchScanDevices(*helper, devices, parent);
+    if (helper->Failed()) return told(helper->Fault());
     if (devices.isEmpty()) {
       NoScanner(parent);
+      EndHelper(device, helper, parent);
       return false;
     }
     ScanDeviceInfo pick = devices.first();
     for (const ScanDeviceInfo &d : devices)
       if (d.name == remembered) pick = d;
     title = ScanDeviceTitle(pick);
-    device = SaneDevice::Open(*lib, pick.name, &status);
+    device = OpenDevice(*helper, pick.name, &status, &statusText, parent);
     if (!device) {
+      if (helper->Failed()) return told(helper->Fault());
       const QString advice = ScanStatusAdvice(status);
-      QMessageBox::warning(parent, kTitle,
-                           advice.isEmpty() ? QStringLiteral("Сканер «%1» не открывается: %2.")
-                                                  .arg(title, QString::fromLocal8Bit(lib->strstatus(status)))
-                                            : advice);
-      return false;
+      return told(advice.isEmpty() ? QStringLiteral("Сканер «%1» не открывается: %2.").arg(title, statusText) : advice);
     }
   }
 
   ScanOptionModel model(*device);
   if (hideUI == 0) {
     TScanDeviceDialog dialog(model, QStringLiteral("Сканер: ") + title, parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted) {
+      if (helper->Failed()) return told(helper->Fault());
+      EndHelper(device, helper, parent);
+      return false;
+    }
   }
   ScanOutcome out;
   {
     TScanProgress progress(*device, kTitle, parent);
     out = progress.Run();
   }
-  device.reset();
-  lib.reset();  // the scanner is free again before the file is written
+  EndHelper(device, helper, parent);  // the scanner is free again before the file is written
   if (out.kind != ScanOutcome::Done) {
     if (!out.message.isEmpty()) QMessageBox::warning(parent, kTitle, out.message);
     return false;
@@ -87,21 +121,31 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
 }
 
 void TwainSelectSource(const QString &libraryPath, const QString &configPath, QWidget *parent,
-                       const SaneLoader *loader) {
-  const SaneLoader plain;
-  std::unique_ptr<SaneLibrary> lib = (loader ? loader : &plain)->Load(libraryPath, nullptr);
-  if (!lib) return;
-  QList<ScanDeviceInfo> devices;
-  SearchScanDevices(*lib, devices, parent);
-  lib.reset();
-  if (devices.isEmpty()) {
-    NoScanner(parent);
-    return;
-  }
-  TScanSourceDialog dialog(devices, ReadScanConfig(configPath), parent);
+                       const ScanLauncher *launcher) {
+  const QString title = QStringLiteral("Настройка TWAIN");
+  std::unique_ptr<ScanHelper> helper = StartHelper(launcher, libraryPath, parent, title);
+  if (!helper) return;
+  const ScanLauncher plain;
+  // The list of the last search shows at once; a fresh search runs meanwhile
+  // and replaces it when it ends.
+  TScanSourceDialog dialog(CachedScanDevices(), ReadScanConfig(configPath), parent);
+  ScanDeviceSearch search(launcher ? *launcher : plain, libraryPath);
+  QObject::connect(&search, &ScanDeviceSearch::Found, &dialog,
+                   [&dialog](bool ok, const QList<ScanDeviceInfo> &devices, const QString &fault) {
+                     if (ok) dialog.SetDevices(devices);
+                     dialog.SetSearching(false, !fault.isEmpty() ? fault
+                                                : ok && devices.isEmpty() ? kNoScanner
+                                                                          : QString());
+                   });
+  QObject::connect(&dialog, &TScanSourceDialog::RefreshRequested, &search, [&] {
+    dialog.SetSearching(true);
+    search.Begin();
+  });
+  dialog.SetSearching(true);
+  search.Begin(std::move(helper));
   if (dialog.exec() != QDialog::Accepted || dialog.Chosen().isEmpty()) return;
   QString error;
   if (!WriteScanConfig(configPath, dialog.Chosen(), &error))
-    QMessageBox::warning(parent, QStringLiteral("Настройка TWAIN"),
+    QMessageBox::warning(parent, title,
                          QStringLiteral("Не удалось сохранить выбор сканера в файл «%1»: %2").arg(configPath, error));
 }

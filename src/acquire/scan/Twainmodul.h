@@ -1,13 +1,14 @@
 #pragma once
 // The scanner commands of the main window, over SANE: one acquisition into
-// a file, and the choice of the scanner. The library is loaded for each call
-// and unloaded before it returns; no handle of it survives between calls.
+// a file, and the choice of the scanner. Each call starts its own scanner
+// helper, which loads the library, and ends it before it returns; no handle
+// of it survives between calls, and a driver that crashes or hangs is told.
 
 #include <QImage>
 #include <QString>
 
 class QWidget;
-class SaneLoader;
+class ScanLauncher;
 
 // The name the scanner library is loaded by (libsane's soname).
 QString DefaultScannerLibrary();
@@ -19,9 +20,9 @@ QString DefaultScannerLibrary();
 // loaded gives false silently; no scanner, a status that needs the user, or a
 // failed save is told.
 bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString &name, const QString &configPath,
-                        QWidget *parent = nullptr, QImage *image = nullptr, const SaneLoader *loader = nullptr);
+                        QWidget *parent = nullptr, QImage *image = nullptr, const ScanLauncher *launcher = nullptr);
 
 // «Настройка TWAIN»: the list of scanners; the one chosen is written to
 // `configPath`. Nothing happens when the library cannot be loaded.
 void TwainSelectSource(const QString &libraryPath, const QString &configPath, QWidget *parent = nullptr,
-                       const SaneLoader *loader = nullptr);
+                       const ScanLauncher *launcher = nullptr);

@@ -10,10 +10,11 @@
 #include <QThread>
 #include <atomic>
 #include <cstring>
+#include <csignal>
 #include <dlfcn.h>
 #include <thread>
 
-#include "acquire/scan/SaneLibrary.h"
+#include "acquire/scan/ScanHelper.h"
 #include "support/SaneTestBackend.h"
 #include "acquire/scan/ScanDevice.h"
 #include "acquire/scan/ScanImage.h"
@@ -167,15 +168,31 @@ bool LibraryIsLoaded(const char *name) {
   return h != nullptr;
 }
 
-TEST(SaneLibrary, AMissingLibraryOrOneWithoutTheFunctionsIsNoLibrary) {
-  QString why;
-  EXPECT_EQ(SaneLibrary::Load(QStringLiteral("/nonexistent/libsane.so.1"), &why), nullptr);
-  EXPECT_FALSE(why.isEmpty());
-  why.clear();
+TEST(ScanHelperStart, AMissingLibraryOrOneWithoutTheFunctionsIsNoLibraryAndAMissingHelperIsNamed) {
+  ASSERT_FALSE(sanetest::ConfigDir().isEmpty());
   ASSERT_TRUE(QFileInfo::exists(QStringLiteral(SANE_STUB_PATH)));
-  EXPECT_EQ(SaneLibrary::Load(QStringLiteral(SANE_STUB_PATH), &why), nullptr);
-  EXPECT_TRUE(why.contains(QStringLiteral("sane_get_devices"))) << why.toStdString();
-  EXPECT_FALSE(LibraryIsLoaded(SANE_STUB_PATH)) << "refused library left loaded";
+  struct Case {
+    const char *what;
+    QString program, library;
+    ScanHelper::StartResult result;
+    const char *why;  // part of the reason
+  } cases[] = {
+      {"no such library", sanetest::HelperProgram(), QStringLiteral("/nonexistent/libsane.so.1"),
+       ScanHelper::StartResult::NoLibrary, "/nonexistent/libsane.so.1"},
+      {"a library without SANE's functions", sanetest::HelperProgram(), QStringLiteral(SANE_STUB_PATH),
+       ScanHelper::StartResult::NoLibrary, "sane_get_devices"},
+      {"no helper program", QStringLiteral("/nonexistent/immensur-scan"), QStringLiteral("libsane.so.1"),
+       ScanHelper::StartResult::NoProgram, "/nonexistent/immensur-scan"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ScanHelper::StartResult result = ScanHelper::StartResult::Started;
+    QString why;
+    EXPECT_EQ(ScanHelper::Start(c.program, c.library, &result, &why), nullptr);
+    EXPECT_EQ(int(result), int(c.result));
+    EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << why.toStdString();
+  }
+  EXPECT_FALSE(LibraryIsLoaded(SANE_STUB_PATH)) << "the program loaded a scanner library itself";
 }
 
 class TestBackend : public ::testing::Test {
@@ -190,19 +207,19 @@ protected:
   void Reopen() {
     model.reset();
     device.reset();
-    lib.reset();
+    helper.reset();
     QString why;
-    lib = SaneLibrary::Load(QString::fromLatin1(SaneLibrary::DefaultName), &why);
-    ASSERT_NE(lib, nullptr) << why.toStdString();
+    helper = sanetest::StartHelper(&why);
+    ASSERT_NE(helper, nullptr) << why.toStdString();
     SANE_Status st;
-    device = SaneDevice::Open(*lib, "test:0", &st);
+    device = helper->Open("test:0", &st);
     ASSERT_NE(device, nullptr) << int(st);
     model = std::make_unique<ScanOptionModel>(*device);
   }
   void TearDown() override {
     model.reset();
     device.reset();
-    lib.reset();
+    helper.reset();
   }
   // Options in order, as "name=value"; the values as scanimage takes them.
   void Set(const QStringList &settings) {
@@ -227,21 +244,27 @@ protected:
     ScanRun run(*device);
     return run.Run();
   }
-  std::unique_ptr<SaneLibrary> lib;
-  std::unique_ptr<SaneDevice> device;
+  std::unique_ptr<ScanHelper> helper;
+  std::unique_ptr<ScanDevice> device;
   std::unique_ptr<ScanOptionModel> model;
 };
 
-TEST_F(TestBackend, TheLibraryIsGoneAfterItsUse) {
-  EXPECT_TRUE(LibraryIsLoaded(SaneLibrary::DefaultName));
-  TearDown();
-  EXPECT_FALSE(LibraryIsLoaded(SaneLibrary::DefaultName));
+TEST_F(TestBackend, NoScannerLibraryEverEntersTheProgramAndTheHelperIsGoneAfterItsUse) {
+  ASSERT_EQ(Scan().kind, ScanOutcome::Done);
+  EXPECT_FALSE(LibraryIsLoaded("libsane.so.1"));
   EXPECT_FALSE(LibraryIsLoaded("libsane-test.so.1"));
+  const pid_t pid = helper->Pid();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(kill(pid, 0), 0);
+  TearDown();
+  // Reaped, not a zombie: the process is gone from the table.
+  EXPECT_EQ(kill(pid, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(TestBackend, ListsTheDevicesOfTheBackend) {
   QList<ScanDeviceInfo> devices;
-  ASSERT_TRUE(ListScanDevices(*lib, devices));
+  ASSERT_TRUE(helper->ListDevices(devices));
   ASSERT_EQ(devices.size(), 2);
   EXPECT_EQ(devices[0].name, QByteArray("test:0"));
   EXPECT_EQ(devices[1].name, QByteArray("test:1"));

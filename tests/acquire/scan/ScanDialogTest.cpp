@@ -17,7 +17,7 @@
 #include <QtTest/QTest>
 
 #include "support/FakeScanDevice.h"
-#include "acquire/scan/SaneLibrary.h"
+#include "acquire/scan/ScanHelper.h"
 #include "support/SaneTestBackend.h"
 #include "acquire/scan/ScanDevice.h"
 #include "acquire/scan/ScanDeviceDialog.h"
@@ -33,9 +33,9 @@ protected:
     ASSERT_FALSE(sanetest::ConfigDir().isEmpty());
     sanetest::WriteTestConf(extraConf());
     QString why;
-    lib = SaneLibrary::Load(QString::fromLatin1(SaneLibrary::DefaultName), &why);
-    ASSERT_NE(lib, nullptr) << why.toStdString();
-    device = SaneDevice::Open(*lib, "test:0");
+    helper = sanetest::StartHelper(&why);
+    ASSERT_NE(helper, nullptr) << why.toStdString();
+    device = helper->Open("test:0");
     ASSERT_NE(device, nullptr);
     model = std::make_unique<ScanOptionModel>(*device);
   }
@@ -43,7 +43,7 @@ protected:
     dialog.reset();
     model.reset();
     device.reset();
-    lib.reset();
+    helper.reset();
   }
   virtual QStringList extraConf() const { return {QStringLiteral("enable-test-options true")}; }
   void makeDialog() {
@@ -58,8 +58,8 @@ protected:
     EXPECT_NE(holder, nullptr) << name;
     return holder ? holder->findChild<T *>() : nullptr;
   }
-  std::unique_ptr<SaneLibrary> lib;
-  std::unique_ptr<SaneDevice> device;
+  std::unique_ptr<ScanHelper> helper;
+  std::unique_ptr<ScanDevice> device;
   std::unique_ptr<ScanOptionModel> model;
   std::unique_ptr<TScanDeviceDialog> dialog;
 };

@@ -15,7 +15,7 @@
 #include <QtTest/QTest>
 #include <cstdio>
 
-#include "acquire/scan/SaneLibrary.h"
+#include "acquire/scan/ScanHelper.h"
 #include "support/SaneTestBackend.h"
 #include "acquire/scan/ScanDevice.h"
 #include "acquire/scan/ScanDeviceDialog.h"
@@ -45,9 +45,9 @@ int main(int argc, char **argv) {
 
   sanetest::WriteTestConf({QStringLiteral("enable-test-options true"), QStringLiteral("mode Color")});
   {
-    auto lib = SaneLibrary::Load(QString::fromLatin1(SaneLibrary::DefaultName));
-    if (!lib) return 1;
-    auto device = SaneDevice::Open(*lib, "test:0");
+    auto helper = sanetest::StartHelper();
+    if (!helper) return 1;
+    auto device = helper->Open("test:0");
     if (!device) return 1;
     ScanOptionModel model(*device);
     TScanDeviceDialog dialog(model, QStringLiteral("Сканер: Noname frontend-tester"));
@@ -72,10 +72,10 @@ int main(int argc, char **argv) {
   }
   {
     // «Настройка TWAIN» with the backend's two devices, and the busy window of a search.
-    auto lib = SaneLibrary::Load(QString::fromLatin1(SaneLibrary::DefaultName));
-    if (!lib) return 1;
+    auto helper = sanetest::StartHelper();
+    if (!helper) return 1;
     QList<ScanDeviceInfo> devices;
-    ListScanDevices(*lib, devices);
+    helper->ListDevices(devices);
     TScanSourceDialog source(devices, "test:1");
     source.show();
     QTest::qWaitForWindowExposed(&source);
@@ -90,9 +90,9 @@ int main(int argc, char **argv) {
                            QStringLiteral("read-delay-duration 200000"), QStringLiteral("resolution 300"),
                            QStringLiteral("br_x 200.0"), QStringLiteral("br_y 200.0")});
   {
-    auto lib = SaneLibrary::Load(QString::fromLatin1(SaneLibrary::DefaultName));
-    if (!lib) return 1;
-    auto device = SaneDevice::Open(*lib, "test:0");
+    auto helper = sanetest::StartHelper();
+    if (!helper) return 1;
+    auto device = helper->Open("test:0");
     if (!device) return 1;
     TScanProgress progress(*device, QStringLiteral("Сканирование"));
     QTimer::singleShot(1500, &progress, [&] {
