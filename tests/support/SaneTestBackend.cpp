@@ -34,6 +34,8 @@ static void WriteDll(const QByteArray &text) {
 
 void NoBackends() { WriteDll("# none\n"); }
 
+void OnlyBackend(const QByteArray &name) { WriteDll(name + '\n'); }
+
 void WriteTestConf(const QStringList &extra) {
   WriteDll("test\n");
   QFile f(ConfigDir() + QStringLiteral("/test.conf"));

@@ -29,6 +29,10 @@ std::unique_ptr<ScanHelper> StartHelper(QString *why = nullptr);
 // devices: it crashes in sane_get_devices.
 void NoBackends();
 
+// Names only the backend `name` in dll.conf (one the tests build, found by
+// SANE's dll backend through LD_LIBRARY_PATH).
+void OnlyBackend(const QByteArray &name);
+
 // Writes dll.conf naming the test backend and test.conf: two devices, 50 dpi, the colour pattern on a 20 x 20 mm
 // area, then `extra` lines (later lines win).
 void WriteTestConf(const QStringList &extra = {});

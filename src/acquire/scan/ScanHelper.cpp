@@ -248,6 +248,7 @@ bool ScanHelper::Send(const std::vector<uint8_t> &frame) {
     const ssize_t w = send(fd_, p, n, MSG_NOSIGNAL);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
+      Reap(1000);
       Fail(QStringLiteral("Драйвер сканера завершился аварийно."));
       return false;
     }

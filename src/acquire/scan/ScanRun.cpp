@@ -27,16 +27,17 @@ ScanOutcome ScanRun::Run() {
   std::vector<SANE_Byte> buffer(size_t(qMax(chunkSize, 4096)));
   // Every end goes through here, so the device is always left idle.
   auto finish = [&](ScanOutcome::Kind kind, SANE_Status status, QString message) {
+    const QString faultBefore = device_.Fault();
     device_.Cancel();
     out.kind = cancelled_ ? ScanOutcome::Cancelled : kind;
     out.status = status;
     out.message = out.kind == ScanOutcome::Failed ? message : QString();
-    // A driver that crashed or hung is told, also when the user had cancelled.
-    const QString fault = device_.Fault();
-    if (!fault.isEmpty() && out.kind != ScanOutcome::Done) {
-      out.kind = cancelled_ ? ScanOutcome::Cancelled : ScanOutcome::Failed;
+    // A driver that crashed or hung is told, also when the user had cancelled:
+    // in place of the status it broke off with, or when nothing else is told
+    // (it hung in the cancel after a failure of its data).
+    const QString fault = faultBefore.isEmpty() ? device_.Fault() : faultBefore;
+    if (!fault.isEmpty() && kind != ScanOutcome::Done && (!faultBefore.isEmpty() || out.message.isEmpty()))
       out.message = fault;
-    }
     if (out.kind == ScanOutcome::Done) out.image = builder.TakeImage();
     return out;
   };

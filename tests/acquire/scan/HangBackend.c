@@ -1,0 +1,105 @@
+/* A SANE backend that hangs where IMM_HANG says, for the scanner helper's
+ * time-outs: "list" in sane_get_devices, "open" in sane_open, "start" in
+ * sane_start, "read" in sane_read (no data ever), "cancel" in sane_cancel (its
+ * reads wait for the cancel, which then never returns). Otherwise it is a
+ * gray 8-bit scanner of 64 x 64 pixels. Loaded by SANE's dll backend as
+ * "immhang" from a private dll.conf. */
+#include <sane/sane.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static int Hangs(const char *where) {
+  const char *h = getenv("IMM_HANG");
+  return h && strcmp(h, where) == 0;
+}
+
+static void Forever(void) {
+  for (;;) pause();
+}
+
+static SANE_Device device = {"immhang:0", "ImMensur", "hang", "virtual device"};
+static const SANE_Device *devices[] = {&device, NULL};
+static SANE_Option_Descriptor count = {"", "Number of options", "", SANE_TYPE_INT, SANE_UNIT_NONE,
+                                       sizeof(SANE_Word), SANE_CAP_SOFT_DETECT, SANE_CONSTRAINT_NONE, {NULL}};
+static int handle = 1;
+static long sent;
+static volatile int cancelled;
+
+SANE_Status sane_immhang_init(SANE_Int *version, SANE_Auth_Callback cb) {
+  (void)cb;
+  if (version) *version = SANE_VERSION_CODE(1, 0, 0);
+  return SANE_STATUS_GOOD;
+}
+void sane_immhang_exit(void) {}
+SANE_Status sane_immhang_get_devices(const SANE_Device ***list, SANE_Bool local) {
+  (void)local;
+  if (Hangs("list")) Forever();
+  *list = devices;
+  return SANE_STATUS_GOOD;
+}
+SANE_Status sane_immhang_open(SANE_String_Const name, SANE_Handle *h) {
+  (void)name;
+  if (Hangs("open")) Forever();
+  *h = &handle;
+  return SANE_STATUS_GOOD;
+}
+void sane_immhang_close(SANE_Handle h) { (void)h; }
+const SANE_Option_Descriptor *sane_immhang_get_option_descriptor(SANE_Handle h, SANE_Int n) {
+  (void)h;
+  return n == 0 ? &count : NULL;
+}
+SANE_Status sane_immhang_control_option(SANE_Handle h, SANE_Int n, SANE_Action a, void *v, SANE_Int *info) {
+  (void)h;
+  if (info) *info = 0;
+  if (n != 0 || a != SANE_ACTION_GET_VALUE) return SANE_STATUS_INVAL;
+  *(SANE_Word *)v = 1;
+  return SANE_STATUS_GOOD;
+}
+SANE_Status sane_immhang_get_parameters(SANE_Handle h, SANE_Parameters *p) {
+  (void)h;
+  p->format = SANE_FRAME_GRAY;
+  p->last_frame = SANE_TRUE;
+  p->bytes_per_line = p->pixels_per_line = p->lines = 64;
+  p->depth = 8;
+  return SANE_STATUS_GOOD;
+}
+SANE_Status sane_immhang_start(SANE_Handle h) {
+  (void)h;
+  if (Hangs("start")) Forever();
+  sent = 0;
+  cancelled = 0;
+  return SANE_STATUS_GOOD;
+}
+SANE_Status sane_immhang_read(SANE_Handle h, SANE_Byte *data, SANE_Int max, SANE_Int *len) {
+  (void)h;
+  *len = 0;
+  if (Hangs("read")) Forever();
+  if (Hangs("cancel")) {
+    while (!cancelled) usleep(1000);
+    return SANE_STATUS_CANCELLED;
+  }
+  if (sent >= 64 * 64) return SANE_STATUS_EOF;
+  const long n = max < 64 * 64 - sent ? max : 64 * 64 - sent;
+  memset(data, 0x80, (size_t)n);
+  sent += n;
+  *len = (SANE_Int)n;
+  return SANE_STATUS_GOOD;
+}
+void sane_immhang_cancel(SANE_Handle h) {
+  (void)h;
+  if (Hangs("cancel")) {
+    cancelled = 1;
+    Forever();
+  }
+}
+SANE_Status sane_immhang_set_io_mode(SANE_Handle h, SANE_Bool m) {
+  (void)h;
+  (void)m;
+  return SANE_STATUS_GOOD;
+}
+SANE_Status sane_immhang_get_select_fd(SANE_Handle h, SANE_Int *fd) {
+  (void)h;
+  (void)fd;
+  return SANE_STATUS_UNSUPPORTED;
+}

@@ -1,0 +1,400 @@
+// The scanner helper's faults: a helper that sends nonsense, one killed at
+// random moments, a backend that crashes, backends that hang at each call
+// (a small backend of the tests' own), and the program killed outright.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <atomic>
+#include <csignal>
+#include <random>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "acquire/scan/ScanHelper.h"
+#include "acquire/scan/ScanOptions.h"
+#include "acquire/scan/ScanProgress.h"
+#include "acquire/scan/ScanProtocol.h"
+#include "acquire/scan/ScanRun.h"
+#include "acquire/scan/Twainmodul.h"
+#include "imagelib/ImageLib.h"
+#include "support/SaneTestBackend.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+Bytes Raw(uint32_t len, uint8_t type, Bytes body = {}) {
+  body.insert(body.begin(), {uint8_t(len), uint8_t(len >> 8), uint8_t(len >> 16), uint8_t(len >> 24), type});
+  return body;
+}
+
+const Bytes kOpened = scanproto::EncodeOpened(SANE_STATUS_GOOD, "ok");
+
+// A channel whose other end holds `stream` and then ends (or stays silent
+// when `keepOpen`).
+struct FakeHelper {
+  explicit FakeHelper(const Bytes &stream, bool keepOpen = false) {
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
+    EXPECT_EQ(write(sv[1], stream.data(), stream.size()), ssize_t(stream.size()));
+    if (!keepOpen) shutdown(sv[1], SHUT_WR);
+    helper = ScanHelper::Attach(sv[0]);
+    ScanTimeouts t;
+    t.list = t.open = t.start = t.read = t.cancel = t.call = 300;
+    helper->timeouts = t;
+  }
+  ~FakeHelper() {
+    helper.reset();
+    close(sv[1]);
+  }
+  int sv[2];
+  std::unique_ptr<ScanHelper> helper;
+};
+
+TEST(HostileHelper, NonsenseFromTheHelperIsAFaultAndNeverACrash) {
+  struct Case {
+    const char *what;
+    Bytes stream;
+    bool keepOpen;
+    const char *fault;  // part of the fault
+  } cases[] = {
+      {"a frame longer than any message", Raw(0xffffffffu, scanproto::Devices), false, "непонятное"},
+      {"a frame of no length", Raw(0, scanproto::Devices), false, "непонятное"},
+      {"an answer of another kind", scanproto::EncodeStatus(scanproto::Started, 0), false, "непонятное"},
+      {"a device list claiming a billion devices",
+       Raw(9, scanproto::Devices, {0, 0, 0, 0, 0, 0xca, 0x9a, 0x3b}), false, "непонятное"},
+      {"a device name running past its frame",
+       Raw(13, scanproto::Devices, {0, 0, 0, 0, 1, 0, 0, 0, 200, 0, 0, 0}), false, "непонятное"},
+      {"a message cut off by the end of the channel", Raw(40, scanproto::Devices, {0, 0}), false, "аварийно"},
+      {"nothing at all", {}, false, "аварийно"},
+      {"silence", {}, true, "не ответил за 1 с (поиск сканеров)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHelper fake(c.stream, c.keepOpen);
+    QList<ScanDeviceInfo> devices;
+    EXPECT_FALSE(fake.helper->ListDevices(devices));
+    EXPECT_TRUE(devices.isEmpty());
+    EXPECT_TRUE(fake.helper->Fault().contains(QString::fromUtf8(c.fault))) << fake.helper->Fault().toStdString();
+    // Every later call fails at once.
+    EXPECT_EQ(fake.helper->Open("test:0"), nullptr);
+  }
+}
+
+TEST(HostileHelper, AScanOfBrokenDataEndsAsAFailureWithItsReason) {
+  scanproto::ParametersData gray{SANE_STATUS_GOOD, SANE_FRAME_GRAY, 1, 4, 4, 2, 8};
+  struct Case {
+    const char *what;
+    Bytes stream;
+    const char *message;
+  } cases[] = {
+      {"more data than the frame announced",
+       Cat({kOpened, scanproto::EncodeStatus(scanproto::Started, 0), scanproto::EncodeParameters(gray),
+            Raw(13, scanproto::Data, Bytes(12, 7)), scanproto::EncodeStatus(scanproto::ReadEnd, SANE_STATUS_CANCELLED),
+            scanproto::Writer(scanproto::Cancelled).Frame()}),
+       "больше данных"},
+      {"a data block cut short by the helper's end",
+       Cat({kOpened, scanproto::EncodeStatus(scanproto::Started, 0), scanproto::EncodeParameters(gray),
+            Raw(9, scanproto::Data, Bytes(3, 7))}),
+       "аварийно"},
+      {"an end of data of the wrong size",
+       Cat({kOpened, scanproto::EncodeStatus(scanproto::Started, 0), scanproto::EncodeParameters(gray),
+            Raw(3, scanproto::ReadEnd, {5, 0})}),
+       "непонятное"},
+      {"parameters too short",
+       Cat({kOpened, scanproto::EncodeStatus(scanproto::Started, 0), Raw(5, scanproto::Parameters, {0, 0, 0, 0})}),
+       "непонятное"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHelper fake(c.stream);
+    auto device = fake.helper->Open("test:0");
+    ASSERT_NE(device, nullptr);
+    ScanRun run(*device);
+    const ScanOutcome out = run.Run();
+    EXPECT_EQ(out.kind, ScanOutcome::Failed);
+    EXPECT_TRUE(out.image.isNull());
+    EXPECT_TRUE(out.message.contains(QString::fromUtf8(c.message))) << out.message.toStdString();
+  }
+}
+
+TEST(HostileHelper, ADescriptorWithBrokenPartsGivesNoOption) {
+  scanproto::DescriptorData d;
+  d.name = "mode";
+  d.type = SANE_TYPE_STRING;
+  d.size = 8;
+  d.constraintType = SANE_CONSTRAINT_STRING_LIST;
+  d.constraintData = 3;
+  d.strings = {"Gray", "Color"};
+  Bytes good = scanproto::EncodeDescriptor(&d);
+  Bytes cut(good.begin(), good.end() - 3);  // the last string runs past its frame
+  const uint32_t len = uint32_t(cut.size() - 4);
+  std::memcpy(cut.data(), &len, 4);
+  FakeHelper fake(Cat({kOpened, good, cut}));
+  auto device = fake.helper->Open("test:0");
+  ASSERT_NE(device, nullptr);
+  const SANE_Option_Descriptor *first = device->Descriptor(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->name, "mode");
+  ASSERT_EQ(first->constraint_type, SANE_CONSTRAINT_STRING_LIST);
+  EXPECT_STREQ(first->constraint.string_list[1], "Color");
+  EXPECT_EQ(first->constraint.string_list[2], nullptr);
+  EXPECT_EQ(device->Descriptor(1), nullptr);
+  EXPECT_TRUE(device->Fault().contains(QStringLiteral("непонятное")));
+}
+
+TEST(ScanHelperCrash, TheTestBackendWithNoDevicesCrashesOnlyItsHelper) {
+  sanetest::WriteTestConf({QStringLiteral("number_of_devices 0")});
+  auto helper = sanetest::StartHelper();
+  ASSERT_NE(helper, nullptr);
+  QList<ScanDeviceInfo> devices;
+  EXPECT_FALSE(helper->ListDevices(devices));
+  EXPECT_TRUE(helper->Fault().contains(QStringLiteral("Драйвер сканера завершился аварийно: сигнал SIGSEGV (11)")))
+      << helper->Fault().toStdString();
+  sanetest::WriteTestConf();
+  auto next = sanetest::StartHelper();
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->ListDevices(devices));
+  EXPECT_EQ(devices.size(), 2);
+}
+
+int CountEntries(const char *folder) { return QDir(QString::fromLatin1(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size(); }
+
+bool Gone(pid_t pid) {
+  // Not our child any more (reaped) and no process of that number left.
+  errno = 0;
+  return waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD && !QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+TEST(ScanHelperKill, FiftyKillsAtRandomMomentsCostAMessageEachAndNothingElse) {
+  // A scan of about 0.8 s: 300 dpi colour, slowed down by the backend.
+  sanetest::WriteTestConf({QStringLiteral("mode Color"), QStringLiteral("resolution 300"),
+                           QStringLiteral("read-limit true"), QStringLiteral("read-limit-size 4096"),
+                           QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 100000")});
+  const int fdsBefore = CountEntries("/proc/self/fd"), threadsBefore = CountEntries("/proc/self/task");
+  std::mt19937 random(25);
+  const char *stages[] = {"list", "open", "options", "scan"};
+  int told = 0;
+  for (int i = 0; i < 50; ++i) {
+    const int stage = i % 4;
+    const int sig = (i / 4) % 2 ? SIGSEGV : SIGKILL;
+    SCOPED_TRACE(std::string(stages[stage]) + (sig == SIGKILL ? " SIGKILL" : " SIGSEGV") + " #" + std::to_string(i));
+    QString why;
+    auto helper = sanetest::StartHelper(&why);
+    ASSERT_NE(helper, nullptr) << why.toStdString();
+    const pid_t pid = helper->Pid();
+    std::atomic<int> reached{-1};
+    ScanOutcome out;
+    out.kind = ScanOutcome::Done;
+    std::thread worker([&] {
+      reached = 0;
+      QList<ScanDeviceInfo> devices;
+      if (!helper->ListDevices(devices)) return;
+      reached = 1;
+      auto device = helper->Open("test:0");
+      if (!device) return;
+      reached = 2;
+      ScanOptionModel model(*device);
+      for (const ScanOption &o : model.Options()) (void)model.Value(o);
+      reached = 3;
+      ScanRun run(*device);
+      out = run.Run();
+    });
+    while (reached < stage) std::this_thread::yield();
+    std::uniform_int_distribution<int> after(0, stage == 3 ? 600000 : 2000);  // microseconds
+    std::this_thread::sleep_for(std::chrono::microseconds(after(random)));
+    ASSERT_EQ(kill(pid, sig), 0);
+    worker.join();
+    const QString fault = helper->Fault();
+    const QString name = sig == SIGKILL ? QStringLiteral("SIGKILL") : QStringLiteral("SIGSEGV");
+    EXPECT_TRUE(fault.contains(QStringLiteral("Драйвер сканера завершился аварийно: сигнал ") + name)) << fault.toStdString();
+    if (reached == 3) {
+      EXPECT_NE(out.kind, ScanOutcome::Done);
+      EXPECT_EQ(out.message, fault);
+    }
+    told += !fault.isEmpty();
+    helper.reset();
+    EXPECT_TRUE(Gone(pid)) << "helper " << pid << " left behind";
+  }
+  EXPECT_EQ(told, 50);
+  EXPECT_EQ(CountEntries("/proc/self/fd"), fdsBefore);
+  EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore);
+  // And the next scan works.
+  sanetest::WriteTestConf();
+  auto helper = sanetest::StartHelper();
+  ASSERT_NE(helper, nullptr);
+  auto device = helper->Open("test:0");
+  ASSERT_NE(device, nullptr);
+  ScanRun run(*device);
+  const ScanOutcome out = run.Run();
+  EXPECT_EQ(out.kind, ScanOutcome::Done);
+  EXPECT_EQ(out.image.size(), QSize(39, 39));
+}
+
+// The program killed outright during a scan (here a copy of this test
+// program): its helper ends with it, through the death signal when the main
+// thread started it and through the closed channel in any case.
+TEST(ScanHelperOrphan, TheHelperEndsWithinASecondOfTheProgramsDeath) {
+  const QByteArray mode = qgetenv("IMM_SCAN_CHILD");
+  sanetest::WriteTestConf({QStringLiteral("mode Color"), QStringLiteral("resolution 300"),
+                           QStringLiteral("read-limit true"), QStringLiteral("read-limit-size 1024"),
+                           QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 100000")});
+  if (!mode.isEmpty()) {
+    // The child: starts a scan that lasts minutes and waits to be killed.
+    std::unique_ptr<ScanHelper> helper;
+    auto start = [&] { helper = sanetest::StartHelper(); };
+    if (mode == "worker")
+      std::thread(start).join();
+    else
+      start();
+    if (!helper) return;
+    auto device = helper->Open("test:0");
+    if (!device) return;
+    ScanRun run(*device);
+    std::atomic<bool> reading{false};
+    run.progress = [&](int) { reading = true; };
+    std::thread scan([&] { run.Run(); });
+    while (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::printf("helper %d\n", int(helper->Pid()));
+    std::fflush(stdout);
+    scan.join();
+    return;
+  }
+  for (const char *how : {"main", "worker"}) {
+    SCOPED_TRACE(how);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("IMM_SCAN_CHILD"), QString::fromLatin1(how));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ScanHelperOrphan.TheHelperEndsWithinASecondOfTheProgramsDeath")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray out;
+    QElapsedTimer wait;
+    wait.start();
+    while (!out.contains("helper ") || !out.endsWith('\n')) {
+      ASSERT_LT(wait.elapsed(), 20000) << out.toStdString();
+      child.waitForReadyRead(100);
+      out += child.readAllStandardOutput();
+    }
+    const int at = out.indexOf("helper ");
+    const pid_t pid = pid_t(out.mid(at + 7, out.indexOf('\n', at) - at - 7).toInt());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+    ASSERT_EQ(kill(pid_t(child.processId()), SIGKILL), 0);
+    child.waitForFinished();
+    // Ended: gone, or a zombie its new parent has not reaped yet.
+    auto ended = [pid] {
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+      if (!stat.open(QIODevice::ReadOnly)) return true;
+      const QByteArray s = stat.readAll();
+      const int close = s.lastIndexOf(')');
+      return close > 0 && s.mid(close + 2, 1) == "Z";
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!ended() && t.elapsed() < 1000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(ended()) << "helper " << pid << " still runs after " << t.elapsed() << " ms";
+    if (!ended()) kill(pid, SIGKILL);
+  }
+}
+
+// The longest time the GUI thread's event loop went without running a timer.
+class GapMeter {
+public:
+  GapMeter() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      longest_ = qMax(longest_, clock_.restart());
+    });
+    clock_.start();
+    timer_.start();
+  }
+  qint64 Longest() {
+    longest_ = qMax(longest_, clock_.restart());
+    return longest_;
+  }
+
+private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 longest_ = 0;
+};
+
+TEST(ScanHelperHang, EveryHungCallIsEndedAfterItsTimeOutAndTold) {
+  imagelib::InitImageLibrary();
+  ASSERT_FALSE(sanetest::ConfigDir().isEmpty());
+  sanetest::OnlyBackend("immhang");
+  qputenv("LD_LIBRARY_PATH", IMM_HANG_BACKEND_DIR);
+  // The read waits longer than the cancel, which comes at once.
+  ScanTimeouts t;
+  t.list = t.open = t.start = t.cancel = 500;
+  t.read = 1500;
+  SetScanTimeouts(t);
+  const QString folder = sanetest::ConfigDir();
+  struct Case {
+    const char *hang;
+    const char *told;
+  } cases[] = {
+      {"list", "(поиск сканеров)"},
+      {"open", "(открытие сканера)"},
+      {"start", "(начало сканирования)"},
+      {"read", "(передача данных)"},
+      {"cancel", "после отмены"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.hang);
+    qputenv("IMM_HANG", c.hang);
+    QString text;
+    auto answered = immtest::answerModal<QMessageBox>(
+        [&](QMessageBox *m) {
+          text = m->text();
+          m->accept();
+        },
+        20000);
+    // The user gives up on the scan that brings nothing.
+    std::optional<immtest::ModalAnswer> cancel;
+    if (std::string(c.hang) == "cancel")
+      cancel.emplace(immtest::answerModalWidget(
+          [](QWidget *w) { return qobject_cast<TScanProgress *>(w) != nullptr; },
+          [](QWidget *w) {
+            QTimer::singleShot(100, w, [w] { static_cast<TScanProgress *>(w)->CancelButtonClick(); });
+          },
+          20000));
+    QElapsedTimer took;
+    took.start();
+    GapMeter gaps;
+    EXPECT_FALSE(TwainAcquireToFile(1, QStringLiteral("libsane.so.1"), folder + QStringLiteral("/hang.png"),
+                                    folder + QStringLiteral("/Scan.cfg")));
+    EXPECT_LT(gaps.Longest(), 100);
+    EXPECT_TRUE(*answered);
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("драйвер сканера остановлен"))) << text.toStdString();
+    EXPECT_LT(took.elapsed(), 5000);
+  }
+  // A backend that behaves again scans, in a fresh helper.
+  qunsetenv("IMM_HANG");
+  QImage picture;
+  GapMeter gaps;
+  EXPECT_TRUE(TwainAcquireToFile(1, QStringLiteral("libsane.so.1"), folder + QStringLiteral("/good.png"),
+                                 folder + QStringLiteral("/Scan.cfg"), nullptr, &picture));
+  EXPECT_LT(gaps.Longest(), 100);
+  EXPECT_EQ(picture.size(), QSize(64, 64));
+  EXPECT_EQ(picture.pixel(10, 10) & 0xffffff, 0x808080u);
+}
+
+}  // namespace
