@@ -472,23 +472,7 @@ void TMensurLogForm::OpenJournalButtonClick() {
 }
 
 QList<ReportPicture> TMensurLogForm::ReportSections() const {
-  if (ReportSource) return ReportSource();
-  QList<ReportPicture> out;
-  QHash<QString, int> at;
-  for (const MeasureRecord &r : Log.Records()) {
-    if (!at.contains(r.FileName)) {
-      at.insert(r.FileName, int(out.size()));
-      ReportPicture pic;
-      pic.FileName = r.FileName;
-      pic.ScaleName = r.ScaleName;
-      pic.UnitsPerPixel = r.UnitsPerPixel;
-      pic.Unit = r.Unit;
-      pic.Date = r.When;
-      out << pic;
-    }
-    out[at.value(r.FileName)].Records << r;
-  }
-  return out;
+  return ReportSource ? ReportSource() : SectionsByFileName(Log.Records());
 }
 
 bool TMensurLogForm::WriteReport(const QString &path, QString *error) {
@@ -554,21 +538,25 @@ void TMensurLogForm::PrintReportButtonClick() {
   QPrintDialog dialog(&printer, this);
   dialog.setObjectName(QStringLiteral("PrintReportDialog"));
   if (dialog.exec() != QDialog::Accepted) return;
-  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
-    QMessageBox::warning(this, kCaption,
-                         QStringLiteral("Принтер не выбран: в системе нет доступного принтера.\n"
-                                        "Сохраните отчёт в PDF кнопкой «Отчёт...»."));
-    return;
-  }
+  QString error;
+  if (!PrintReport(printer, &error)) QMessageBox::critical(this, kCaption, error);
+}
+
+bool TMensurLogForm::PrintReport(QPrinter &printer, QString *error) {
+  auto fail = [error](const QString &why) {
+    if (error) *error = why;
+    return false;
+  };
+  // Without a print service Qt's printer is a PDF printer with no file.
+  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+    return fail(QStringLiteral("Принтер не выбран: в системе нет доступного принтера.\n"
+                               "Сохраните отчёт в PDF кнопкой «Отчёт...»."));
   QPainter p;
-  if (!p.begin(&printer)) {
-    QMessageBox::critical(this, kCaption, QStringLiteral("Не удалось начать печать отчёта."));
-    return;
-  }
+  if (!p.begin(&printer)) return fail(QStringLiteral("Не удалось начать печать отчёта."));
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   PaintReport(p, printer, ReportSections());
   const bool ended = p.end();
   QGuiApplication::restoreOverrideCursor();
-  if (!ended || printer.printerState() == QPrinter::Error)
-    QMessageBox::critical(this, kCaption, QStringLiteral("Ошибка печати отчёта."));
+  if (!ended || printer.printerState() == QPrinter::Error) return fail(QStringLiteral("Ошибка печати отчёта."));
+  return true;
 }

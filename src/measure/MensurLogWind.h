@@ -14,6 +14,7 @@
 #include "measure/MensurReport.h"
 #include "measure/MensurLog.h"
 
+class QPrinter;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -83,6 +84,9 @@ class TMensurLogForm : public QDialog {
   QList<ReportPicture> ReportSections() const;
   // Writes the report's PDF to `path`, on the disk before it returns true.
   bool WriteReport(const QString &path, QString *error = nullptr);
+  // Paints the report's pages on `printer` (chosen in the print dialog);
+  // false, with `error` in Russian, when the printer could not be used.
+  bool PrintReport(QPrinter &printer, QString *error = nullptr);
 
  signals:
   // Records made on a picture left the window (deleted or cleared), by

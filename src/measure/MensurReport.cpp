@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QLocale>
@@ -273,6 +274,25 @@ int RunReport(QPainter &p, QPagedPaintDevice &device, const QList<ReportPicture>
 }
 
 }  // namespace
+
+QList<ReportPicture> SectionsByFileName(const QList<MeasureRecord> &records) {
+  QList<ReportPicture> out;
+  QHash<QString, int> at;
+  for (const MeasureRecord &r : records) {
+    if (!at.contains(r.FileName)) {
+      at.insert(r.FileName, int(out.size()));
+      ReportPicture pic;
+      pic.FileName = r.FileName.isEmpty() ? QStringLiteral("Без изображения") : r.FileName;
+      pic.ScaleName = r.ScaleName;
+      pic.UnitsPerPixel = r.UnitsPerPixel;
+      pic.Unit = r.Unit;
+      pic.Date = r.When;
+      out << pic;
+    }
+    out[at.value(r.FileName)].Records << r;
+  }
+  return out;
+}
 
 QImage ReportImage(const ReportPicture &picture, QSize box) {
   QImageReader reader(picture.Path);

@@ -31,6 +31,10 @@ struct ReportPicture {
   QList<MeasureRecord> Records;   // in log order
 };
 
+// Sections without a picture: the records by file name, in the order the
+// names first come.
+QList<ReportPicture> SectionsByFileName(const QList<MeasureRecord> &records);
+
 // The picture of a section reduced to fit `box` device pixels, with its
 // annotations burned in: read reduced where the decoder can (JPEG). Null
 // when the file cannot be read.

@@ -165,21 +165,8 @@ QList<ReportPicture> TMainForm::ReportPictures() const {
       out[at.value(r.PictureId)].Records << r;
     }
   }
-  QList<ReportPicture> rest;
-  QHash<QString, int> restAt;
-  for (const MeasureRecord &r : records) {
-    if (r.PictureId != 0 && Images.IndexOfId(r.PictureId) >= 0) continue;
-    if (!restAt.contains(r.FileName)) {
-      restAt.insert(r.FileName, int(rest.size()));
-      ReportPicture pic;
-      pic.FileName = r.FileName.isEmpty() ? QStringLiteral("Без изображения") : r.FileName;
-      pic.ScaleName = r.ScaleName;
-      pic.UnitsPerPixel = r.UnitsPerPixel;
-      pic.Unit = r.Unit;
-      pic.Date = r.When;
-      rest << pic;
-    }
-    rest[restAt.value(r.FileName)].Records << r;
-  }
-  return out + rest;
+  QList<MeasureRecord> loose;
+  for (const MeasureRecord &r : records)
+    if (r.PictureId == 0 || Images.IndexOfId(r.PictureId) < 0) loose << r;
+  return out + SectionsByFileName(loose);
 }

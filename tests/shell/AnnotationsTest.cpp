@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QImage>
 #include <QPushButton>
@@ -245,6 +247,30 @@ TEST_F(AnnotationsTest, TheAnnotatedCopyHasThePicturesSizeResolutionAndTheFigure
   EXPECT_EQ(MainForm->WorkBitmap.pixelColor(400, 300), kGrey);
   EXPECT_EQ(MainForm->ImagePaths.first(), path);
 
+  // With the overlay on, it is burned in too, as drawn on the picture at
+  // its own size; without, the copy holds the annotations only.
+  auto differing = [](const QImage &a, const QImage &b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); y += 2)
+      for (int x = 0; x < a.width(); x += 2) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  const QImage plain = MainForm->AnnotatedCopy();
+  EXPECT_EQ(differing(plain, copy), 0);
+  MainForm->MastBase.Overlay = okCrossHair;
+  MainForm->MastBase.OverlayVisible = 1;
+  const QImage withOverlay = MainForm->AnnotatedCopy();
+  QImage overlayOnly(MainForm->WorkBitmap.convertToFormat(QImage::Format_RGB32));
+  {
+    QPainter p(&overlayOnly);
+    MainForm->MastBase.DrawOverlay(p, overlayOnly.size(), 1.0f, overlayOnly.rect());
+  }
+  ASSERT_GT(differing(overlayOnly, MainForm->WorkBitmap.convertToFormat(QImage::Format_RGB32)), 0);
+  // Away from the annotations, the copy is the picture with the overlay.
+  EXPECT_EQ(withOverlay.copy(0, 900, 1600, 300), overlayOnly.copy(0, 900, 1600, 300));
+  EXPECT_EQ(withOverlay.pixelColor(400, 300), plain.pixelColor(400, 300));
+  MainForm->MastBase.OverlayVisible = 0;
+
   // A file of the list is refused, and left alone.
   const QByteArray before = immtest::readFileOrFail(path);
   QString told;
@@ -329,6 +355,22 @@ TEST_F(AnnotationsTest, TheReportHasAPagePerPictureItsTableAndTheAnnotationInPla
   EXPECT_TRUE(third.contains(QStringLiteral("старый.jpg")));
   EXPECT_TRUE(third.contains(QStringLiteral("30°30'"))) << third.toStdString();
   EXPECT_TRUE(third.contains(QStringLiteral("Страница 3 из 3")));
+
+  // Printed, the same pages (here on a printer that writes PDF).
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString printed = home + QStringLiteral("printed.pdf");
+  printer.setOutputFileName(printed);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageMargins(QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
+  ASSERT_TRUE(MensurLogForm->PrintReport(printer, &error)) << error.toStdString();
+  ASSERT_EQ(PdfPages(printed), 3);
+  for (int page = 1; page <= 3; ++page)
+    EXPECT_EQ(PdfText(printed, page).simplified(), PdfText(pdf, page).simplified()) << page;
+  QPrinter noFile;
+  noFile.setOutputFormat(QPrinter::PdfFormat);
+  EXPECT_FALSE(MensurLogForm->PrintReport(noFile, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("Принтер не выбран")));
 
   // On the first page: the grey picture, and the annotation's line a third
   // down it from a tenth to nine tenths across.
