@@ -136,6 +136,9 @@ void TMainForm::BuildToolBar() {
 
   ScaleButton = MakeToolButton(tb, "ScaleButton", QStringLiteral("Отобразить размерную шкалу"), "scale");
   ScaleButton->setFixedSize(55, 42);
+  // Pressed while the overlay is shown: its state, kept in the scale file,
+  // would otherwise come back after a restart unseen.
+  ScaleButton->setCheckable(true);
   ScaleMenu = new QMenu(ScaleButton);
   ScaleMenu->setObjectName(QStringLiteral("ScaleMenu"));
   ScaleMenuGroup = new QActionGroup(ScaleMenu);
@@ -338,6 +341,8 @@ void TMainForm::Wire() {
   });
   connect(&Images, &WorkingList::entryAdded, this, &TMainForm::ImagesEntryAdded);
   connect(&Images, &WorkingList::entryRemoved, this, &TMainForm::ImagesEntryRemoved);
+  connect(&Images, &WorkingList::entryReplaced, this, &TMainForm::ImagesEntryReplaced);
+  connect(&Images, &WorkingList::tileChanged, this, [this](int) { DrawGridAlbum->viewport()->update(); });
   DrawGridAlbum->drawCell = [this](QPainter &p, int c, int r, const QRect &rect) { DrawGridAlbumDrawCell(p, c, r, rect); };
   connect(DrawGridAlbum, &TDrawGrid::clicked, this, &TMainForm::DrawGridAlbumClick);
   DrawGridAlbum->cellToolTip = [this](int c, int r) {
@@ -409,6 +414,7 @@ void TMainForm::FormCreate() {
   const MastLoadStatus status = MastBase.Load(ScaleFilePath);
   FillNameList(MastBase, MastBox);
   CheckStoredOverlayKind();
+  ScaleButton->setChecked(MastBase.OverlayVisible == 1);
   MastLabel->setText(MastBase.LabelText(-1));
   const QString message = LoadMessageText(status, ScaleFilePath);
   if (!message.isEmpty()) {

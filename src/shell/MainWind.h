@@ -208,7 +208,14 @@ private:
   // The list widget and the album follow the working list.
   void ImagesEntryAdded(int index, const QImage &picture);
   void ImagesEntryRemoved(int index);
+  // A capture or a scan wrote the file of a listed entry anew: that entry
+  // shows the new picture, selected, instead of a second entry.
+  void ImagesEntryReplaced(int index, const QImage &picture);
   void CompleteMeasurement();
+  // Saving the displayed copy over a listed picture's file replaces the
+  // original with the zoomed copy and its overlay: true when the user
+  // agrees, or when no listed file is at stake.
+  bool ConfirmOverlayOverwrite(const QString &target, QSize saved);
   void InstallKeysAndWheel();
   void ZoomByNotches(int notches, QPoint atViewport);
   // Wheel and pinch on the picture; true when the event was taken.

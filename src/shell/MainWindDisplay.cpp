@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "workspace/ImageControl.h"
 #include "measure/MeasureSession.h"
@@ -17,6 +18,7 @@
 void TMainForm::RedisplayImage(bool recentre) {
   if (MastBase.OverlayVisible == 1) shownOverlay_ = MastBase;
   else shownOverlay_.reset();
+  ScaleButton->setChecked(MastBase.OverlayVisible == 1);
   WorkImage->setPicture(&WorkBitmap, Zoom);
   if (recentre) CentreInScrollBox(ImageBox, WorkImage);
   PointCount = 0;

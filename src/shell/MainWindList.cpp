@@ -102,6 +102,21 @@ void TMainForm::ImagesEntryAdded(int index, const QImage &picture) {
   RedisplayImage(true);
 }
 
+void TMainForm::ImagesEntryReplaced(int index, const QImage &picture) {
+  DrawGridAlbum->viewport()->update();
+  if (Images.Loading()) return;
+  SelectEntry(index);
+  if (picture.isNull()) {
+    LoadSelectedImage();
+    return;
+  }
+  WorkBitmap = picture;
+  loadError_.clear();
+  UpdateToolStates();
+  SelectAlbumCell(DrawGridAlbum, index);
+  RedisplayImage(true);
+}
+
 bool TMainForm::ReadWorkBitmap(const QString &path) {
   QString error;
   if (imagelib::LoadImageFile(path, WorkBitmap, &error)) {

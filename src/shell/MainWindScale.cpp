@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
 
 #include "scales/MastWidgets.h"
 #include "scales/MastabDialog.h"
@@ -43,6 +44,7 @@ void TMainForm::MastBoxChange() {
 
 void TMainForm::ScaleButtonClick() {
   MastBase.OverlayVisible = quint8(1 - MastBase.OverlayVisible);
+  ScaleButton->setChecked(MastBase.OverlayVisible == 1);
   RedisplayImage(true);
 }
 

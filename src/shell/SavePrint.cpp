@@ -1,6 +1,7 @@
 // Saving the current image under a new name and printing it.
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
@@ -41,7 +42,43 @@ double FileDotsPerMetre(const ::MastBase &base, bool displayedCopy, float zoom) 
   return (displayedCopy ? double(zoom) : 1.0) / mpp;
 }
 
+// The size of the picture in a file, read from its header; empty when the
+// file cannot be read.
+QSize FilePictureSize(const QString &path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  QSize s = reader.size();
+  if (s.isValid() && reader.transformation() & QImageIOHandler::TransformationRotate90) s.transpose();
+  return s;
+}
+
 }  // namespace
+
+bool TMainForm::ConfirmOverlayOverwrite(const QString &target, QSize saved) {
+  // Only a picture the user works on is at stake; the file dialog has
+  // already asked about any other file.
+  const QList<int> holding = Images.IndexesOf(target);
+  if (holding.isEmpty() || !QFileInfo::exists(target)) return true;
+  const int i = SelectedIndex();
+  QSize original = FilePictureSize(target);
+  if (!original.isValid() && holding.contains(i)) original = WorkBitmap.size();
+  const QString whose = holding.contains(i) ? QStringLiteral("Это файл самого изображения")
+                                            : QStringLiteral("Это файл другого изображения списка");
+  const QString was = original.isValid()
+                          ? QStringLiteral(" (%1 x %2 пикселей)").arg(original.width()).arg(original.height())
+                          : QString();
+  const QString text =
+      QStringLiteral("%1 «%2»%3.\n\nПри показанной шкале сохраняется изображение с экрана: "
+                     "%4 x %5 пикселей, и шкала станет частью изображения. "
+                     "Исходное изображение будет заменено.\n\nЗаменить файл?")
+          .arg(whose, QFileInfo(target).fileName(), was)
+          .arg(saved.width())
+          .arg(saved.height());
+  QMessageBox box(QMessageBox::Warning, kTitle, text, QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName(QStringLiteral("OverlayOverwriteQuestion"));
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
 
 void TMainForm::SaveAsButtonClick() {
   const int i = SelectedIndex();
@@ -53,6 +90,7 @@ void TMainForm::SaveAsButtonClick() {
   const bool displayed = MastBase.OverlayVisible == 1;
   const QSize size = displayed ? WorkImage->displaySize() : WorkBitmap.size();
   if (size.isEmpty()) return;
+  if (displayed && !ConfirmOverlayOverwrite(target, size)) return;
   const double megapixels = double(size.width()) * size.height() / 1e6;
   if (megapixels > 1000.0) {
     const QString text =
@@ -93,6 +131,10 @@ void TMainForm::SaveAsButtonClick() {
                               .arg(QDir::toNativeSeparators(target), saved.error));
     return;
   }
+  // Other entries of the file just written show what it holds now; the
+  // saved entry keeps its tile and picture.
+  for (int j : Images.IndexesOf(target))
+    if (j != i) Images.ReloadTile(j);
   Images.SetPath(i, target);
   WorkImageList->item(i)->setText(QFileInfo(target).fileName());
 }

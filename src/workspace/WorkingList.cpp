@@ -1,5 +1,6 @@
 #include "workspace/WorkingList.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "imagelib/ImageLib.h"
@@ -28,7 +29,46 @@ bool WorkingList::AddImage(const QString &path, const QImage &picture) {
 
 void WorkingList::Take(Pending p) {
   if (loading_) pending_.append(std::move(p));
-  else Append(p);
+  else Place(p);
+}
+
+namespace {
+
+// One file under two spellings (a relative part, a link) is still one file.
+QString FileKey(const QString &path) {
+  const QFileInfo info(path);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+}  // namespace
+
+QList<int> WorkingList::IndexesOf(const QString &path) const {
+  QList<int> found;
+  const QString key = FileKey(path);
+  for (int i = 0; i < Count(); ++i)
+    if (FileKey(paths_[i]) == key) found.append(i);
+  return found;
+}
+
+void WorkingList::Place(const Pending &p) {
+  const QList<int> holding = IndexesOf(p.path);
+  if (holding.isEmpty()) {
+    Append(p);
+    return;
+  }
+  for (int i : holding) tiles_[i] = p.tile;
+  for (int i : holding)
+    if (i != holding.last()) emit tileChanged(i);
+  emit entryReplaced(holding.last(), p.picture);
+}
+
+void WorkingList::ReloadTile(int index) {
+  if (index < 0 || index >= Count()) return;
+  QImage picture;
+  imagelib::LoadImageFile(paths_[index], picture);
+  tiles_[index] = MakeThumbnailTile(picture, kTileW, kTileH);
+  emit tileChanged(index);
 }
 
 void WorkingList::Append(const Pending &p) {
@@ -70,6 +110,6 @@ int WorkingList::EndLoad() {
   loading_ = false;
   const QList<Pending> late = std::move(pending_);
   pending_.clear();
-  for (const Pending &p : late) Append(p);
+  for (const Pending &p : late) Place(p);
   return int(late.size());
 }

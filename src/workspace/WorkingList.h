@@ -33,11 +33,18 @@ public:
   void Select(int index);
 
   // A file: decoded once, for its tile and for showing it. False (nothing
-  // added) when the file does not exist.
+  // added) when the file does not exist. A file the list already holds (a
+  // capture or a scan that replaced it) is not listed twice: the entries
+  // holding it take the new tile and entryReplaced tells the last of them.
   bool AddImage(const QString &path);
   // A picture already in memory, saved as `path`: its tile is made from it
   // and the file is not read again.
   bool AddImage(const QString &path, const QImage &picture);
+
+  // The entries whose file is `path`, in list order.
+  QList<int> IndexesOf(const QString &path) const;
+  // The entry's file changed on disk: its tile is made anew from it.
+  void ReloadTile(int index);
 
   // The entry's file was saved under another name.
   void SetPath(int index, const QString &path);
@@ -58,6 +65,11 @@ signals:
   // could not be read).
   void entryAdded(int index, const QImage &picture);
   void entryRemoved(int index);
+  // The file of the entry at `index` was written anew and the entry took its
+  // new tile; `picture` as for entryAdded.
+  void entryReplaced(int index, const QImage &picture);
+  // Only the entry's tile changed.
+  void tileChanged(int index);
   void selectionChanged(int index);
 
 private:
@@ -68,6 +80,8 @@ private:
   };
   void Append(const Pending &p);
   void Take(Pending p);
+  // Appends, or replaces the entries already holding the path.
+  void Place(const Pending &p);
 
   QStringList paths_;
   QList<QImage> tiles_;

@@ -21,6 +21,7 @@
 #include "imagelib/ImageLib.h"
 #include "scales/ModalResult.h"
 #include "shell/PrintLayout.h"
+#include "workspace/Serviceunit.h"
 #include "ShellFixture.h"
 
 namespace {
@@ -164,6 +165,97 @@ TEST_F(SavePrintTest, SaveAsWritesWorkBitmapWithOverlayOffAndDisplayedCopyWithIt
     }
   EXPECT_GT(compared, 60000);
   EXPECT_EQ(wrong, 0);
+}
+
+// With the overlay on, the zoomed copy with its overlay is what Save As
+// writes: over a file of the list it would replace an original without a
+// word beyond the file dialog's own question. Ours names both sizes; No keeps
+// every file and name, Yes writes the copy.
+TEST_F(SavePrintTest, SavingTheOverlaidCopyOverAListedFileAsksFirst) {
+  struct Case {
+    const char *what;
+    float zoom;
+    bool overlay;
+    bool overOther;  // the target is the other entry's file, else the picture's own
+    bool yes;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"own file, overlay on, zoom 1, No", 1.0f, true, false, false, true},
+      {"own file, overlay on, zoomed, No", 2.0f, true, false, false, true},
+      {"own file, overlay on, zoomed, Yes", 2.0f, true, false, true, true},
+      {"other entry, overlay on, zoomed, No", 0.5f, true, true, false, true},
+      {"other entry, overlay on, zoom 1, Yes", 1.0f, true, true, true, true},
+      {"own file, overlay off, zoomed", 2.0f, false, false, true, false},
+      {"other entry, overlay off, zoomed", 2.0f, false, true, true, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    createWindow();
+    const QString own = openCoded("own.png", 160, 120);
+    const QString other = imagePath("other.png");
+    immtest::writeImageOrFail(other, immtest::makePhotoLike(80, 60, 3));
+    MainForm->AddImageFile(other);
+    MainForm->SelectEntry(0);
+    MainForm->LoadSelectedImage();
+    ASSERT_EQ(MainForm->ImagePaths, (QStringList{own, other}));
+    const QImage otherTileBefore = MainForm->BtnImageList[1];
+    show(c.zoom, c.overlay);
+    EXPECT_EQ(MainForm->ScaleButton->isChecked(), c.overlay);
+
+    const QString target = c.overOther ? other : own;
+    const QByteArray ownBefore = immtest::readFileOrFail(own), otherBefore = immtest::readFileOrFail(other);
+    const QSize saved = c.overlay ? QSize(int(160 * c.zoom), int(120 * c.zoom)) : QSize(160, 120);
+    // The file dialog's own question about an existing file comes first.
+    auto replace = immtest::answerModalWidget(
+        [](QWidget *w) { return qobject_cast<QMessageBox *>(w) && qobject_cast<QFileDialog *>(w->parentWidget()); },
+        [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+    QString told;
+    auto ours = immtest::answerModalWidget(
+        [](QWidget *w) { return qobject_cast<QMessageBox *>(w) && !qobject_cast<QFileDialog *>(w->parentWidget()); },
+        [&](QWidget *w) {
+          auto *b = qobject_cast<QMessageBox *>(w);
+          told = b->text();
+          EXPECT_EQ(b->defaultButton(), b->button(QMessageBox::No));
+          b->button(c.yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        },
+        3000, false);
+    saveAs(target);
+    QTest::qWait(50);
+    ours.cancel();
+    EXPECT_TRUE(*replace);
+    EXPECT_EQ(*ours, c.asked) << told.toStdString();
+    if (c.asked) {
+      const QSize was = c.overOther ? QSize(80, 60) : QSize(160, 120);
+      EXPECT_TRUE(told.contains(QStringLiteral("%1 x %2").arg(was.width()).arg(was.height()))) << told.toStdString();
+      EXPECT_TRUE(told.contains(QStringLiteral("%1 x %2").arg(saved.width()).arg(saved.height())))
+          << told.toStdString();
+      EXPECT_TRUE(told.contains(QStringLiteral("шкала станет частью изображения"))) << told.toStdString();
+      EXPECT_TRUE(told.contains(QFileInfo(target).fileName())) << told.toStdString();
+    }
+    const bool written = !c.asked || c.yes;
+    if (!written) {
+      EXPECT_EQ(immtest::readFileOrFail(own), ownBefore);
+      EXPECT_EQ(immtest::readFileOrFail(other), otherBefore);
+      EXPECT_EQ(MainForm->ImagePaths, (QStringList{own, other}));
+    } else {
+      EXPECT_EQ(ReadBack(target).size(), saved);
+      EXPECT_EQ(immtest::readFileOrFail(c.overOther ? own : other), c.overOther ? ownBefore : otherBefore);
+      EXPECT_EQ(MainForm->ImagePaths[0], target);
+      EXPECT_EQ(MainForm->ImagePaths[1], other);
+      if (c.overOther) {
+        // The other entry's tile shows what its file holds now: the coded
+        // picture, not the photo it held.
+        EXPECT_NE(MainForm->BtnImageList[1], otherTileBefore);
+        const QImage tile = MainForm->BtnImageList[1].convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(tile, MakeThumbnailTile(ReadBack(other), kTileW, kTileH).convertToFormat(QImage::Format_RGB32));
+      } else {
+        EXPECT_EQ(MainForm->BtnImageList[1], otherTileBefore);
+      }
+    }
+    DestroyWindows();
+    home = immtest::freshProgramFolder() + QLatin1Char('/');
+  }
 }
 
 // Save As of a large picture runs on a worker behind a progress window: the

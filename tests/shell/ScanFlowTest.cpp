@@ -91,6 +91,33 @@ TEST_F(ScanFlowTest, NumberingOffReplacesTheTemplateAndTheCounterStillAdvances) 
   EXPECT_TRUE(QFileInfo::exists(imagePath(QStringLiteral("Кадр0.jpg"))));
 }
 
+// With numbering off each scan replaces "Кадр.jpg": the entry holding it
+// is reloaded and selected, not joined by a second «Кадр.jpg».
+TEST_F(ScanFlowTest, AScanThatReplacesAListedFileReloadsItsEntry) {
+  const QString scan = makeImage(QStringLiteral("Кадр.jpg"), 100, 80, 3);
+  const QString other = makeImage(QStringLiteral("other.png"), 60, 40, 4);
+  MainForm->AddImageFile(scan);
+  MainForm->AddImageFile(other);
+  const QImage oldTile = MainForm->BtnImageList[0];
+  MainForm->AutoNum->trigger();
+  ASSERT_FALSE(MainForm->AutoNum->isChecked());
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    MainForm->SelectEntry(1);
+    MainForm->LoadSelectedImage();
+    MainForm->TWAINButtonClick();
+    EXPECT_EQ(MainForm->ImagePaths, (QStringList{scan, other}));
+    EXPECT_EQ(MainForm->WorkImageList->count(), 2);
+    EXPECT_EQ(MainForm->SelectedIndex(), 0);
+    EXPECT_EQ(MainForm->WorkImageList->currentRow(), 0);
+    EXPECT_EQ(MainForm->WorkBitmap.size(), QSize(39, 39));
+    EXPECT_NE(MainForm->BtnImageList[0], oldTile);
+    QImage file;
+    ASSERT_TRUE(imagelib::LoadImageFile(scan, file));
+    EXPECT_EQ(file.size(), QSize(39, 39));
+  }
+}
+
 TEST_F(ScanFlowTest, ACancelledScanCostsANumberAndWritesNothing) {
   MainForm->TwainHideUI = 0;
   {

@@ -49,6 +49,56 @@ TEST_F(WorkingListTest, AFileIsDecodedOnceForItsTileAndItsPicture) {
   EXPECT_EQ(added.count(), 1);
 }
 
+// A capture or a scan that writes a listed file again (numbering off) does
+// not list it twice, whatever spelling of the path it comes under; during a
+// list load it waits and then replaces too. Every entry holding the file
+// takes the new tile.
+TEST_F(WorkingListTest, AFileAlreadyListedIsReplacedNotAddedAgain) {
+  WorkingList list;
+  const QString frame = file("frame.png", Qt::red);
+  const QString other = file("other.png", Qt::gray);
+  list.AddImage(frame);
+  list.AddImage(other);
+  list.BeginLoad();
+  list.AppendLoaded(frame, Plain(Qt::red, kTileW, kTileH));  // the open dialog may list it twice
+  list.EndLoad();
+  ASSERT_EQ(list.Count(), 3);
+  QSignalSpy added(&list, &WorkingList::entryAdded);
+  QSignalSpy replaced(&list, &WorkingList::entryReplaced);
+  QSignalSpy tiles(&list, &WorkingList::tileChanged);
+
+  const QString spelled = dir.path() + QStringLiteral("/./frame.png");
+  EXPECT_TRUE(list.AddImage(spelled, Plain(Qt::blue)));
+  EXPECT_EQ(list.Paths(), (QStringList{frame, other, frame}));
+  EXPECT_EQ(added.count(), 0);
+  ASSERT_EQ(replaced.count(), 1);
+  EXPECT_EQ(replaced[0][0].toInt(), 2);
+  EXPECT_EQ(replaced[0][1].value<QImage>().pixel(1, 1), qRgb(0, 0, 255));
+  ASSERT_EQ(tiles.count(), 1);
+  EXPECT_EQ(tiles[0][0].toInt(), 0);
+  EXPECT_EQ(Middle(list.Tiles()[0]), qRgb(0, 0, 255));
+  EXPECT_EQ(Middle(list.Tiles()[1]), Middle(MakeThumbnailTile(Plain(Qt::gray), kTileW, kTileH)));
+  EXPECT_EQ(Middle(list.Tiles()[2]), qRgb(0, 0, 255));
+
+  list.BeginLoad();
+  immtest::writeImageOrFail(other, Plain(Qt::green));
+  EXPECT_TRUE(list.AddImage(other));
+  EXPECT_EQ(replaced.count(), 1);  // not during the load
+  list.EndLoad();
+  EXPECT_EQ(list.Count(), 3);
+  ASSERT_EQ(replaced.count(), 2);
+  EXPECT_EQ(replaced[1][0].toInt(), 1);
+  EXPECT_EQ(Middle(list.Tiles()[1]), qRgb(0, 255, 0));
+
+  // A file written behind the list's back: only its tile is read anew.
+  immtest::writeImageOrFail(frame, Plain(Qt::yellow));
+  list.ReloadTile(0);
+  EXPECT_EQ(Middle(list.Tiles()[0]), qRgb(255, 255, 0));
+  EXPECT_EQ(Middle(list.Tiles()[2]), qRgb(0, 0, 255));
+  EXPECT_EQ(list.IndexesOf(spelled), (QList<int>{0, 2}));
+  EXPECT_EQ(added.count(), 0);
+}
+
 TEST_F(WorkingListTest, APictureInMemoryIsNotReadFromItsFile) {
   WorkingList list;
   QSignalSpy added(&list, &WorkingList::entryAdded);

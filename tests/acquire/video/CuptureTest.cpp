@@ -30,6 +30,8 @@
 #include "acquire/video/VideoGrabber.h"
 #include "acquire/video/VideoView.h"
 #include "shell/WindowOrder.h"
+#include "workspace/Serviceunit.h"
+#include <QListWidget>
 
 using fakev4l2::Device;
 
@@ -138,6 +140,48 @@ TEST_F(CuptureTest, CapturedFrameGoesThroughTheWindowIntoTheWorkingList) {
   EXPECT_EQ(MainForm->WorkBitmap.size(), QSize(640, 480));
   EXPECT_EQ(immtest::readFileOrFail(home + QStringLiteral("Capture.cfg")).size(), 40);
   EXPECT_FALSE(dev.streaming()) << "the preview runs only while the window is open";
+}
+
+// With numbering off every frame replaces the template's file: the entry
+// already holding it shows the new frame, selected, and no second entry of
+// the same file comes, whose tile would show a picture the file no longer
+// holds.
+TEST_F(CuptureTest, AFrameThatReplacesAListedFileReloadsItsEntry) {
+  dev.AddUsbCamera();
+  createWindows();
+  QDir().mkpath(home + QStringLiteral("Image"));
+  const QString frame = home + QStringLiteral("Image/Кадр.jpg");
+  const QString other = home + QStringLiteral("Image/other.png");
+  immtest::writeImageOrFail(frame, immtest::makePhotoLike(100, 80, 4));
+  immtest::writeImageOrFail(other, immtest::makePhotoLike(60, 40, 5));
+  MainForm->AddImageFile(frame);
+  MainForm->AddImageFile(other);
+  ASSERT_EQ(MainForm->SelectedIndex(), 1);
+  const QImage oldTile = MainForm->BtnImageList[0];
+  openCapture();
+  CupMaster->CheckAutoNum->setChecked(false);
+  for (int shot = 0; shot < 2; ++shot) {
+    SCOPED_TRACE(shot);
+    if (shot == 1) MainForm->SelectEntry(1), MainForm->LoadSelectedImage();
+    QTest::mouseClick(CupMaster->CupButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->WorkBitmap.size() == QSize(640, 480); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(MainForm->ImagePaths, (QStringList{frame, other}));
+    EXPECT_EQ(MainForm->WorkImageList->count(), 2);
+    EXPECT_EQ(MainForm->SelectedIndex(), 0);
+    EXPECT_EQ(MainForm->WorkImageList->currentRow(), 0);
+    EXPECT_NE(MainForm->BtnImageList[0], oldTile);
+    QImage file;
+    ASSERT_TRUE(imagelib::LoadImageFile(frame, file));
+    EXPECT_EQ(file.size(), QSize(640, 480));
+    const QImage tile = MainForm->BtnImageList[0];
+    const QImage expected = MakeThumbnailTile(file, kTileW, kTileH);
+    ASSERT_EQ(tile.size(), expected.size());
+    for (QPoint p : {QPoint(20, 20), QPoint(60, 45), QPoint(100, 70)})
+      EXPECT_LE(Distance(tile.pixel(p), expected.pixel(p)), 8) << p.x() << "," << p.y();
+    // Tell the next frame apart from this one.
+    MainForm->WorkBitmap = QImage();
+  }
 }
 
 // With numbering off an older file of the template's name would be shown as
