@@ -175,4 +175,20 @@ bool TKalibWin::RejectOutliers() {
   return true;
 }
 
-void TKalibWin::reject() { done(mrCancel); }
+bool TKalibWin::MayDiscardSeries() {
+  const int n = Series.SampleCount();
+  if (n == 0) return true;
+  // Two Escapes (the measurement dialog's, then this window's) would throw
+  // a whole series of lengths away.
+  QMessageBox box(QMessageBox::Question, ApplicationTitle(),
+                  QStringLiteral("Прервать калибровку? Измерено длин: %1").arg(n),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName(QStringLiteral("AbortCalibrationQuestion"));
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void TKalibWin::reject() {
+  if (!MayDiscardSeries()) return;
+  done(mrCancel);
+}

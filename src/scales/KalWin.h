@@ -50,7 +50,9 @@ class TKalibWin : public QDialog {
   // format is reported and nothing is dropped: false.
   bool RejectOutliers();
 
-  void reject() override;  // title bar, Escape: Cancel
+  // Title bar, Escape: Cancel, once the user agrees to lose the lengths
+  // measured (only «Применить» closes without asking).
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent *) override;
@@ -58,6 +60,8 @@ class TKalibWin : public QDialog {
 
  private:
   QImage Picture;
+  // True when no length is measured or the user agrees to drop them.
+  bool MayDiscardSeries();
 };
 
 // The one calibration window, created by the program entry.

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "imagelib/ImageLib.h"
 #include "scales/KalWin.h"
@@ -69,14 +70,28 @@ TMstDialog::TMstDialog(QWidget *parent) : QDialog(parent) {
   OpenPictureDialog->setOption(QFileDialog::DontUseNativeDialog, true);
   OpenPictureDialog->setAcceptMode(QFileDialog::AcceptOpen);
   OpenPictureDialog->setFileMode(QFileDialog::ExistingFiles);
-  OpenPictureDialog->setNameFilters({QStringLiteral("Все изображения (*.bmp *.jpg *.jpeg)"),
+  // The program reads PNG and TIFF too: a reference saved as one of them
+  // must be choosable.
+  OpenPictureDialog->setNameFilters({QStringLiteral("Все изображения (*.bmp *.jpg *.jpeg *.png *.tif *.tiff)"),
                                      QStringLiteral("Точечные рисунки BMP (*.bmp)"),
-                                     QStringLiteral("Изображения JPEG (*.jpg *.jpeg)")});
+                                     QStringLiteral("Изображения JPEG (*.jpg *.jpeg)"),
+                                     QStringLiteral("Изображения PNG (*.png)"),
+                                     QStringLiteral("Изображения TIFF (*.tif *.tiff)")});
 
   connect(ComboRaz, &QComboBox::currentIndexChanged, this, [this](int) { ComboRazChange(); });
   connect(Button3, &QPushButton::clicked, this, &TMstDialog::Button3Click);
   connect(Button1, &QPushButton::clicked, this, &TMstDialog::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TMstDialog::Button2Click);
+}
+
+void TMstDialog::showEvent(QShowEvent *e) {
+  QDialog::showEvent(e);
+  // A dialog comes back with the focus where it was left; left on «Калибр»,
+  // the space of a typed name would start a calibration.
+  if (!e->spontaneous()) {
+    EditName->setFocus(Qt::OtherFocusReason);
+    EditName->selectAll();
+  }
 }
 
 void TMstDialog::ShowEntry(const ScaleEntry &e) {

@@ -46,6 +46,9 @@ class TMstDialog : public QDialog {
 
   void reject() override;  // Escape: Cancel
 
+ protected:
+  void showEvent(QShowEvent *) override;
+
  private:
   // The numbers behind EditMst and ScaleEdit while they hold the texts the
   // editor wrote: the texts are rounded, the values may not be.

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QMessageBox>
 #include <functional>
 
 #include "DialogsFixture.h"
@@ -62,7 +63,13 @@ class CalibrationTest : public DialogsTest {
         EXPECT_EQ(w->Image->size(), QSize(400, 300));
         EXPECT_EQ(w->Series.SampleCount(), 0);
         inWindow();
-        if (w->isVisible()) w->close();  // the title bar's close button
+        if (w->isVisible()) {
+          // The title bar's close button; lengths measured are given up.
+          auto giveUp = immtest::answerModalWidget(
+              [](QWidget *m) { return m->objectName() == QLatin1String("AbortCalibrationQuestion"); },
+              [](QWidget *m) { qobject_cast<QMessageBox *>(m)->button(QMessageBox::Yes)->click(); }, 3000, false);
+          w->close();
+        }
       });
       // As a user would: the folder, then the name typed.
       d->setDirectory(dir.path());
@@ -245,6 +252,100 @@ TEST_F(CalibrationTest, TheConfirmedComputationIsWhatTheEditorGets) {
   EXPECT_EQ(MstDialog->ComboRaz->currentText(), QStringLiteral("мм"));
   EXPECT_EQ(MstDialog->ScaleLabel->text(), QStringLiteral("мм"));
   EXPECT_EQ(MstDialog->ReadEntry().UnitsPerPixel, 0.5f);
+}
+
+// A series of lengths is not thrown away by a stray Escape or the close
+// box: the window asks, naming how many lengths there are; No keeps the
+// window and the series. Without lengths, and through «Применить», nothing
+// is asked.
+TEST_F(CalibrationTest, ClosingWithMeasuredLengthsAsksFirst) {
+  struct Case {
+    const char *what;
+    int lengths;
+    bool byEscape;
+  };
+  const Case cases[] = {{"two lengths, Escape", 2, true}, {"one length, close box", 1, false},
+                        {"no length, Escape", 0, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList asked;
+    bool stillOpenAfterNo = false;
+    int keptAfterNo = -1;
+    auto answer = [&](QMessageBox::StandardButton button) {
+      return immtest::answerModalWidget(
+          [](QWidget *m) { return qobject_cast<QMessageBox *>(m) != nullptr; },
+          [&asked, button](QWidget *m) {
+            auto *box = qobject_cast<QMessageBox *>(m);
+            asked << box->text();
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+            box->button(button)->click();
+          },
+          2000, false);
+    };
+    auto leave = [&] {
+      if (c.byEscape) QTest::keyClick(KalibWin, Qt::Key_Escape);
+      else KalibWin->close();
+    };
+    const int result = calibrate([&] {
+      for (int i = 0; i < c.lengths; ++i) measure(100 + i, 40 + 30 * i, &TCalibrStatForm::Button1);
+      {
+        auto no = answer(QMessageBox::No);
+        leave();
+      }
+      stillOpenAfterNo = KalibWin->isVisible();
+      keptAfterNo = KalibWin->Series.SampleCount();
+      if (stillOpenAfterNo) {
+        auto yes = answer(QMessageBox::Yes);
+        leave();
+      }
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_FALSE(KalibWin->isVisible());
+    if (c.lengths > 0) {
+      EXPECT_EQ(asked, QStringList(2, QStringLiteral("Прервать калибровку? Измерено длин: %1").arg(c.lengths)));
+      EXPECT_TRUE(stillOpenAfterNo);
+      EXPECT_EQ(keptAfterNo, c.lengths);
+    } else {
+      EXPECT_TRUE(asked.isEmpty()) << asked.join(' ').toStdString();
+      EXPECT_FALSE(stillOpenAfterNo);
+    }
+    EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,5000"));
+  }
+
+  // «Применить» closes the window with its lengths and asks nothing.
+  QStringList asked;
+  auto none = immtest::answerModalWidget([](QWidget *m) { return qobject_cast<QMessageBox *>(m) != nullptr; },
+                                         [&](QWidget *m) {
+                                           asked << qobject_cast<QMessageBox *>(m)->text();
+                                           qobject_cast<QMessageBox *>(m)->button(QMessageBox::No)->click();
+                                         },
+                                         2000, false);
+  immtest::ModalAnswer computed;
+  const int result = calibrate([&] {
+    measure(200, 100, &TCalibrStatForm::Button1);
+    measure(200, 150, &TCalibrStatForm::Button3, [&] {
+      computed = immtest::answerModal<TKalkMastDialog>([](TKalkMastDialog *d) {
+        d->FSz->setText(QStringLiteral("1"));
+        d->Button1->click();
+      });
+    });
+  });
+  EXPECT_TRUE(*computed);
+  EXPECT_EQ(result, mrOk);
+  EXPECT_TRUE(asked.isEmpty()) << asked.join(' ').toStdString();
+}
+
+// The reference may be a PNG or a TIFF: the picture dialog offers them in
+// its first entry and in entries of their own, after the BMP and JPEG ones.
+TEST_F(CalibrationTest, ThePictureDialogOffersEveryFormatTheProgramReads) {
+  EXPECT_EQ(MstDialog->OpenPictureDialog->nameFilters(),
+            QStringList({"Все изображения (*.bmp *.jpg *.jpeg *.png *.tif *.tiff)", "Точечные рисунки BMP (*.bmp)",
+                         "Изображения JPEG (*.jpg *.jpeg)", "Изображения PNG (*.png)",
+                         "Изображения TIFF (*.tif *.tiff)"}));
+  // The first entry's patterns let the dialog list a PNG and a TIFF.
+  const QString all = MstDialog->OpenPictureDialog->nameFilters().first();
+  for (const char *suffix : {"*.png", "*.tif", "*.tiff", "*.bmp", "*.jpg", "*.jpeg"})
+    EXPECT_TRUE(all.contains(QString::fromLatin1(suffix))) << suffix;
 }
 
 TEST_F(CalibrationTest, SlantedSegmentAndClicksOnOnePixel) {

@@ -2,6 +2,8 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -180,6 +182,71 @@ TEST_F(MastabDialogTest, AddingIntoAnEmptyCatalogueStartsFromTheBlankScale) {
   EXPECT_EQ(MastForm->MastGrid->item(1, 0)->text(), QStringLiteral("Новый"));
   EXPECT_EQ(base.LabelText(-1), QStringLiteral("1 : 1,0000 пикс"));
   EXPECT_EQ(ButtonStates(), QStringLiteral("11100111"));
+}
+
+// Whatever the first showing of the editor left focused, the next one
+// starts on the name: typed there, a name with a space stays a name, where
+// on «Калибр» the space opened the calibration's picture dialog.
+TEST_F(MastabDialogTest, EveryShowingOfTheEditorStartsOnTheName) {
+  struct Ending {
+    const char *what;
+    std::function<void(TMstDialog *)> leave;
+  };
+  const Ending endings[] = {
+      {"Калибр pressed, its picture dialog cancelled, then Отмена",
+       [](TMstDialog *d) {
+         auto none = immtest::answerModal<QFileDialog>([](QFileDialog *f) { f->reject(); });
+         QTest::mouseClick(d->Button3, Qt::LeftButton);
+         EXPECT_TRUE(*none);
+         QTest::mouseClick(d->Button2, Qt::LeftButton);
+       }},
+      {"tabbed to Калибр, then Escape",
+       [](TMstDialog *d) {
+         d->Button3->setFocus(Qt::TabFocusReason);
+         QTest::keyClick(d, Qt::Key_Escape);
+       }},
+      {"Применить clicked", [](TMstDialog *d) { QTest::mouseClick(d->Button1, Qt::LeftButton); }},
+  };
+  int added = 0;
+  for (const Ending &e : endings) {
+    SCOPED_TRACE(e.what);
+    openList();
+    QWidget *firstFocus = nullptr;
+    auto first = immtest::answerModal<TMstDialog>([&](TMstDialog *d) {
+      QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 1000);
+      firstFocus = QApplication::focusWidget();
+      e.leave(d);
+    });
+    QTest::mouseClick(MastForm->AddMastButton, Qt::LeftButton);
+    ASSERT_TRUE(*first);
+    EXPECT_EQ(firstFocus, MstDialog->EditName);
+    if (MstDialog->result() == mrOk) ++added;
+
+    // A picture dialog coming now would be the fault.
+    bool calibrationOpened = false;
+    auto stray = immtest::answerModalWidget([](QWidget *w) { return qobject_cast<QFileDialog *>(w) != nullptr; },
+                                            [&](QWidget *w) {
+                                              calibrationOpened = true;
+                                              qobject_cast<QFileDialog *>(w)->reject();
+                                            },
+                                            3000, false);
+    QWidget *secondFocus = nullptr;
+    auto second = immtest::answerModal<TMstDialog>([&](TMstDialog *d) {
+      QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 1000);
+      secondFocus = QApplication::focusWidget();
+      QTest::keyClicks(secondFocus, QStringLiteral("Lens 40 x"));
+      QTest::mouseClick(d->Button1, Qt::LeftButton);
+    });
+    QTest::mouseClick(MastForm->AddMastButton, Qt::LeftButton);
+    ASSERT_TRUE(*second);
+    stray.cancel();
+    EXPECT_FALSE(calibrationOpened);
+    EXPECT_EQ(secondFocus, MstDialog->EditName);
+    ++added;
+    ASSERT_EQ(base.Count, added);
+    EXPECT_EQ(base.Items[size_t(added - 1)].NameText(), QStringLiteral("Lens 40 x"));
+    MastForm->CloseButton->click();
+  }
 }
 
 TEST_F(MastabDialogTest, EditingStoresTheNumbersAsShown) {

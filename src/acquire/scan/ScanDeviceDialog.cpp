@@ -455,7 +455,10 @@ void TScanDeviceDialog::UpdateSize() {
     return;
   }
   QLocale l;
-  const double mb = double(p.pixels_per_line) * p.lines * 3 / (1024.0 * 1024.0);
+  // The bytes the scanner sends: a grey or line-art scan is a third (or less)
+  // of a colour one; a three-pass scan sends its three colours one by one.
+  const bool onePerColour = p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE;
+  const double mb = double(p.bytes_per_line) * p.lines * (onePerColour ? 3 : 1) / (1024.0 * 1024.0);
   SizeLabel->setText(QStringLiteral("Размер: %1 x %2 точек, %3 МБ")
                          .arg(p.pixels_per_line).arg(p.lines).arg(l.toString(mb, 'f', 1)));
 }

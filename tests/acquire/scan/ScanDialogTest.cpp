@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QtTest/QTest>
 
 #include "support/FakeScanDevice.h"
@@ -186,6 +187,42 @@ TEST_F(ScanDialogTest, AChangeThatReloadsTheOptionsRebuildsTheControls) {
   control<QDoubleSpinBox>("resolution")->setValue(100);
   EXPECT_NE(dialog->SizeLabel->text(), sizeBefore);
   EXPECT_TRUE(dialog->SizeLabel->text().contains(QStringLiteral("78 x 78"))) << dialog->SizeLabel->text().toStdString();
+}
+
+// The size line tells what the scan takes: three bytes a point in colour,
+// one in grey, an eighth in line art (depth 1), two in 16-bit grey.
+TEST_F(ScanDialogTest, TheSizeLineCountsTheBytesOfTheModeAndDepth) {
+  makeDialog();
+  struct Case {
+    const char *mode;
+    int depth;
+    double bytesPerPoint;
+  };
+  const Case cases[] = {{"Color", 8, 3.0}, {"Gray", 8, 1.0}, {"Gray", 1, 0.125}, {"Gray", 16, 2.0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.depth);
+    auto *mode = control<QComboBox>("mode");
+    emit mode->activated(mode->findData(QString::fromLatin1(c.mode)));
+    QApplication::processEvents();
+    auto *depth = control<QComboBox>("depth");
+    ASSERT_NE(depth, nullptr);
+    const int d = depth->findData(c.depth);
+    ASSERT_GE(d, 0);
+    emit depth->activated(d);
+    QApplication::processEvents();
+    control<QDoubleSpinBox>("resolution")->setValue(1200);
+    QApplication::processEvents();
+    ASSERT_EQ(value("mode").toString(), QString::fromLatin1(c.mode));
+    ASSERT_EQ(value("depth").toInt(), c.depth);
+    const QString text = dialog->SizeLabel->text();
+    const QRegularExpression form(QStringLiteral("(\\d+) x (\\d+) точек, ([\\d,]+) МБ"));
+    const auto m = form.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    const double points = m.captured(1).toDouble() * m.captured(2).toDouble();
+    ASSERT_GT(points, 500000.0);  // enough for one decimal to tell the modes apart
+    const double mb = QLocale().toDouble(m.captured(3));
+    EXPECT_NEAR(mb, points * c.bytesPerPoint / (1024.0 * 1024.0), 0.06) << text.toStdString();
+  }
 }
 
 TEST_F(ScanDialogTest, TheAreaDraggedOnThePreviewIsScanned) {
