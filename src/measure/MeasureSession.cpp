@@ -2,6 +2,32 @@
 
 #include <cmath>
 
+QString NextClickHint(MeasureTool tool, int pointCount) {
+  const int n = pointCount + 1;  // the click to come, counted from 1
+  switch (tool) {
+    case mtNone: return {};
+    case mtLine:
+      return pointCount == 0 ? QStringLiteral("Длина: щёлкните начало отрезка")
+                             : QStringLiteral("Длина: щёлкните конец отрезка");
+    case mtAngle:
+      if (pointCount == 0) return QStringLiteral("Угол: щёлкните точку на первой стороне");
+      if (pointCount == 1) return QStringLiteral("Угол: щёлкните вершину");
+      return QStringLiteral("Угол: щёлкните точку на второй стороне");
+    case mtGuideAngle: {
+      static const char *const kGuide[] = {"начало первой линии", "конец первой линии", "начало второй линии",
+                                           "конец второй линии"};
+      return QStringLiteral("Угол по направляющим: щёлкните %1").arg(QString::fromUtf8(kGuide[qBound(0, pointCount, 3)]));
+    }
+    case mtCircle: return QStringLiteral("Окружность: щёлкните точку %1 из 3 на окружности").arg(qBound(1, n, 3));
+    case mtQuad: return QStringLiteral("Четырёхугольник: щёлкните вершину %1 из 4").arg(qBound(1, n, 4));
+    case mtTwoCircles:
+      return pointCount < 3
+                 ? QStringLiteral("Две окружности: щёлкните точку %1 из 3 на первой окружности").arg(qBound(1, n, 3))
+                 : QStringLiteral("Две окружности: щёлкните точку %1 из 3 на второй окружности").arg(qBound(1, n - 3, 3));
+  }
+  return {};
+}
+
 int PointsOfTool(MeasureTool tool) {
   switch (tool) {
     case mtLine: return 2;

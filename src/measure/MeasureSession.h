@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 #include <QtGlobal>
 
 #include "measure/Mensurmetods.h"
@@ -23,6 +24,10 @@ enum MeasureTool : qint32 {
 
 // Clicks a tool needs for one figure; 0 for mtNone.
 int PointsOfTool(MeasureTool tool);
+
+// What the next click does with `tool` after `pointCount` points of its
+// figure («Угол: щёлкните вершину»); empty for mtNone.
+QString NextClickHint(MeasureTool tool, int pointCount);
 
 // One figure of a completed measurement, in display coordinates.
 struct MeasureFigure {

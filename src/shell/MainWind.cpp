@@ -325,6 +325,26 @@ void TMainForm::BuildPanels() {
   StatusPanel0 = new QLabel(statusBar());
   StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
   statusBar()->addWidget(StatusPanel0, 1);
+  StatusToolPanel = new QLabel(statusBar());
+  StatusToolPanel->setObjectName(QStringLiteral("StatusToolPanel"));
+  statusBar()->addPermanentWidget(StatusToolPanel, 0);
+
+  StartHint = new QLabel(ImageBox->viewport());
+  StartHint->setObjectName(QStringLiteral("StartHint"));
+  StartHint->setWordWrap(true);
+  StartHint->setAlignment(Qt::AlignCenter);
+  StartHint->setMargin(16);
+  StartHint->setFrameShape(QFrame::StyledPanel);
+  StartHint->setAutoFillBackground(true);
+  StartHint->setBackgroundRole(QPalette::Base);
+  StartHint->setText(QStringLiteral(
+      "Каталог масштабов пуст: измерения будут в пикселях.\n\n"
+      "Чтобы измерять в единицах длины, создайте масштаб: нажмите кнопку «Калибровка» слева, "
+      "затем «Добавить масштаб» и введите длину одного пикселя, или нажмите в нём «Калибр» и "
+      "измерьте на снимке эталон известного размера.\n\n"
+      "Изображения открываются кнопкой «Открыть изображения с диска», снимаются с камеры "
+      "или сканера."));
+  StartHint->hide();
 }
 
 void TMainForm::Wire() {
@@ -445,11 +465,33 @@ void TMainForm::UpdateToolStates() {
   DiopNormalAction->setEnabled(open);
   DiopPlusAction->setEnabled(open);
   PropGrid->setVisible(open);
+  RefreshToolPanel();
+  RefreshStartHint();
+}
+
+void TMainForm::TakeBackKeyboard() {
+  if (closing_ || !isVisible() || QApplication::activeModalWidget()) return;
+  QWidget *active = QApplication::activeWindow();
+  if (active && active != this && active->isVisible()) return;  // the user went to another window of ours
+  activateWindow();
+}
+
+void TMainForm::RefreshStartHint() {
+  const bool show = MastBase.Count == 0 && WorkImageList->count() == 0;
+  if (show) {
+    const QSize area = ImageBox->viewport()->size();
+    const int w = qMax(200, qMin(560, area.width() - 40));
+    StartHint->setFixedWidth(w);
+    const int h = StartHint->heightForWidth(w);
+    StartHint->setGeometry((area.width() - w) / 2, qMax(0, (area.height() - h) / 2), w, h);
+  }
+  StartHint->setVisible(show);
 }
 
 void TMainForm::FormResize() {
   LayoutAlbum(DrawGridAlbum, int(BtnImageList.size()), kTileW, kTileH);
   CentreInScrollBox(ImageBox, WorkImage);
+  RefreshStartHint();
 }
 
 void TMainForm::resizeEvent(QResizeEvent *e) {

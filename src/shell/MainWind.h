@@ -107,7 +107,14 @@ public:
   QScrollArea *ImageBox;
   TImageControl *WorkImage;
   TDrawGrid *DrawGridAlbum;
-  QLabel *StatusPanel0;  // the status bar's one panel
+  QLabel *StatusPanel0;  // the path of the picture shown
+  // What the next click of the measuring tool does, the zoom, and what the
+  // overlay cannot show in the picture (a bar longer than it, the step of
+  // the grid in the scale's units).
+  QLabel *StatusToolPanel;
+  // In the picture area while nothing is open and the catalogue is empty:
+  // how to begin.
+  QLabel *StartHint;
 
   // Workspace operations used by other windows
   void AddImageFile(const QString &path);
@@ -117,6 +124,14 @@ public:
   void RedisplayImage(bool recentre);
   void RefreshImageInfo();
   void UpdateToolStates();
+  void RefreshToolPanel();
+  // The modal windows of a command have closed: the keyboard comes back to
+  // this window. The window system gives it to no window when the one that
+  // had it goes (with no window manager always, with one now and then, as
+  // after a progress window that closed before it was mapped), and the
+  // shortcuts then do nothing until a click.
+  void TakeBackKeyboard();
+  void RefreshStartHint();
 
   // Handlers
   void FormCreate();

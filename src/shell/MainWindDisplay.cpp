@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QLocale>
+#include <cmath>
 #include <QToolButton>
 
 #include "workspace/ImageControl.h"
@@ -51,6 +53,43 @@ void TMainForm::RefreshImageInfo() {
   set(1, 3, FormatFixed(pw * ph, 2));
   set(0, 4, QStringLiteral("Увеличение"));
   set(1, 4, FormatFixed(magnification, 2));
+  RefreshToolPanel();
+}
+
+namespace {
+
+QString ZoomPercent(float zoom) {
+  const double percent = double(zoom) * 100.0;
+  return QLocale().toString(percent, 'f', percent == std::floor(percent) ? 0 : 1);
+}
+
+}  // namespace
+
+void TMainForm::RefreshToolPanel() {
+  if (WorkImageList->count() == 0 || WorkBitmap.isNull()) {
+    StatusToolPanel->clear();
+    return;
+  }
+  QStringList parts;
+  const QString hint = NextClickHint(Tool, PointCount);
+  if (!hint.isEmpty()) parts << hint;
+  parts << QStringLiteral("Масштаб на экране %1 %").arg(ZoomPercent(Zoom));
+  if (MastBase.OverlayVisible == 1) {
+    // Told here, never drawn into the picture that Save As and printing use.
+    const int s = MastBase.OverlayStep(Zoom);
+    const QSize shown = WorkImage->displaySize();
+    if (MastBase.Overlay == okSegment && shown.height() > 20) {
+      if (10 + s > shown.width())
+        parts << QStringLiteral("Шкала длиннее изображения: %1 пикс при ширине %2 пикс").arg(s).arg(shown.width());
+    } else {
+      // The step as drawn: whole display pixels, back in the scale's units.
+      const double units = double(s) / double(Zoom) * MastBase.UnitsPerPixelOf(-1);
+      parts << QStringLiteral("%1 %2 %3")
+                   .arg(MastBase.Overlay == okGrid ? QStringLiteral("Шаг сетки") : QStringLiteral("Шаг делений"),
+                        QLocale().toString(units, 'g', 6), MastBase.UnitText(-1));
+    }
+  }
+  StatusToolPanel->setText(parts.join(QStringLiteral("   ·   ")));
 }
 
 void TMainForm::DiopNormalActionExecute() {

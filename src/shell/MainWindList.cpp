@@ -31,6 +31,7 @@ void TMainForm::OpenButtonClick() {
   if (opening_) return;  // one open at a time; the loop below lets clicks through
   const QStringList names =
       imagelib::OpenImagesDialog(QStringLiteral("Открытие изображения"), OpenFolder, this);
+  TakeBackKeyboard();
   OpenImageFiles(names);
 }
 

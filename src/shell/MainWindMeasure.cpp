@@ -38,6 +38,7 @@ void TMainForm::ChooseTool(MeasureTool tool, int pointsNeeded) {
   RedisplayImage(false);
   Session.Choose(tool, pointsNeeded);
   if (QAbstractButton *b = ToolGroup->button(int(tool))) b->setChecked(true);
+  RefreshToolPanel();
 }
 
 void TMainForm::NoToolButtonClick() { ChooseTool(mtNone, 0); }
@@ -53,12 +54,14 @@ void TMainForm::WorkImageMouseDown(Qt::MouseButton, QPoint pos) {
   const bool complete = Session.Press(pos);
   if (Tool == mtNone) return;
   DrawCircle(WorkImage, pos.x(), pos.y(), 2);
+  RefreshToolPanel();
   if (!complete) return;
   CompleteMeasurement();
   // Clean-up: remove the rubber-band sides and draw the markers again.
   for (const auto &[a, b] : Session.RubberSides()) DrawSegment(WorkImage, a.x(), a.y(), b.x(), b.y(), true);
   for (int i = 0; i < PointCount; ++i) DrawCircle(WorkImage, Points[i].x(), Points[i].y(), 2);
   Session.Finish();
+  RefreshToolPanel();
 }
 
 void TMainForm::CompleteMeasurement() {

@@ -18,6 +18,7 @@ void TMainForm::SpeedButton1Click() {
   FillNameList(MastBase, MastBox);
   MastLabel->setText(MastBase.LabelText(-1));
   SaveCatalogue(false);
+  RefreshStartHint();
   if (WorkImageList->count() > 0) {
     RefreshImageInfo();
     if (MastBase.OverlayVisible == 1) RedisplayImage(true);

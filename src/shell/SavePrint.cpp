@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -84,6 +85,8 @@ void TMainForm::SaveAsButtonClick() {
   const int i = SelectedIndex();
   if (i < 0 || i >= ImagePaths.size() || WorkBitmap.isNull()) return;
   const QString name = ImagePaths[i];
+  // However the command ends, after its dialogs the keys go to this window.
+  const auto keyboardBack = qScopeGuard([this] { TakeBackKeyboard(); });
   const QString target = imagelib::SaveImageDialog(QStringLiteral("Сохранить изображение"), name, this);
   if (target.isEmpty()) return;
 
@@ -142,6 +145,7 @@ void TMainForm::SaveAsButtonClick() {
 void TMainForm::PrintButtonClick() {
   const int i = SelectedIndex();
   if (i < 0 || i >= ImagePaths.size() || !PrePrint) return;
+  const auto keyboardBack = qScopeGuard([this] { TakeBackKeyboard(); });
   const QString fileName = QFileInfo(ImagePaths[i]).fileName();
   // The options window tells whether the picture fits and previews the page
   // with the same painting as the print below.

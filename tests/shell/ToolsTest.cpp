@@ -5,6 +5,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QLabel>
+#include <QLocale>
+#include <QAction>
 
 #include "support/ScaleFixtures.h"
 #include "ShellFixture.h"
@@ -93,6 +96,135 @@ TEST_F(ToolsTest, EachToolShowsItsResultAndStaysReady) {
     EXPECT_TRUE(showsNoTrace()) << int(c.tool);
     EXPECT_TRUE((MainForm->*c.button)->isChecked());
   }
+}
+
+// The second status panel tells what the next click does, click by click,
+// and the zoom; panel 0 keeps the path.
+TEST_F(ToolsTest, TheStatusPanelTellsTheNextClickAndTheZoom) {
+  openFlat();
+  struct Case {
+    QToolButton *TMainForm::*button;
+    QStringList hints;  // before each click of one figure
+  };
+  const Case cases[] = {
+      {&TMainForm::LineButton, {"Длина: щёлкните начало отрезка", "Длина: щёлкните конец отрезка"}},
+      {&TMainForm::UgolButton,
+       {"Угол: щёлкните точку на первой стороне", "Угол: щёлкните вершину", "Угол: щёлкните точку на второй стороне"}},
+      {&TMainForm::VectorButton,
+       {"Угол по направляющим: щёлкните начало первой линии", "Угол по направляющим: щёлкните конец первой линии",
+        "Угол по направляющим: щёлкните начало второй линии", "Угол по направляющим: щёлкните конец второй линии"}},
+      {&TMainForm::CircButton,
+       {"Окружность: щёлкните точку 1 из 3 на окружности", "Окружность: щёлкните точку 2 из 3 на окружности",
+        "Окружность: щёлкните точку 3 из 3 на окружности"}},
+      {&TMainForm::PolyButton,
+       {"Четырёхугольник: щёлкните вершину 1 из 4", "Четырёхугольник: щёлкните вершину 2 из 4",
+        "Четырёхугольник: щёлкните вершину 3 из 4", "Четырёхугольник: щёлкните вершину 4 из 4"}},
+      {&TMainForm::ToolButtonDoubleR,
+       {"Две окружности: щёлкните точку 1 из 3 на первой окружности",
+        "Две окружности: щёлкните точку 2 из 3 на первой окружности",
+        "Две окружности: щёлкните точку 3 из 3 на первой окружности",
+        "Две окружности: щёлкните точку 1 из 3 на второй окружности",
+        "Две окружности: щёлкните точку 2 из 3 на второй окружности",
+        "Две окружности: щёлкните точку 3 из 3 на второй окружности"}},
+  };
+  const QList<QPoint> pts = {{50, 50}, {150, 60}, {120, 160}, {40, 170}, {250, 80}, {300, 200}};
+  const QString path = MainForm->StatusPanel0->text();
+  EXPECT_TRUE(path.endsWith(QStringLiteral("flat.png"))) << path.toStdString();
+  for (const Case &c : cases) {
+    QToolButton *b = MainForm->*c.button;
+    SCOPED_TRACE(b->objectName().toStdString());
+    QTest::mouseClick(b, Qt::LeftButton);
+    for (int i = 0; i < c.hints.size(); ++i) {
+      EXPECT_EQ(MainForm->StatusToolPanel->text(), c.hints[i] + QStringLiteral("   ·   Масштаб на экране 100 %"));
+      if (i + 1 < c.hints.size()) click(pts[i]);
+    }
+    // The last click completes the figure; afterwards the first hint again.
+    auto shown = immtest::answerModal<TMensurRezForm>([](TMensurRezForm *f) { f->CloseButton->click(); });
+    click(pts[c.hints.size() - 1]);
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(MainForm->StatusToolPanel->text(), c.hints[0] + QStringLiteral("   ·   Масштаб на экране 100 %"));
+    EXPECT_EQ(MainForm->StatusPanel0->text(), path);
+  }
+  // The zoom, as the zoom buttons change it; the tool starts over.
+  click(pts[0]);
+  MainForm->DiopPlusAction->trigger();
+  EXPECT_EQ(MainForm->StatusToolPanel->text(),
+            QStringLiteral("Две окружности: щёлкните точку 1 из 3 на первой окружности   ·   Масштаб на экране 112,5 %"));
+  QTest::mouseClick(MainForm->NoToolButton, Qt::LeftButton);
+  EXPECT_EQ(MainForm->StatusToolPanel->text(), QStringLiteral("Масштаб на экране 112,5 %"));
+  for (int i = 0; i < 10; ++i) MainForm->DiopMinusAction->trigger();
+  EXPECT_EQ(MainForm->StatusToolPanel->text(), QStringLiteral("Масштаб на экране 12,5 %"));
+  MainForm->CloseAllPicButtonClick();
+  EXPECT_EQ(MainForm->StatusToolPanel->text(), QString());
+}
+
+// What the overlay cannot show in the picture is told in the panel: a bar
+// longer than the picture (still drawn in full), the step of the grid and
+// of the cross-hair's ticks in the scale's units.
+TEST_F(ToolsTest, TheStatusPanelTellsWhatTheOverlayCannotShow) {
+  openFlat(400, 300);
+  MainForm->MastBase.AddEntry(immtest::MakeScale(QStringLiteral("Объектив"), 0.5f, -6, 150.0f));
+  MainForm->MastBase.Current = 0;
+  struct Case {
+    OverlayKind kind;
+    float zoom;
+    float bar;
+    QString told;  // after the zoom
+  };
+  const Case cases[] = {
+      {okSegment, 1.0f, 150.0f, {}},  // 300 pixels on a 400-pixel picture
+      {okSegment, 1.0f, 250.0f, "Шкала длиннее изображения: 500 пикс при ширине 400 пикс"},
+      {okSegment, 0.5f, 250.0f, "Шкала длиннее изображения: 250 пикс при ширине 200 пикс"},
+      {okGrid, 1.0f, 10.0f, "Шаг сетки 10 мкм"},
+      {okGrid, 1.125f, 10.0f, "Шаг сетки 9,77778 мкм"},  // 20 pixels become 22 on the screen
+      {okCrossHair, 2.0f, 7.0f, "Шаг делений 7 мкм"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.told.toStdString());
+    MainForm->MastBase.Items[0].BarLength = c.bar;
+    MainForm->MastBase.Overlay = c.kind;
+    MainForm->MastBase.OverlayVisible = 1;
+    MainForm->Zoom = c.zoom;
+    MainForm->RedisplayImage(true);
+    const QString zoom = QStringLiteral("Масштаб на экране %1 %").arg(QLocale().toString(c.zoom * 100.0, 'f', c.zoom == 1.125f ? 1 : 0));
+    EXPECT_EQ(MainForm->StatusToolPanel->text(), c.told.isEmpty() ? zoom : zoom + QStringLiteral("   ·   ") + c.told);
+    // The picture itself carries no such text: only what the overlay draws.
+    EXPECT_EQ(MainForm->WorkImage->displaySize(), QSize(int(400 * c.zoom), int(300 * c.zoom)));
+  }
+  MainForm->MastBase.OverlayVisible = 0;
+  MainForm->RedisplayImage(true);
+  EXPECT_EQ(MainForm->StatusToolPanel->text(), QStringLiteral("Масштаб на экране 200 %"));
+}
+
+// A first start with an empty catalogue says in the picture area how to
+// begin; a scale or a picture takes the text away.
+TEST_F(ToolsTest, AFirstStartWithAnEmptyCatalogueSaysHowToBegin) {
+  createWindow();
+  ASSERT_EQ(MainForm->MastBase.Count, 0);
+  ASSERT_TRUE(MainForm->StartHint->isVisible());
+  const QString text = MainForm->StartHint->text();
+  for (const char *part : {"Каталог масштабов пуст", "«Калибровка»", "«Добавить масштаб»", "«Калибр»",
+                           "«Открыть изображения с диска»"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+  // Within the picture area, whole.
+  const QRect area = MainForm->ImageBox->viewport()->rect();
+  EXPECT_TRUE(area.contains(MainForm->StartHint->geometry())) << MainForm->StartHint->geometry().width();
+  EXPECT_GE(MainForm->StartHint->height(), MainForm->StartHint->heightForWidth(MainForm->StartHint->width()));
+
+  const QString path = makeImage(QStringLiteral("a.png"), 100, 80);
+  MainForm->AddImageFile(path);
+  EXPECT_FALSE(MainForm->StartHint->isVisible());
+  MainForm->CloseAllPicButtonClick();
+  EXPECT_TRUE(MainForm->StartHint->isVisible());
+
+  // A scale made in the scale list: the text goes.
+  auto added = immtest::answerModal<TMastForm>([](TMastForm *f) {
+    MainForm->MastBase.AddEntry(immtest::MakeScale(QStringLiteral("Объектив"), 0.5f, -6));
+    f->CloseButton->click();
+  });
+  MainForm->SpeedButton1Click();
+  EXPECT_TRUE(*added);
+  EXPECT_FALSE(MainForm->StartHint->isVisible());
 }
 
 TEST_F(ToolsTest, LengthFollowsScaleAndZoom) {
