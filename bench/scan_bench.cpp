@@ -122,6 +122,20 @@ void BM_OurScanIntoImage(benchmark::State &state) {
   state.counters["growth_per_image"] = growthMb / imageMb;
 }
 
+// The fixed part of our scan: the helper started, libsane loaded in it, the
+// device opened, everything closed and the helper reaped again.
+void BM_HelperStartOpenClose(benchmark::State &state) {
+  for (auto _ : state) {
+    ScanHelper::StartResult result;
+    auto helper =
+        ScanHelper::Start(QStringLiteral(IMM_SCAN_HELPER_PATH), QStringLiteral("libsane.so.1"), &result, nullptr);
+    if (!helper || !helper->Open("test:0")) {
+      state.SkipWithError("the helper did not start or open");
+      return;
+    }
+  }
+}
+
 void BM_ScanimageToDevNull(benchmark::State &state) {
   BusyLoops load(state.range(0) != 0);
   for (auto _ : state) {
@@ -168,6 +182,7 @@ void BM_SaveTiff(benchmark::State &state) { Save(state, "scan.tif"); }
 double Fastest(const std::vector<double> &v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 
 BENCHMARK(BM_OurScanIntoImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_HelperStartOpenClose)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_ScanimageToDevNull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_SaveTiff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->ComputeStatistics("min", Fastest);

@@ -1,6 +1,7 @@
 // The program's reader of the scanner helper's messages, fed a stream that a
 // broken or hostile helper might send: every call of a device search, an
 // open, the option model and a scan goes through it, and none may crash.
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "acquire/scan/ScanHelper.h"
 #include "acquire/scan/ScanOptions.h"
+#include "acquire/scan/ScanProtocol.h"
 #include "acquire/scan/ScanRun.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -28,8 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     at += size_t(w);
   }
   shutdown(sv[1], SHUT_WR);
+  // A ring as the program gives one, so that data in place is read too.
+  static const int ring = [] {
+    const int fd = memfd_create("ring", MFD_CLOEXEC);
+    if (fd >= 0 && ftruncate(fd, scanproto::RingSize) != 0) return -1;
+    return fd;
+  }();
   {
-    auto helper = ScanHelper::Attach(sv[0]);
+    auto helper = ScanHelper::Attach(sv[0], ring);
     QList<ScanDeviceInfo> devices;
     helper->ListDevices(devices);
     if (auto device = helper->Open("test:0")) {

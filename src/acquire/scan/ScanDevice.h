@@ -17,6 +17,13 @@ public:
   virtual SANE_Status Parameters(SANE_Parameters *params) = 0;
   virtual SANE_Status Start() = 0;
   virtual SANE_Status Read(SANE_Byte *data, SANE_Int maxLength, SANE_Int *length) = 0;
+  // The next piece of data where it lies, for devices that hold it already
+  // (the scanner helper's shared ring): `*data` points at `*length` bytes that
+  // stay valid until the next call. By default a Read into `buffer`.
+  virtual SANE_Status ReadInPlace(const SANE_Byte **data, SANE_Byte *buffer, SANE_Int maxLength, SANE_Int *length) {
+    *data = buffer;
+    return Read(buffer, maxLength, length);
+  }
   // May be called from another thread while Read blocks (SANE allows it).
   virtual void Cancel() = 0;
   // Why the device stopped working for good (its driver crashed or hung), in

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -83,9 +85,14 @@ QString ScanHelper::Program() {
   return QStringLiteral(IMM_SCAN_HELPER_INSTALLED);
 }
 
-std::unique_ptr<ScanHelper> ScanHelper::Attach(int fd) {
+std::unique_ptr<ScanHelper> ScanHelper::Attach(int fd, int ringFd) {
   std::unique_ptr<ScanHelper> h(new ScanHelper);
   h->fd_ = fd;
+  struct stat st;
+  if (ringFd >= 0 && fstat(ringFd, &st) == 0 && st.st_size >= off_t(RingSize)) {
+    void *p = mmap(nullptr, RingSize, PROT_READ, MAP_SHARED, ringFd, 0);
+    if (p != MAP_FAILED) h->ring_ = static_cast<const uint8_t *>(p);
+  }
   return h;
 }
 
@@ -105,6 +112,31 @@ std::unique_ptr<ScanHelper> ScanHelper::Start(const QString &program, const QStr
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
     return fail(StartResult::Failed, QString::fromLocal8Bit(strerror(errno)));
+  // Both descriptors above the numbers they take in the helper, so that
+  // neither dup2 there overwrites the other.
+  auto lift = [](int &fd) {
+    const int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+    fd = high;
+  };
+  lift(sv[1]);
+  // The shared ring: sized and sealed here, so the helper can neither shrink
+  // it under the program's reads nor grow it.
+  int ringFd = memfd_create("immensur-scan-ring", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  const uint8_t *ring = nullptr;
+  if (ringFd >= 0) {
+    lift(ringFd);
+    void *p = MAP_FAILED;
+    if (ftruncate(ringFd, RingSize) == 0 &&
+        fcntl(ringFd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
+      p = mmap(nullptr, RingSize, PROT_READ, MAP_SHARED, ringFd, 0);
+    if (p != MAP_FAILED) {
+      ring = static_cast<const uint8_t *>(p);
+    } else {
+      ::close(ringFd);
+      ringFd = -1;
+    }
+  }
   const QByteArray lib = QFile::encodeName(libraryPath);
   // The helper dies with the program when the thread that starts it is the
   // program's main thread: the death signal follows the starting thread.
@@ -114,7 +146,8 @@ std::unique_ptr<ScanHelper> ScanHelper::Start(const QString &program, const QStr
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, sv[1], ChannelFd);
-  posix_spawn_file_actions_addclosefrom_np(&actions, ChannelFd + 1);
+  if (ringFd >= 0) posix_spawn_file_actions_adddup2(&actions, ringFd, RingFd);
+  posix_spawn_file_actions_addclosefrom_np(&actions, RingFd + 1);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none, all;
@@ -130,7 +163,9 @@ std::unique_ptr<ScanHelper> ScanHelper::Start(const QString &program, const QStr
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   ::close(sv[1]);
+  if (ringFd >= 0) ::close(ringFd);  // the mapping stays
   if (err != 0) {
+    if (ring) munmap(const_cast<uint8_t *>(ring), RingSize);
     ::close(sv[0]);
     return fail(StartResult::NoProgram, QStringLiteral("Не удалось запустить программу для работы со сканером «%1»: %2")
                                             .arg(program, QString::fromLocal8Bit(strerror(err))));
@@ -138,6 +173,7 @@ std::unique_ptr<ScanHelper> ScanHelper::Start(const QString &program, const QStr
   std::unique_ptr<ScanHelper> h(new ScanHelper);
   h->fd_ = sv[0];
   h->pid_ = pid;
+  h->ring_ = ring;
   h->pidfd_ = int(syscall(SYS_pidfd_open, pid, 0));
   if (h->pidfd_ >= 0) fcntl(h->pidfd_, F_SETFD, FD_CLOEXEC);
   Frame hello;
@@ -164,6 +200,7 @@ ScanHelper::~ScanHelper() {
   fd_ = -1;
   Reap(timeouts.cancel);
   if (pidfd_ >= 0) ::close(pidfd_);
+  if (ring_) munmap(const_cast<uint8_t *>(ring_), RingSize);
 }
 
 QString ScanHelper::Fault() const {
@@ -371,7 +408,13 @@ public:
   SANE_Status Control(int index, SANE_Action action, void *value, SANE_Int *info) override;
   SANE_Status Parameters(SANE_Parameters *params) override;
   SANE_Status Start() override;
-  SANE_Status Read(SANE_Byte *data, SANE_Int maxLength, SANE_Int *length) override;
+  SANE_Status Read(SANE_Byte *data, SANE_Int maxLength, SANE_Int *length) override {
+    const SANE_Byte *piece = data;
+    const SANE_Status st = ReadInPlace(&piece, data, maxLength, length);
+    if (piece != data && *length > 0) std::memcpy(data, piece, size_t(*length));
+    return st;
+  }
+  SANE_Status ReadInPlace(const SANE_Byte **data, SANE_Byte *buffer, SANE_Int maxLength, SANE_Int *length) override;
   void Cancel() override;
   QString Fault() const override { return h_.Fault(); }
 
@@ -390,10 +433,18 @@ private:
   }
   // Reads and drops what a cancelled stream still brings.
   void Drain();
+  // The ring's bytes handed out by the last call are taken now; they go back
+  // to the helper a quarter of the ring at a time (all of them with `now`).
+  bool GiveBack(bool now);
+  // The offset and length of a DataAt, checked against the ring.
+  bool ReadDataAt(const char *what, int ms);
   ScanHelper &h_;
   std::map<int, std::unique_ptr<Held>> held_;
   bool streaming_ = false;
-  uint32_t remaining_ = 0;  // of the current Data frame
+  uint32_t remaining_ = 0;  // of the current Data or DataAt frame
+  bool inRing_ = false;     // the current frame's bytes lie in the ring
+  uint32_t ringAt_ = 0;     // where its next byte lies
+  uint64_t handedOut_ = 0, unacked_ = 0;
 };
 
 std::unique_ptr<ScanDevice> ScanHelper::Open(const QByteArray &name, SANE_Status *status, QString *statusText) {
@@ -501,21 +552,49 @@ SANE_Status HelperScanDevice::Start() {
   return SANE_Status(*st);
 }
 
-SANE_Status HelperScanDevice::Read(SANE_Byte *data, SANE_Int maxLength, SANE_Int *length) {
+bool HelperScanDevice::GiveBack(bool now) {
+  unacked_ += handedOut_;
+  handedOut_ = 0;
+  if (unacked_ == 0 || (!now && unacked_ < RingSize / 4)) return true;
+  const uint32_t n = uint32_t(unacked_);
+  unacked_ = 0;
+  return h_.Send(Writer(ReqAck).I32(int32_t(n)).Frame());
+}
+
+bool HelperScanDevice::ReadDataAt(const char *what, int ms) {
+  uint8_t body[8];
+  if (!h_.RecvExact(body, sizeof body, ms, what)) return false;
+  Reader r(body, sizeof body);
+  const uint32_t at = r.U32(), n = r.U32();
+  if (!h_.ring_ || at > RingSize || n > RingSize - at) return Broken();
+  inRing_ = true;
+  ringAt_ = at;
+  remaining_ = n;
+  return true;
+}
+
+SANE_Status HelperScanDevice::ReadInPlace(const SANE_Byte **data, SANE_Byte *buffer, SANE_Int maxLength,
+                                          SANE_Int *length) {
   std::lock_guard<std::recursive_mutex> lock(h_.callLock_);
   *length = 0;
+  *data = buffer;
   if (!streaming_) {
     if (!h_.Send(Writer(ReqRead).Frame())) return SANE_STATUS_IO_ERROR;
     streaming_ = true;
     remaining_ = 0;
+    handedOut_ = unacked_ = 0;
   }
+  if (!GiveBack(false)) return SANE_STATUS_IO_ERROR;
   const char *what = "передача данных";
   while (remaining_ == 0) {
     uint32_t len = 0;
     uint8_t type = 0;
     if (!h_.ReadHeader(&len, &type, h_.timeouts.read, what)) return SANE_STATUS_IO_ERROR;
     if (type == Data) {
+      inRing_ = false;
       remaining_ = len - 1;
+    } else if (type == DataAt && len == 9) {
+      if (!ReadDataAt(what, h_.timeouts.read)) return SANE_STATUS_IO_ERROR;
     } else if (type == ReadEnd && len == 5) {
       uint8_t body[4];
       if (!h_.RecvExact(body, 4, h_.timeouts.read, what)) return SANE_STATUS_IO_ERROR;
@@ -533,11 +612,20 @@ SANE_Status HelperScanDevice::Read(SANE_Byte *data, SANE_Int maxLength, SANE_Int
     }
   }
   if (maxLength <= 0) return SANE_STATUS_GOOD;
-  const size_t want = std::min<size_t>(remaining_, size_t(maxLength));
+  const uint32_t want = std::min<uint32_t>(remaining_, uint32_t(maxLength));
+  if (inRing_) {
+    // In place: the helper writes there again only once it is given back.
+    *data = h_.ring_ + ringAt_;
+    ringAt_ += want;
+    remaining_ -= want;
+    handedOut_ += want;
+    *length = SANE_Int(want);
+    return SANE_STATUS_GOOD;
+  }
   // What has come of the block, without waiting for all of it.
   for (;;) {
     if (!h_.WaitReadable(h_.timeouts.read, what)) return SANE_STATUS_IO_ERROR;
-    const ssize_t r = recv(h_.fd_, data, want, MSG_DONTWAIT);
+    const ssize_t r = recv(h_.fd_, buffer, want, MSG_DONTWAIT);
     if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (r <= 0) {
       h_.Reap(1000);
@@ -552,6 +640,13 @@ SANE_Status HelperScanDevice::Read(SANE_Byte *data, SANE_Int maxLength, SANE_Int
 
 void HelperScanDevice::Drain() {
   std::vector<char> scratch(64 * 1024);
+  // The ring's space all given back, so that a helper waiting for it can go
+  // on to the end of its stream.
+  if (streaming_ && inRing_) {
+    handedOut_ += remaining_;
+    remaining_ = 0;
+  }
+  if (streaming_ && !GiveBack(true)) return;
   while (!h_.Failed() && (streaming_ || h_.cancelsPending_ > 0)) {
     if (remaining_ > 0) {
       const size_t n = std::min<size_t>(remaining_, scratch.size());
@@ -563,7 +658,13 @@ void HelperScanDevice::Drain() {
     uint8_t type = 0;
     if (!h_.ReadHeader(&len, &type, h_.timeouts.cancel, "отмена сканирования")) return;
     if (type == Data) {
+      inRing_ = false;
       remaining_ = len - 1;
+    } else if (type == DataAt && len == 9) {
+      if (!ReadDataAt("отмена сканирования", h_.timeouts.cancel)) return;
+      handedOut_ += remaining_;
+      remaining_ = 0;
+      if (!GiveBack(true)) return;
     } else if (type == ReadEnd && len == 5) {
       uint8_t body[4];
       if (!h_.RecvExact(body, 4, h_.timeouts.cancel, "отмена сканирования")) return;

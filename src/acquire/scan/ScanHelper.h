@@ -55,8 +55,9 @@ public:
   // not load (or lacks a function), or the helper fails on its way up.
   static std::unique_ptr<ScanHelper> Start(const QString &program, const QString &libraryPath,
                                            StartResult *result, QString *why);
-  // A helper that is only a channel, no process (the fuzzer, protocol tests).
-  static std::unique_ptr<ScanHelper> Attach(int fd);
+  // A helper that is only a channel, no process (the fuzzer, protocol
+  // tests), with the ring of shared memory in `ringFd` when it is given.
+  static std::unique_ptr<ScanHelper> Attach(int fd, int ringFd = -1);
   // Closes the device and the library in the helper and ends it (killed when
   // it does not end by itself within the cancel time-out).
   ~ScanHelper();
@@ -102,6 +103,9 @@ private:
 
   int fd_ = -1;
   int pidfd_ = -1;
+  // The ring the helper's reads go into, mapped for reading; null without
+  // one (the data then comes inside the messages).
+  const uint8_t *ring_ = nullptr;
   pid_t pid_ = -1;
   std::atomic<bool> failed_{false};
   std::atomic<bool> aborted_{false};

@@ -17,7 +17,9 @@
 #include <mutex>
 #include <signal.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <thread>
@@ -142,6 +144,13 @@ std::deque<Request> queue;
 std::mutex busyLock;
 bool busy = false;
 
+// The ring shared with the program, when it gave one: what the reads have
+// put there and what the program has taken back out.
+uint8_t *ring = nullptr;
+std::mutex ringLock;
+std::condition_variable ringSpace;
+uint64_t ringProduced = 0, ringConsumed = 0;
+
 void SetBusy(bool b) {
   std::lock_guard<std::mutex> lock(busyLock);
   busy = b;
@@ -160,6 +169,20 @@ void ReadRequests() {
     if (r.type == ReqCancel) {
       std::lock_guard<std::mutex> lock(busyLock);
       if (busy && handle) sane.cancel(handle);
+    }
+    if (r.type == ReqAck || r.type == ReqRead) {
+      // Space given back is seen at once, also while the main thread waits.
+      Reader body(r.body.data(), r.body.size());
+      const uint32_t n = r.type == ReqAck ? body.U32() : 0;
+      {
+        std::lock_guard<std::mutex> lock(ringLock);
+        if (r.type == ReqRead)
+          ringConsumed = 0;
+        else
+          ringConsumed = std::min<uint64_t>(ringConsumed + n, ringProduced);
+      }
+      ringSpace.notify_one();
+      if (r.type == ReqAck) continue;
     }
     {
       std::lock_guard<std::mutex> lock(queueLock);
@@ -224,7 +247,39 @@ void Control(const std::vector<uint8_t> &body) {
   Send(EncodeControlled(reply));
 }
 
+void StreamIntoRing() {
+  SetBusy(true);
+  SANE_Status st = SANE_STATUS_INVAL;
+  {
+    std::lock_guard<std::mutex> lock(ringLock);
+    ringProduced = 0;
+  }
+  while (handle) {
+    size_t at, room;
+    {
+      std::unique_lock<std::mutex> lock(ringLock);
+      ringSpace.wait(lock, [] { return ringProduced - ringConsumed < RingSize; });
+      at = size_t(ringProduced % RingSize);
+      room = std::min<size_t>(RingSize - at, RingSize - size_t(ringProduced - ringConsumed));
+    }
+    SANE_Int len = 0;
+    st = sane.read(handle, ring + at, SANE_Int(std::min<size_t>(room, BlockSize)), &len);
+    if (st != SANE_STATUS_GOOD) break;
+    if (len <= 0) continue;
+    len = SANE_Int(std::min<size_t>(size_t(len), room));
+    {
+      std::lock_guard<std::mutex> lock(ringLock);
+      ringProduced += uint64_t(len);
+    }
+    Writer w(DataAt);
+    Send(w.I32(int32_t(at)).I32(len).Frame());
+  }
+  SetBusy(false);
+  Send(EncodeStatus(ReadEnd, st));
+}
+
 void StreamFrame() {
+  if (ring) return StreamIntoRing();
   static std::vector<uint8_t> block(BlockSize);
   SetBusy(true);
   SANE_Status st = SANE_STATUS_INVAL;
@@ -247,6 +302,11 @@ void CloseHandle() {
 
 int main(int argc, char **argv) {
   if (argc < 3) return 2;
+  struct stat st;
+  if (fstat(RingFd, &st) == 0 && uint64_t(st.st_size) >= RingSize) {
+    void *p = mmap(nullptr, RingSize, PROT_READ | PROT_WRITE, MAP_SHARED, RingFd, 0);
+    if (p != MAP_FAILED) ring = static_cast<uint8_t *>(p);
+  }
   const long parent = std::strtol(argv[2], nullptr, 10);
   if (parent > 0) {
     // Also a program killed outright takes its helper with it.

@@ -5,7 +5,9 @@
 // byte, the body. Numbers are 32-bit little-endian, texts and byte strings a
 // length and their bytes. The program asks, the helper answers each request
 // with one message; only a Read is answered by a stream of Data messages that
-// ends with one ReadEnd. Plain C++ without Qt: the helper links this alone.
+// ends with one ReadEnd. With the ring, a read's data stays where sane_read
+// put it and DataAt says where; the program hands those bytes to the picture
+// in place and gives the space back with Ack. Plain C++ without Qt: the helper links this alone.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +17,12 @@
 
 namespace scanproto {
 
-// The descriptor the helper is handed on its command line as fd 3.
+// The descriptors the helper is handed: the channel as fd 3, and as fd 4 the
+// ring of shared memory its reads go into (made, sized and sealed against
+// shrinking by the program, so the helper can neither move nor cut it).
 constexpr int ChannelFd = 3;
+constexpr int RingFd = 4;
+constexpr uint32_t RingSize = 2u << 20;
 
 // No frame is longer: a Data block is at most BlockSize, everything else far
 // less. A longer length is a broken or hostile helper.
@@ -38,6 +44,7 @@ enum Type : uint8_t {
   ReqRead = 7,         // - : Data... ReadEnd
   ReqCancel = 8,       // -
   ReqClose = 9,        // -
+  ReqAck = 10,         // u32 bytes of the ring taken, in order
   // helper -> program
   Hello = 64,          // u8 loaded, text why
   Devices = 65,        // i32 status, u32 n, n x (text name, vendor, model, type)
@@ -50,6 +57,7 @@ enum Type : uint8_t {
   ReadEnd = 72,        // i32 status (EOF at the end of a frame)
   Cancelled = 73,      // -
   Closed = 74,         // -
+  DataAt = 75,         // u32 offset, u32 length: image bytes in the ring
 };
 
 struct DeviceEntry {

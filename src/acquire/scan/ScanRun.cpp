@@ -64,13 +64,14 @@ ScanOutcome ScanRun::Run() {
     if (!builder.BeginFrame(f, &error)) return finish(ScanOutcome::Failed, SANE_STATUS_INVAL, error);
     for (;;) {
       SANE_Int len = 0;
-      st = device_.Read(buffer.data(), SANE_Int(buffer.size()), &len);
+      const SANE_Byte *piece = buffer.data();
+      st = device_.ReadInPlace(&piece, buffer.data(), SANE_Int(buffer.size()), &len);
       if (st == SANE_STATUS_EOF) break;
       if (st != SANE_STATUS_GOOD) return failStatus(st);
       if (len < 0 || len > SANE_Int(buffer.size()))
         return finish(ScanOutcome::Failed, SANE_STATUS_INVAL,
                       QStringLiteral("Сканер сообщил о недопустимом количестве данных (%1 байт).").arg(len));
-      if (!builder.Feed(buffer.data(), len, &error)) return finish(ScanOutcome::Failed, SANE_STATUS_INVAL, error);
+      if (!builder.Feed(piece, len, &error)) return finish(ScanOutcome::Failed, SANE_STATUS_INVAL, error);
       if (progress) {
         const qint64 total = builder.FrameBytesExpected();
         if (total <= 0) {

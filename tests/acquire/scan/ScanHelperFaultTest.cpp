@@ -13,6 +13,7 @@
 #include <atomic>
 #include <csignal>
 #include <random>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -48,11 +49,11 @@ const Bytes kOpened = scanproto::EncodeOpened(SANE_STATUS_GOOD, "ok");
 // A channel whose other end holds `stream` and then ends (or stays silent
 // when `keepOpen`).
 struct FakeHelper {
-  explicit FakeHelper(const Bytes &stream, bool keepOpen = false) {
+  explicit FakeHelper(const Bytes &stream, bool keepOpen = false, int ringFd = -1) {
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
     EXPECT_EQ(write(sv[1], stream.data(), stream.size()), ssize_t(stream.size()));
     if (!keepOpen) shutdown(sv[1], SHUT_WR);
-    helper = ScanHelper::Attach(sv[0]);
+    helper = ScanHelper::Attach(sv[0], ringFd);
     ScanTimeouts t;
     t.list = t.open = t.start = t.read = t.cancel = t.call = 300;
     helper->timeouts = t;
@@ -130,6 +131,52 @@ TEST(HostileHelper, AScanOfBrokenDataEndsAsAFailureWithItsReason) {
     EXPECT_TRUE(out.image.isNull());
     EXPECT_TRUE(out.message.contains(QString::fromUtf8(c.message))) << out.message.toStdString();
   }
+}
+
+Bytes At(uint32_t offset, uint32_t length) {
+  scanproto::Writer w(scanproto::DataAt);
+  return w.I32(int32_t(offset)).I32(int32_t(length)).Frame();
+}
+
+TEST(HostileHelper, DataInTheRingIsTakenWhereItLiesAndOnlyInsideIt) {
+  const int ring = memfd_create("ring", MFD_CLOEXEC);
+  ASSERT_GE(ring, 0);
+  ASSERT_EQ(ftruncate(ring, scanproto::RingSize), 0);
+  // The frame's eight bytes at the ring's very end.
+  const uint32_t end = scanproto::RingSize - 8;
+  const uint8_t pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(pwrite(ring, pixels, 8, end), 8);
+  scanproto::ParametersData gray{SANE_STATUS_GOOD, SANE_FRAME_GRAY, 1, 4, 4, 2, 8};
+  const Bytes start = Cat({kOpened, scanproto::EncodeStatus(scanproto::Started, 0), scanproto::EncodeParameters(gray)});
+  struct Case {
+    const char *what;
+    Bytes data;
+    const char *message;  // empty: the picture is made
+  } cases[] = {
+      {"inside", Cat({At(end, 5), At(end + 5, 3), scanproto::EncodeStatus(scanproto::ReadEnd, SANE_STATUS_EOF),
+                      scanproto::Writer(scanproto::Cancelled).Frame()}),
+       ""},
+      {"one byte past the end", At(end, 9), "непонятное"},
+      {"an offset past the end", At(scanproto::RingSize + 1, 0), "непонятное"},
+      {"a length that wraps round", At(end, 0xfffffff8u), "непонятное"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHelper fake(Cat({start, c.data}), false, ring);
+    auto device = fake.helper->Open("test:0");
+    ASSERT_NE(device, nullptr);
+    ScanRun run(*device);
+    const ScanOutcome out = run.Run();
+    if (!*c.message) {
+      ASSERT_EQ(out.kind, ScanOutcome::Done) << out.message.toStdString();
+      EXPECT_EQ(out.image.pixel(0, 0) & 0xff, 1u);
+      EXPECT_EQ(out.image.pixel(3, 1) & 0xff, 8u);
+    } else {
+      EXPECT_EQ(out.kind, ScanOutcome::Failed);
+      EXPECT_TRUE(out.message.contains(QString::fromUtf8(c.message))) << out.message.toStdString();
+    }
+  }
+  close(ring);
 }
 
 TEST(HostileHelper, ADescriptorWithBrokenPartsGivesNoOption) {
