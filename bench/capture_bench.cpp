@@ -231,7 +231,7 @@ void Stream1080pAt30(benchmark::State &state) {
   std::vector<double> ms;
   QElapsedTimer t;
   bool added = false;
-  w.AddImage = [&](const QString &, const QImage &) { added = true; };
+  w.AddImage = [&](const QString &, const QImage &, const base::PictureScale &) { added = true; };
   for (int i = 0; i < 10; ++i) {
     added = false;
     t.start();

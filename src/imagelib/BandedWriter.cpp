@@ -31,6 +31,9 @@ FileFormat FileFormatOfName(const QString &path) {
 
 namespace {
 
+// The key of the PNG text chunk that holds the note.
+constexpr char kNoteKey[] = "Description";
+
 // The device the encoder writes to. Every write is checked; the first
 // failure is kept and stops the save at the end of the band.
 class FileSink {
@@ -259,6 +262,10 @@ protected:
     cinfo_.X_density = density;
     cinfo_.Y_density = density;
     jpeg_start_compress(&cinfo_, TRUE);
+    const QByteArray note = note_.toUtf8();
+    if (!note.isEmpty() && note.size() <= 65533)
+      jpeg_write_marker(&cinfo_, JPEG_COM, reinterpret_cast<const JOCTET *>(note.constData()),
+                        unsigned(note.size()));
     return true;
   }
   bool EncodeRows(const uchar *rows, qsizetype stride, int count) override {
@@ -322,6 +329,16 @@ protected:
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (ppm > 0) png_set_pHYs(png_, info_, ppm, ppm, PNG_RESOLUTION_METER);
+    // The note in UTF-8 (an international text chunk): scale names are Russian.
+    const QByteArray note = note_.toUtf8();
+    if (!note.isEmpty()) {
+      png_text text{};
+      text.compression = PNG_ITXT_COMPRESSION_NONE;
+      text.key = const_cast<png_charp>(kNoteKey);
+      text.text = const_cast<png_charp>(note.constData());
+      text.itxt_length = size_t(note.size());
+      png_set_text(png_, info_, &text, 1);
+    }
     png_set_compression_level(png_, PngCompressionLevel);
     // The Sub filter alone: nearly all that the adaptive choice gains on
     // photographs, without trying five filters on every row.
@@ -416,6 +433,7 @@ public:
       TIFFSetField(tif_, TIFFTAG_XRESOLUTION, float(dpm / 100.0));
       TIFFSetField(tif_, TIFFTAG_YRESOLUTION, float(dpm / 100.0));
     }
+    if (!note_.isEmpty()) TIFFSetField(tif_, TIFFTAG_IMAGEDESCRIPTION, note_.toUtf8().constData());
     row_.resize(size_t(w) * 3);
     return !failed();
   }
@@ -498,13 +516,14 @@ BandedImageWriter::~BandedImageWriter() = default;
 
 std::unique_ptr<BandedImageWriter> BandedImageWriter::Create(FileFormat format, QIODevice &device,
                                                              QSize size, double dotsPerMetre,
-                                                             QString *error) {
+                                                             QString *error, const QString &note) {
   auto failWith = [error](const QString &why) -> std::unique_ptr<BandedImageWriter> {
     if (error) *error = why;
     return nullptr;
   };
   if (size.isEmpty()) return failWith(QStringLiteral("Нет изображения"));
   auto start = [&](auto writer) -> std::unique_ptr<BandedImageWriter> {
+    writer->note_ = note;
     if (!writer->Start(dotsPerMetre)) return failWith(writer->errorString());
     return writer;
   };
@@ -571,7 +590,7 @@ BandRenderer BandsOf(const QImage &image) {
 int BandRowsFor(int width) { return qMax(1, int((16LL << 20) / (4LL * qMax(1, width)))); }
 
 bool SaveBanded(const QString &path, QSize size, const BandRenderer &render, double dotsPerMetre,
-                QString *error, const BandProgress &progress) {
+                QString *error, const BandProgress &progress, const QString &note) {
   const FileFormat format = FileFormatOfName(path);
   if (format == FileFormat::None) {
     if (error) *error = QStringLiteral("Неизвестный формат файла: «%1»").arg(QFileInfo(path).suffix());
@@ -583,7 +602,7 @@ bool SaveBanded(const QString &path, QSize size, const BandRenderer &render, dou
   }
   const base::WriteOutcome written = base::WriteFileSafely(path, [&](QSaveFile &file, QString *reason) {
     std::unique_ptr<BandedImageWriter> writer =
-        BandedImageWriter::Create(format, file, size, dotsPerMetre, reason);
+        BandedImageWriter::Create(format, file, size, dotsPerMetre, reason, note);
     if (!writer) return false;
     const int step = BandRowsFor(size.width());
     for (int y = 0; y < size.height(); y += step) {

@@ -29,10 +29,13 @@ public:
 
   // Starts a picture of `size` in `format` on `device`, which is open for
   // writing and can seek (BMP and TIFF place parts of the file out of
-  // order). `dotsPerMetre` > 0 is stored as the file's resolution. Null with
-  // `error` set when the format cannot hold the size.
+  // order). `dotsPerMetre` > 0 is stored as the file's resolution. A `note`
+  // (the picture's scale) goes beside it: a PNG text chunk "Description", a
+  // JPEG comment, the TIFF image description; a BMP has no place for it.
+  // Null with `error` set when the format cannot hold the size.
   static std::unique_ptr<BandedImageWriter> Create(FileFormat format, QIODevice &device, QSize size,
-                                                   double dotsPerMetre, QString *error);
+                                                   double dotsPerMetre, QString *error,
+                                                   const QString &note = {});
 
   // The next rows of the picture: as wide as the picture, any format (32-bit
   // RGB is taken as it is, others are converted). False once anything failed.
@@ -49,6 +52,7 @@ protected:
   // `rows` rows of 32-bit RGB (0xffRRGGBB), `stride` bytes apart.
   virtual bool EncodeRows(const uchar *rows, qsizetype stride, int count) = 0;
   virtual bool Complete() = 0;
+  QString note_;
   void Fail(const QString &why) {
     if (error_.isEmpty()) error_ = why;
     failed_ = true;
@@ -82,8 +86,10 @@ int BandRowsFor(int width);
 // file `path` (format from the extension) through the shared safe writing:
 // the file appears only when every byte reached the disk. False with `error`
 // set on failure or cancellation; an existing file is then left as it was.
+// `note` as BandedImageWriter::Create takes it.
 bool SaveBanded(const QString &path, QSize size, const BandRenderer &render,
-                double dotsPerMetre, QString *error, const BandProgress &progress = {});
+                double dotsPerMetre, QString *error, const BandProgress &progress = {},
+                const QString &note = {});
 
 // Whether a JPEG file can state this resolution (per inch or per
 // centimetre, in 16 bits).

@@ -262,7 +262,8 @@ qint64 DecodeBytes(const QString &path, QSize box) {
 
 bool IsWritableImageName(const QString &path) { return FileFormatOfName(path) != FileFormat::None; }
 
-bool SaveImageFile(const QString &path, const QImage &image, QString *error, double dotsPerMetre) {
+bool SaveImageFile(const QString &path, const QImage &image, QString *error, double dotsPerMetre,
+                   const QString &note) {
   if (image.isNull()) {
     if (error) *error = QStringLiteral("Нет изображения");
     return false;
@@ -270,7 +271,7 @@ bool SaveImageFile(const QString &path, const QImage &image, QString *error, dou
   // Without a resolution of the scale (or one a JPEG cannot state) the
   // picture keeps its own.
   return SaveBanded(path, image.size(), BandsOf(image),
-                    StoredResolution(path, dotsPerMetre, image.dotsPerMeterX()), error);
+                    StoredResolution(path, dotsPerMetre, image.dotsPerMeterX()), error, {}, note);
 }
 
 QImage LoadImageThumbnail(const QString &path, int boxW, int boxH) {

@@ -35,8 +35,10 @@ bool LoadImageFile(const QString &path, QImage &image, QString *error = nullptr)
 // is stored as the file's resolution (else the image's own). Written through a temporary file so an
 // existing file is never left half-written. On failure nothing is changed on
 // disk and `error` tells why.
+// `note` (the picture's scale) is written beside the resolution where the
+// format has room (see BandedImageWriter::Create).
 bool SaveImageFile(const QString &path, const QImage &image, QString *error = nullptr,
-                   double dotsPerMetre = 0.0);
+                   double dotsPerMetre = 0.0, const QString &note = {});
 
 // The picture reduced to fit a box of boxW x boxH with its proportions kept,
 // using the decoder's reduced decoding where it has one (JPEG); 32-bit RGB,

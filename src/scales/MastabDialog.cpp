@@ -2,6 +2,7 @@
 #include "base/AppTitle.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -167,7 +168,13 @@ TMastForm::TMastForm(QWidget *parent) : QDialog(parent) {
     Label3->setGeometry(kPad, kRowTop, w3, kRowHeight);
     ColorShape->setGeometry(shapeLeft, kRowTop, panel2Width - kPad - shapeLeft, kRowHeight);
     Panel2->setGeometry(panel2Left, kTop, panel2Width, kHeight);
-    setFixedSize(clientWidth, kClientHeight);
+    FollowPictureBox = new QCheckBox(QStringLiteral("Масштаб следует за снимком"), this);
+    FollowPictureBox->setObjectName(QStringLiteral("FollowPictureBox"));
+    FollowPictureBox->setToolTip(
+        QStringLiteral("Показанный снимок делает активным масштаб, с которым он снят или сохранён"));
+    constexpr int kFollowHeight = 24;
+    FollowPictureBox->setGeometry(8, kClientHeight, clientWidth - 16, kFollowHeight - 4);
+    setFixedSize(clientWidth, kClientHeight + kFollowHeight);
     ToolBar1->setGeometry(0, 0, clientWidth, 45);
   }
 

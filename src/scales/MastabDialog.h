@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class MastBase;
+class QCheckBox;
 class QColorDialog;
 class QFrame;
 class QLabel;
@@ -62,6 +63,9 @@ class TMastForm : public QDialog {
   QLabel *Label3 = nullptr;
   TColorShape *ColorShape = nullptr;
   QColorDialog *ColorDialog = nullptr;
+  // Whether the active scale follows the picture shown; the main window
+  // sets it before showing the dialog and keeps what it holds after.
+  QCheckBox *FollowPictureBox = nullptr;
 
   void UpdateButtons();
   void FormShow();

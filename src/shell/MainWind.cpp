@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "about/AboutMensurDialog.h"
+#include "base/AppSettings.h"
 #include "base/ProgramFolder.h"
 #include "workspace/Artwork.h"
 #include "workspace/DrawGrid.h"
@@ -345,6 +346,16 @@ void TMainForm::BuildPanels() {
       "Изображения открываются кнопкой «Открыть изображения с диска», снимаются с камеры "
       "или сканера."));
   StartHint->hide();
+  StatusPanel1 = new QLabel(statusBar());
+  StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+  statusBar()->addWidget(StatusPanel1, 0);
+  PictureScaleButton = new QToolButton(statusBar());
+  PictureScaleButton->setObjectName(QStringLiteral("PictureScaleButton"));
+  PictureScaleButton->setText(QStringLiteral("Сделать активным"));
+  PictureScaleButton->setToolTip(QStringLiteral("Сделать масштаб снимка активным"));
+  PictureScaleButton->setAutoRaise(true);
+  statusBar()->addWidget(PictureScaleButton, 0);
+  PictureScaleButton->hide();
 }
 
 void TMainForm::Wire() {
@@ -381,6 +392,8 @@ void TMainForm::Wire() {
   });
   connect(DrawGridAlbum, &TDrawGrid::keyDown, this, [this](int key, Qt::KeyboardModifiers) { WorkImageListKeyDown(key); });
   connect(MastBox, &QComboBox::activated, this, [this](int) { MastBoxChange(); });
+  connect(PictureScaleButton, &QToolButton::clicked, this, &TMainForm::PictureScaleButtonClick);
+  Images.SetFileScaleResolver([this](const QString &path) { return ScaleOfOpenedFile(path); });
   connect(ScaleButton, &QToolButton::clicked, this, &TMainForm::ScaleButtonClick);
   connect(pm1, &QAction::triggered, this, &TMainForm::pm1Click);
   connect(pm2, &QAction::triggered, this, &TMainForm::pm2Click);
@@ -431,6 +444,8 @@ void TMainForm::FormCreate() {
   CaptureTemplate = ProgramFolder + QStringLiteral("Image/Кадр.jpg");
   LoadAnnotationSetting();
 
+  FollowPictureScale =
+      base::AppSettings(ProgramFolder).Value(QStringLiteral("Scales/FollowPicture"), false).toBool();
   const MastLoadStatus status = MastBase.Load(ScaleFilePath);
   FillNameList(MastBase, MastBox);
   CheckStoredOverlayKind();
@@ -514,6 +529,16 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::SaveCatalogue(bool atExit) {
+  // What the following moved is no choice of the user's: the file keeps the
+  // scale the user chose.
+  struct CurrentAsChosen {
+    ::MastBase &base;
+    int shown;
+    CurrentAsChosen(::MastBase &b, int chosen) : base(b), shown(b.Current) {
+      if (chosen >= 0 && chosen < b.Count) b.Current = quint16(chosen);
+    }
+    ~CurrentAsChosen() { base.Current = quint16(shown); }
+  } asChosen(MastBase, chosenScale_);
   MastSaveStatus st = MastBase.Save(ScaleFilePath);
   if (st.changedOnDisk) {
     // Another copy of the program has saved its scales: replacing them keeps

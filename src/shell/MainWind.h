@@ -115,6 +115,13 @@ public:
   // In the picture area while nothing is open and the catalogue is empty:
   // how to begin.
   QLabel *StartHint;
+  // The second panel: the picture's own scale when another one is active,
+  // with the button that makes the picture's scale active.
+  QLabel *StatusPanel1;
+  QToolButton *PictureScaleButton;
+  // «Масштаб следует за снимком»: a picture shown makes its scale active.
+  // Kept in the program's settings file.
+  bool FollowPictureScale = false;
 
   // Workspace operations used by other windows
   void AddImageFile(const QString &path);
@@ -167,6 +174,12 @@ public:
   void DrawGridAlbumDrawCell(QPainter &p, int col, int row, const QRect &rect);
   void DrawGridAlbumClick();
   void MastBoxChange();
+  void PictureScaleButtonClick();
+  // The scale the shown picture was taken or opened with (none without one).
+  base::PictureScale ShownPictureScale() const;
+  // The scale of a file being opened: its own tags, else the catalogue
+  // scale of its resolution.
+  base::PictureScale ScaleOfOpenedFile(const QString &path) const;
   void ScaleButtonClick();
   void pm1Click();
   void pm2Click();
@@ -253,6 +266,25 @@ private:
   void ZoomKeepingCentre(float step);
   void SaveCatalogue(bool atExit);
   void CheckStoredOverlayKind();
+  // The second panel says whether the shown picture's scale is the active
+  // one; with FollowPictureScale, a picture shown for the first time makes
+  // its scale active.
+  void UpdateScaleNotice();
+  // Makes `s` the active scale, adding it to the catalogue when it is not
+  // there. False when the catalogue is full (nothing changes).
+  bool MakeScaleActive(const base::PictureScale &s);
+  // The catalogue's Current as the user last chose it while the automatic
+  // following moved it (-1: Current is the user's own choice); saved in its
+  // place in "Mast.dat".
+  int chosenScale_ = -1;
+  int followedEntry_ = 0;  // the entry whose scale the following last took
+  // A word for the second panel while entry `entry` is shown.
+  QString scaleNote_;
+  int scaleNoteEntry_ = 0;
+  void ShowScaleNote(int entry, const QString &text);
+  // The scale of a scan at `dpi`: 25,4/dpi мм, named as the catalogue names
+  // that value or «Сканер N dpi».
+  base::PictureScale ScanScale(double dpi) const;
   // The overlay as it was at the last redisplay.
   std::optional<::MastBase> shownOverlay_;
   bool closing_ = false;

@@ -2,12 +2,19 @@
 #include <QScreen>
 
 #include "acquire/video/Cupture.h"
+#include "imagelib/BandedWriter.h"
+#include "scales/ScaleOfPicture.h"
 #include "shell/MainWind.h"
 
 void TMainForm::VideoButtonClick() {
   CupMaster->MainWindow = this;
   // The saved frame enters the working list without being read back.
-  CupMaster->AddImage = [this](const QString &path, const QImage &picture) { AddImageFile(path, picture); };
+  CupMaster->AddImage = [this](const QString &path, const QImage &picture, const base::PictureScale &scale) {
+    Images.AddImage(path, picture, scale);
+  };
+  CupMaster->FrameScale = [this] { return ActivePictureScale(MastBase); };
+  CupMaster->ScaleNote = [](const base::PictureScale &s) { return ScaleNoteText(s); };
+  CupMaster->ScaleDotsPerMetre = [](const base::PictureScale &s) { return DotsPerMetreOf(s); };
   CupMaster->ConfigPath = CaptureConfigPath;
   CupMaster->FileTemplate = CaptureTemplate;
   // Without a window manager a maximised window keeps its size: give it the

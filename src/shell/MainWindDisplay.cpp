@@ -54,6 +54,7 @@ void TMainForm::RefreshImageInfo() {
   set(0, 4, QStringLiteral("Увеличение"));
   set(1, 4, FormatFixed(magnification, 2));
   RefreshToolPanel();
+  UpdateScaleNotice();
 }
 
 namespace {

@@ -4,8 +4,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QToolButton>
+#include <QMessageBox>
+
+#include "base/AppSettings.h"
 
 #include "scales/MastWidgets.h"
 #include "scales/MastabDialog.h"
@@ -14,7 +18,19 @@ void TMainForm::SpeedButton1Click() {
   if (!MastForm) return;
   MastForm->Base = &MastBase;
   FillScaleGrid(MastBase, MastForm->MastGrid);
+  MastForm->FollowPictureBox->setChecked(FollowPictureScale);
   MastForm->exec();
+  if (MastForm->FollowPictureBox->isChecked() != FollowPictureScale) {
+    FollowPictureScale = MastForm->FollowPictureBox->isChecked();
+    const base::WriteOutcome kept =
+        base::AppSettings(ProgramFolder).SetValue(QStringLiteral("Scales/FollowPicture"), FollowPictureScale);
+    if (!kept.ok)
+      QMessageBox::warning(this, QStringLiteral("Vizorta Mensur"),
+                           QStringLiteral("Не удалось сохранить настройку «Масштаб следует за снимком»:\n%1")
+                               .arg(kept.error));
+    followedEntry_ = 0;  // turned on: the shown picture's scale is taken now
+  }
+  chosenScale_ = -1;  // what the dialog leaves active is the user's choice
   FillNameList(MastBase, MastBox);
   MastLabel->setText(MastBase.LabelText(-1));
   SaveCatalogue(false);
@@ -36,6 +52,7 @@ void TMainForm::CheckStoredOverlayKind() {
 
 void TMainForm::MastBoxChange() {
   MastBase.Current = quint16(qMax(0, MastBox->currentIndex()));
+  chosenScale_ = -1;
   MastLabel->setText(MastBase.LabelText(-1));
   if (WorkImageList->count() > 0) {
     RefreshImageInfo();

@@ -17,6 +17,7 @@
 #include "scales/ModalResult.h"
 #include "shell/PRERPINTDLG.h"
 #include "shell/PrintLayout.h"
+#include "scales/ScaleOfPicture.h"
 #include "shell/SaveProgress.h"
 #include "imagelib/BandedWriter.h"
 
@@ -125,7 +126,11 @@ void TMainForm::SaveAsButtonClick() {
   const double own = double(WorkBitmap.dotsPerMeterX()) * (displayed ? double(Zoom) : 1.0);
   const double dpm =
       imagelib::StoredResolution(target, FileDotsPerMetre(MastBase, displayed, Zoom), own);
-  const SaveOutcome saved = SaveWithProgress(this, target, size, render, dpm);
+  // The note carries the active scale, as the resolution does: a displayed
+  // copy at zoom z has pixels z times shorter.
+  const base::PictureScale active = ActivePictureScale(MastBase);
+  const QString note = active.Known() ? ScaleNoteText(displayed ? active.Zoomed(Zoom) : active) : QString();
+  const SaveOutcome saved = SaveWithProgress(this, target, size, render, dpm, note);
   if (saved.cancelled) return;  // the user knows; the old file, if any, is as it was
   if (!saved.ok) {
     // The entry keeps its old name: nothing was written under the new one.

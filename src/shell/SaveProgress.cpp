@@ -11,7 +11,8 @@
 #include "base/WorkerWindow.h"
 
 SaveOutcome SaveWithProgress(QWidget *parent, const QString &path, QSize size,
-                             const imagelib::BandRenderer &render, double dotsPerMetre) {
+                             const imagelib::BandRenderer &render, double dotsPerMetre,
+                             const QString &note) {
   struct Shared {
     std::atomic<int> rows{0};
     std::atomic<bool> cancel{false};
@@ -47,12 +48,13 @@ SaveOutcome SaveWithProgress(QWidget *parent, const QString &path, QSize size,
   options.threadName = QStringLiteral("SaveWorker");
   base::RunBehindWindow(
       dialog,
-      [shared, path, size, render, dotsPerMetre] {
+      [shared, path, size, render, dotsPerMetre, note] {
         shared->ok = imagelib::SaveBanded(path, size, render, dotsPerMetre, &shared->error,
                                           [shared](int done, int) {
                                             shared->rows = done;
                                             return !shared->cancel;
-                                          });
+                                          },
+                                          note);
       },
       options);
   progress.stop();

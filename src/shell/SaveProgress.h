@@ -20,4 +20,5 @@ struct SaveOutcome {
 // Saves the picture of `size` that `render` paints (band by band, on the
 // worker) to `path`, showing the progress over `parent`.
 SaveOutcome SaveWithProgress(QWidget *parent, const QString &path, QSize size,
-                             const imagelib::BandRenderer &render, double dotsPerMetre);
+                             const imagelib::BandRenderer &render, double dotsPerMetre,
+                             const QString &note = {});

@@ -22,8 +22,8 @@ bool WorkingList::AddImage(const QString &path) {
   return true;
 }
 
-bool WorkingList::AddImage(const QString &path, const QImage &picture) {
-  Take({path, MakeThumbnailTile(picture, kTileW, kTileH), picture});
+bool WorkingList::AddImage(const QString &path, const QImage &picture, const base::PictureScale &scale) {
+  Take({path, MakeThumbnailTile(picture, kTileW, kTileH), picture, scale});
   return true;
 }
 
@@ -75,6 +75,7 @@ void WorkingList::Append(const Pending &p) {
   paths_.append(p.path);
   tiles_.append(p.tile);
   ids_.append(nextId_++);
+  scales_.append(p.scale.Known() || !resolver_ ? p.scale : resolver_(p.path));
   emit entryAdded(Count() - 1, p.picture);
 }
 
@@ -87,6 +88,7 @@ void WorkingList::RemoveAt(int index) {
   paths_.removeAt(index);
   tiles_.removeAt(index);
   ids_.removeAt(index);
+  scales_.removeAt(index);
   // The selection stays on its entry; the removed one's place goes to the
   // entry that took it (the one before, at the end).
   int next = selected_;

@@ -10,6 +10,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+#include "base/PictureScale.h"
 
 class WorkingList : public QObject {
   Q_OBJECT
@@ -38,8 +41,20 @@ public:
   // holding it take the new tile and entryReplaced tells the last of them.
   bool AddImage(const QString &path);
   // A picture already in memory, saved as `path`: its tile is made from it
-  // and the file is not read again.
-  bool AddImage(const QString &path, const QImage &picture);
+  // and the file is not read again. It keeps `scale`, the scale it was taken
+  // with (none: the one its file says, as for an opened file).
+  bool AddImage(const QString &path, const QImage &picture, const base::PictureScale &scale = {});
+
+  // The scale each entry was taken or opened with, fixed when it entered
+  // the list; none for an index out of the list.
+  base::PictureScale ScaleAt(int index) const {
+    return index >= 0 && index < Count() ? scales_[index] : base::PictureScale();
+  }
+  // Where an opened file's scale comes from (its own tags and the catalogue
+  // of the moment); without one, opened files have none.
+  void SetFileScaleResolver(std::function<base::PictureScale(const QString &path)> resolver) {
+    resolver_ = std::move(resolver);
+  }
 
   // The entries whose file is `path`, in list order.
   QList<int> IndexesOf(const QString &path) const;
@@ -77,6 +92,7 @@ private:
     QString path;
     QImage tile;
     QImage picture;
+    base::PictureScale scale;
   };
   void Append(const Pending &p);
   void Take(Pending p);
@@ -86,6 +102,8 @@ private:
   QStringList paths_;
   QList<QImage> tiles_;
   QList<int> ids_;
+  QList<base::PictureScale> scales_;
+  std::function<base::PictureScale(const QString &)> resolver_;
   int nextId_ = 1;
   int selected_ = -1;
   bool loading_ = false;

@@ -2,6 +2,9 @@
 
 #include <QMessageBox>
 
+#include <cmath>
+
+#include "imagelib/BandedWriter.h"
 #include "imagelib/ImageLib.h"
 #include "acquire/scan/ScanConfig.h"
 #include "acquire/scan/ScanDevice.h"
@@ -47,12 +50,65 @@ void EndHelper(std::unique_ptr<ScanDevice> &device, std::unique_ptr<ScanHelper> 
   });
 }
 
+double NumberOption(ScanOptionModel &model, const char *name) {
+  const ScanOption *o = model.Find(name);
+  if (!o || !o->Active()) return 0.0;
+  const std::optional<QVariant> v = model.Value(*o);
+  return v && v->canConvert<double>() ? v->toDouble() : 0.0;
+}
+
+// The area asked for in millimetres, empty where the backend gives it in
+// another unit or not at all.
+QSizeF AreaMm(ScanOptionModel &model) {
+  for (const char *n : {"tl-x", "tl-y", "br-x", "br-y"}) {
+    const ScanOption *o = model.Find(n);
+    if (!o || !o->Active() || o->unit != SANE_UNIT_MM) return {};
+  }
+  return QSizeF(NumberOption(model, "br-x") - NumberOption(model, "tl-x"),
+                NumberOption(model, "br-y") - NumberOption(model, "tl-y"));
+}
+
 }  // namespace
+
+ScanResolution ResolveScanResolution(double resolution, double xResolution, double yResolution, QSizeF areaMm,
+                                     QSize delivered) {
+  ScanResolution r;
+  const double x = xResolution > 0 ? xResolution : resolution;
+  const double y = yResolution > 0 ? yResolution : resolution;
+  if (!(x > 0) || !(y > 0)) {
+    r.notice = QStringLiteral("Сканер не сообщает разрешение: у снимка нет масштаба.");
+    return r;
+  }
+  if (std::abs(x - y) > 1e-6 * std::max(x, y)) {
+    r.notice = QStringLiteral("Разрешение сканера по горизонтали (%1 dpi) и по вертикали (%2 dpi) различается: "
+                              "один масштаб к снимку не подходит, и он его не получает.")
+                   .arg(x)
+                   .arg(y);
+    return r;
+  }
+  r.dpi = x;
+  if (areaMm.width() > 0 && delivered.width() > 0) {
+    // A backend may round the area to its own steps: a pixel or two, or one
+    // per cent, is no other resolution.
+    const double expected = areaMm.width() / 25.4 * x;
+    if (std::abs(delivered.width() - expected) > std::max(2.0, 0.01 * expected)) {
+      r.dpi = delivered.width() / (areaMm.width() / 25.4);
+      r.notice = QStringLiteral("Сканер выдал снимок шириной %1 пикселей вместо %2 для %3 dpi: "
+                                "масштаб рассчитан по выданному снимку (%4 dpi).")
+                     .arg(delivered.width())
+                     .arg(qRound(expected))
+                     .arg(x)
+                     .arg(QString::number(r.dpi, 'f', 1));
+    }
+  }
+  return r;
+}
 
 QString DefaultScannerLibrary() { return QStringLiteral("libsane.so.1"); }
 
 bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString &name, const QString &configPath,
-                        QWidget *parent, QImage *image, const ScanLauncher *launcher) {
+                        QWidget *parent, QImage *image, const ScanLauncher *launcher,
+                        const std::function<QString(double dpi)> &noteOfDpi, ScanResult *result) {
   std::unique_ptr<ScanHelper> helper = StartHelper(launcher, libraryPath, parent, kTitle);
   if (!helper) return false;
   std::unique_ptr<ScanDevice> device;
@@ -100,6 +156,10 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
       return false;
     }
   }
+  const double resolution = NumberOption(model, "resolution");
+  const double xResolution = NumberOption(model, "x-resolution");
+  const double yResolution = NumberOption(model, "y-resolution");
+  const QSizeF area = AreaMm(model);
   ScanOutcome out;
   {
     TScanProgress progress(*device, kTitle, parent);
@@ -110,13 +170,20 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
     if (!out.message.isEmpty()) QMessageBox::warning(parent, kTitle, out.message);
     return false;
   }
+  const ScanResolution res = ResolveScanResolution(resolution, xResolution, yResolution, area, out.image.size());
+  // The file states the resolution of the scan (and the scale's note); with
+  // none known the picture keeps the resolution it came with.
+  const double dpm = res.dpi > 0 ? res.dpi / 0.0254 : 0.0;
+  const QString note = res.dpi > 0 && noteOfDpi ? noteOfDpi(res.dpi) : QString();
   QString error;
-  if (!imagelib::SaveImageFile(name, out.image, &error)) {
+  if (!imagelib::SaveImageFile(name, out.image, &error,
+                               imagelib::StoredResolution(name, dpm, out.image.dotsPerMeterX()), note)) {
     QMessageBox::warning(parent, kTitle,
                          QStringLiteral("Не удалось сохранить изображение в файл «%1»: %2").arg(name, error));
     return false;
   }
   if (image) *image = std::move(out.image);
+  if (result) result->resolution = res;
   return true;
 }
 

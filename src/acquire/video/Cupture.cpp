@@ -25,6 +25,7 @@
 
 #include <cmath>
 
+#include "imagelib/BandedWriter.h"
 #include "imagelib/ImageLib.h"
 #include "acquire/video/KorvaneCameraControl.h"
 #include "acquire/video/VideoDialogs.h"
@@ -541,7 +542,7 @@ void TCupMaster::VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, i
   const bool crop = CheckCrop->isChecked();
   if (destType != fc_TBitmap) {
     if (AddImage && success && !fileName.isEmpty())
-      AddImage(fileName, QImage());
+      AddImage(fileName, QImage(), {});
     return;
   }
   if (!success || frameBitmap.isNull()) {
@@ -557,10 +558,17 @@ void TCupMaster::VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, i
     name = FirstFreeNumberedName(FileTemplate, counter);
   CaptureCounter = counter;
   const QImage saved = ScaleFrame(bitmap, SavePercent);
+  // The frame's scale is that of the picture as saved: a frame reduced to
+  // p per cent has pixels 100/p times as long.
+  base::PictureScale scale = FrameScale ? FrameScale() : base::PictureScale();
+  if (scale.Known() && SavePercent > 0.0f && SavePercent != 100.0f) scale = scale.Zoomed(SavePercent / 100.0);
+  const double dpm = scale.Known() && ScaleDotsPerMetre ? ScaleDotsPerMetre(scale) : 0.0;
+  const QString note = scale.Known() && ScaleNote ? ScaleNote(scale) : QString();
   QString error;
   // A frame that did not reach the disk is told, and nothing (least of all
   // an older file of that name) is handed on as the new frame.
-  if (!imagelib::SaveImageFile(name, saved, &error)) {
+  if (!imagelib::SaveImageFile(name, saved, &error, imagelib::StoredResolution(name, dpm, saved.dotsPerMeterX()),
+                               note)) {
     QMessageBox::warning(this, windowTitle(),
                          QStringLiteral("Не удалось сохранить видеокадр в файл\n%1\n%2").arg(name, error));
     return;
@@ -568,7 +576,7 @@ void TCupMaster::VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, i
   if (CheckAutoNum->isChecked())
     ++CaptureCounter;
   if (AddImage)
-    AddImage(name, saved);
+    AddImage(name, saved, scale);
 }
 
 void TCupMaster::VideoGrabber1FrameOverlayUsingDC(QPainter &dc, qint64) {

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "base/PictureScale.h"
+
 #include "acquire/video/CuptureLogic.h"
 #include "acquire/video/V4l2Calls.h"
 
@@ -36,8 +38,14 @@ class TCupMaster : public QDialog {
 
   // Set by the main window before each opening.
   QWidget *MainWindow = nullptr;
-  // Receives each saved frame: its file name and the picture as saved.
-  std::function<void(const QString &path, const QImage &picture)> AddImage;
+  // Receives each saved frame: its file name, the picture as saved and the
+  // scale it was saved with.
+  std::function<void(const QString &path, const QImage &picture, const base::PictureScale &scale)> AddImage;
+  // The scale a saved frame gets (the active one), the note that carries it
+  // in the file and its resolution in dots per metre (0: none).
+  std::function<base::PictureScale()> FrameScale;
+  std::function<QString(const base::PictureScale &)> ScaleNote;
+  std::function<double(const base::PictureScale &)> ScaleDotsPerMetre;
   QString ConfigPath;
   QString FileTemplate;
   float PreviewPercent = 100.0f;

@@ -68,7 +68,9 @@ class CuptureTest : public ::testing::Test {
   // hands it its values.
   void openCapture() {
     CupMaster->MainWindow = MainForm;
-    CupMaster->AddImage = [](const QString &path, const QImage &picture) { MainForm->AddImageFile(path, picture); };
+    CupMaster->AddImage = [](const QString &path, const QImage &picture, const base::PictureScale &) {
+      MainForm->AddImageFile(path, picture);
+    };
     CupMaster->ConfigPath = MainForm->CaptureConfigPath;
     CupMaster->FileTemplate = MainForm->CaptureTemplate;
     CupMaster->resize(1000, 675);
