@@ -3,6 +3,8 @@
 // «Настройка TWAIN» with Config/Scan.cfg, and the failures that are told.
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QFileDialog>
 #include <QLayout>
@@ -11,7 +13,10 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
+#include "imagelib/FileTags.h"
 #include "imagelib/ImageLib.h"
+#include "scales/ScaleOfPicture.h"
+#include "support/ScaleFixtures.h"
 #include "acquire/scan/Twainmodul.h"
 
 #include "support/SaneTestBackend.h"
@@ -259,6 +264,79 @@ TEST_F(ScanFlowTest, TheChosenScannerIsRememberedInScanCfg) {
   f.close();
   MainForm->TWAINButtonClick();
   EXPECT_EQ(MainForm->ImagePaths.size(), 1);
+}
+
+TEST_F(ScanFlowTest, AScanCarriesItsResolutionAsItsScaleAndInItsFile) {
+  struct {
+    int dpi, width;
+  } cases[] = {{75, 59}, {150, 118}, {75, 59}};
+  int entries = MainForm->MastBase.Count;
+  const int active = MainForm->MastBase.Current;
+  bool seen75 = false;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.dpi);
+    sanetest::WriteTestConf({QStringLiteral("resolution %1").arg(c.dpi)});
+    MainForm->TWAINButtonClick();
+    const int last = MainForm->Images.Count() - 1;
+    ASSERT_GE(last, 0);
+    const QString name = QStringLiteral("Сканер %1 dpi").arg(c.dpi);
+    const base::PictureScale s = MainForm->Images.ScaleAt(last);
+    EXPECT_EQ(s.name, name);
+    EXPECT_NEAR(s.unitsPerPixel, 25.4 / c.dpi, 1e-12);
+    EXPECT_EQ(s.unitCode, -3);
+    EXPECT_EQ(MainForm->WorkBitmap.width(), c.width);
+    // The file states the same resolution and carries the scale.
+    const imagelib::FileTags tags = imagelib::ReadFileTags(MainForm->ImagePaths.at(last));
+    EXPECT_NEAR(tags.DotsPerMetreX(), c.dpi / 0.0254, 0.5);
+    EXPECT_EQ(ScaleOfFile(tags, MastBase()).name, name);
+    // The catalogue gets the scale once; the user's active scale stays.
+    const bool first = !(c.dpi == 75 && seen75);
+    if (c.dpi == 75) seen75 = true;
+    if (first) ++entries;
+    EXPECT_EQ(MainForm->MastBase.Count, entries);
+    EXPECT_EQ(MainForm->MastBase.Current, active);
+    const int at = CatalogueIndexOf(MainForm->MastBase, s);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(MainForm->MastBase.GetEntry(at).NameText(), name);
+    EXPECT_EQ(MainForm->MastBox->itemText(at), name);
+    EXPECT_EQ(MainForm->StatusPanel1->text().contains(QStringLiteral("добавлен масштаб «%1»").arg(name)), first)
+        << MainForm->StatusPanel1->text().toStdString();
+  }
+}
+
+TEST_F(ScanFlowTest, AFullCatalogueIsToldAndTheScanKeepsItsOwnScale) {
+  while (MainForm->MastBase.Count < MainForm->MastBase.Capacity)
+    MainForm->MastBase.AddEntry(immtest::MakeScale(QStringLiteral("Объектив"), 0.5f, -6));
+  sanetest::WriteTestConf({QStringLiteral("resolution 150")});
+  MainForm->TWAINButtonClick();
+  ASSERT_EQ(MainForm->Images.Count(), 1);
+  EXPECT_EQ(MainForm->MastBase.Count, 100);
+  EXPECT_EQ(MainForm->Images.ScaleAt(0).name, QStringLiteral("Сканер 150 dpi"));
+  EXPECT_TRUE(MainForm->StatusPanel1->text().contains(QStringLiteral("полон"))) << MainForm->StatusPanel1->text().toStdString();
+  EXPECT_NEAR(imagelib::ReadFileTags(MainForm->ImagePaths.at(0)).DotsPerMetreX(), 150 / 0.0254, 0.5);
+}
+
+TEST(ScanResolution, TheScaleFollowsWhatWasDeliveredAndDifferentAxesGiveNone) {
+  struct {
+    double res, x, y;
+    QSizeF area;
+    QSize delivered;
+    double dpi;
+    bool told;
+  } cases[] = {
+      {150, 0, 0, {20, 20}, {118, 118}, 150, false},
+      {150, 0, 0, {20, 20}, {119, 118}, 150, false},  // a backend's rounding of the area
+      {150, 0, 0, {}, {500, 500}, 150, false},        // the area not in millimetres
+      {150, 0, 0, {20, 20}, {59, 59}, 59 / (20 / 25.4), true},  // delivered at half the width
+      {0, 300, 600, {20, 20}, {236, 472}, 0, true},   // x and y differ
+      {0, 300, 300, {20, 20}, {236, 236}, 300, false},
+      {0, 0, 0, {20, 20}, {100, 100}, 0, true},       // no resolution at all
+  };
+  for (const auto &c : cases) {
+    const ScanResolution r = ResolveScanResolution(c.res, c.x, c.y, c.area, c.delivered);
+    EXPECT_NEAR(r.dpi, c.dpi, 1e-9) << c.res << " " << c.x << " " << c.delivered.width();
+    EXPECT_EQ(!r.notice.isEmpty(), c.told) << r.notice.toStdString();
+  }
 }
 
 }  // namespace
