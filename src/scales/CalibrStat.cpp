@@ -107,9 +107,14 @@ bool ParseLevelStrict(const QString &text, double *value) {
   return ok;
 }
 
-float CalibrationResult::ScreenLength() const {
-  const float s = ParseNumber(FormatFixed(MeanLength, 1));
-  return s == 0.0f ? 1.0f : s;
+double CalibrationResult::ScreenLength() const {
+  return ParseNumber(FormatFixed(MeanLength, 1)) == 0.0f ? 1.0 : MeanLength;
 }
 
-float CalibrationResult::UnitsPerPixel() const { return PhysicalSize / ScreenLength(); }
+float CalibrationResult::UnitsPerPixel() const {
+  // Dividing by the one-decimal text of the mean put 1 mm over 199,667 px at
+  // 0,005008 instead of 0,0050083, 0,02 % off before any rounding.
+  const bool zeroMean = ParseNumber(FormatFixed(MeanLength, 1)) == 0.0f;
+  const double size = SizeIsTheMean && !zeroMean ? MeanLength : double(PhysicalSize);
+  return float(size / ScreenLength());
+}

@@ -39,11 +39,15 @@ struct CalibrationResult {
   int KeptCount = 0;        // after it
   float PhysicalSize = 0.0f;
   int UnitIndex = 0;  // position in the unit list
+  // The physical size field still held the text the dialog put there (the
+  // mean): the size is then the exact mean, not its one-decimal text.
+  bool SizeIsTheMean = false;
 
-  // The mean as the computation dialog writes it, with one decimal; a mean
-  // that reads as 0 counts as 1, so that the quotient stays finite.
-  float ScreenLength() const;
-  // The length of one pixel in the unit: PhysicalSize / ScreenLength(), in float.
+  // The divisor: the exact mean; a mean whose one-decimal text reads as 0
+  // counts as 1, so that the quotient stays finite.
+  double ScreenLength() const;
+  // The length of one pixel in the unit: the physical size over
+  // ScreenLength(), in float. An untouched pixel calibration gives exactly 1.
   float UnitsPerPixel() const;
 };
 

@@ -128,6 +128,7 @@ void TKalibWin::EvaluateSegment() {
           Result.MeasuredCount = measured;
           Result.KeptCount = Series.SampleCount();
           Result.PhysicalSize = ParseNumber(KalkMastDialog->FSz->text());
+          Result.SizeIsTheMean = KalkMastDialog->FSz->text() == FormatFixed(Series.SampleMean, 1);
           Result.UnitIndex = KalkMastDialog->ComboRaz->currentIndex();
           // A mean that reads as 0 is divided as 1, and the dialog says so.
           if (ParseNumber(KalkMastDialog->ScrSz->text()) == 0.0f)

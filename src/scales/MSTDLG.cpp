@@ -122,13 +122,13 @@ ScaleEntry TMstDialog::EditedEntry() const {
   return e;
 }
 
-bool TMstDialog::RoundingKeepsTheValues() {
+bool TMstDialog::RoundingKeepsTheValues(double valueLimit) {
   // What the user typed is stored as typed; only the editor's own texts round.
   const ScaleEntry e = EditedEntry();
-  const bool valueLoses = EditMst->text() == valueText_ && RoundingLosesValue(exactValue_, 4);
+  const bool valueLoses = EditMst->text() == valueText_ && RoundingLosesValue(exactValue_, 4, valueLimit);
   const bool barLoses = ScaleEdit->text() == barText_ && RoundingLosesValue(exactBar_, 2);
   if (!valueLoses && !barLoses) return true;
-  const int smaller = SmallerUnitThatKeeps(e);
+  const int smaller = SmallerUnitThatKeeps(e, valueLimit);
   const QString text = RoundingMessageText(e, valueLoses, barLoses, smaller);
   if (smaller < 0) {
     QMessageBox::warning(this, windowTitle(), text);
@@ -172,8 +172,9 @@ void TMstDialog::Button3Click() {
   ShowValue(result.UnitsPerPixel());
   ComboRaz->setCurrentIndex(result.UnitIndex);
   ScaleLabel->setText(ComboRaz->currentText());
-  // A result too small for four decimals is told now, with the smaller unit.
-  RoundingKeepsTheValues();
+  // A result that four decimals would move by more than its own precision
+  // is told now, with the smaller unit.
+  RoundingKeepsTheValues(kCalibratedValueLimit);
 }
 
 void TMstDialog::Button1Click() {

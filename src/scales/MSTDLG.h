@@ -57,8 +57,8 @@ class TMstDialog : public QDialog {
   ScaleEntry EditedEntry() const;  // the fields, with the numbers behind untouched texts
   // True when storing the fields as shown loses nothing; otherwise tells the
   // user and offers the smaller unit, into which the fields are converted
-  // on Yes.
-  bool RoundingKeepsTheValues();
+  // on Yes. `valueLimit`: how far the value may move (see RoundingLosesValue).
+  bool RoundingKeepsTheValues(double valueLimit = 0.01);
 
   ScaleEntry shown_;  // the entry ShowEntry was given
   float exactValue_ = 0.0f, exactBar_ = 0.0f;

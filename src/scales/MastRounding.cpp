@@ -9,10 +9,10 @@
 
 #include "base/NumberText.h"
 
-bool RoundingLosesValue(float value, int decimals) {
+bool RoundingLosesValue(float value, int decimals, double limit) {
   if (value == 0.0f || !std::isfinite(value)) return false;
   const float back = ParseNumber(FormatFixed(value, decimals));
-  return back == 0.0f || std::fabs(double(back) - double(value)) > 0.01 * std::fabs(double(value));
+  return back == 0.0f || std::fabs(double(back) - double(value)) > limit * std::fabs(double(value));
 }
 
 ScaleEntry ConvertedToUnit(const ScaleEntry &e, int position) {
@@ -26,11 +26,11 @@ ScaleEntry ConvertedToUnit(const ScaleEntry &e, int position) {
   return out;
 }
 
-int SmallerUnitThatKeeps(const ScaleEntry &e) {
+int SmallerUnitThatKeeps(const ScaleEntry &e, double valueLimit) {
   if (MetresPerUnit(e.UnitCode) == 0.0) return -1;  // pixels have no smaller unit
   for (int position = IndexOfUnitCode(e.UnitCode) - 1; position >= luAngstrom; --position) {
     const ScaleEntry c = ConvertedToUnit(e, position);
-    if (!RoundingLosesValue(c.UnitsPerPixel, 4) && !RoundingLosesValue(c.BarLength, 2)) return position;
+    if (!RoundingLosesValue(c.UnitsPerPixel, 4, valueLimit) && !RoundingLosesValue(c.BarLength, 2)) return position;
   }
   return -1;
 }

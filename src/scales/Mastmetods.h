@@ -144,12 +144,17 @@ QString FreeSideName(const QString &path, const QString &suffix);
 // 0.1235) but would turn a small one into 0 or into another value.
 
 // True when `value` written with `decimals` decimals and read back becomes 0
-// or moves by more than 1 %. A 0 loses nothing.
-bool RoundingLosesValue(float value, int decimals);
+// or moves by more than `limit` (a fraction: 1 % unless told). A 0 loses
+// nothing.
+bool RoundingLosesValue(float value, int decimals, double limit = 0.01);
 // The position of the largest unit smaller than the entry's in which neither
-// its value (4 decimals) nor its bar length (2 decimals) loses by rounding;
-// -1 when there is none (below the angstrom, for pixels, or nothing fits).
-int SmallerUnitThatKeeps(const ScaleEntry &e);
+// its value (4 decimals, within `valueLimit`) nor its bar length (2
+// decimals, within 1 %) loses by rounding; -1 when there is none (below the
+// angstrom, for pixels, or nothing fits).
+int SmallerUnitThatKeeps(const ScaleEntry &e, double valueLimit = 0.01);
+// How far a calibrated value may move by its four decimals before the
+// editor offers the smaller unit: a calibration is as good as its mean.
+constexpr double kCalibratedValueLimit = 0.0005;
 // The same scale in the unit at `position`: value and bar length converted.
 ScaleEntry ConvertedToUnit(const ScaleEntry &e, int position);
 // A number with as many decimals as it needs (at least one digit before the

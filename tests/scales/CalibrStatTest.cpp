@@ -207,20 +207,28 @@ TEST(ParseLevelStrict, OnlyTheLocaleDecimalSeparator) {
   }
 }
 
-// The scale a calibration hands over divides the physical size by the mean
-// as the computation dialog writes it (one decimal), not by the exact mean;
-// a mean that reads as 0 divides as 1. Under either locale.
-TEST(CalibrationResult, DividesBySizeOverTheMeanAsWritten) {
+// The scale a calibration hands over divides the physical size by the exact
+// mean; a mean whose one-decimal text reads as 0 divides as 1; a size left
+// as the dialog wrote it is the exact mean. Under either locale.
+TEST(CalibrationResult, DividesBySizeOverTheExactMean) {
   const struct {
     double mean;
-    float size, screen, scale;
+    float size;
+    bool sizeIsTheMean;
+    double screen;
+    float scale;
   } cases[] = {
-      {200.0, 1.0f, 200.0f, 0.005f},
-      {100.0 + 1.0 / 3.0, 50.15f, 100.3f, 0.5f},  // the exact mean would give 0.49983
-      {12.25, 12.3f, 12.3f, 1.0f},                // half away from zero
-      {0.05, 1.0f, 0.1f, 10.0f},
-      {0.04, 3.0f, 1.0f, 3.0f},  // reads as 0,0
-      {0.0, 2.0f, 1.0f, 2.0f},
+      {200.0, 1.0f, false, 200.0, 0.005f},
+      {599.0 / 3.0, 1.0f, false, 599.0 / 3.0, float(3.0 / 599.0)},  // 1 mm over 199,667 px
+      {100.0 + 1.0 / 3.0, 50.15f, false, 100.0 + 1.0 / 3.0, float(50.15f / (100.0 + 1.0 / 3.0))},
+      {12.25, 12.3f, false, 12.25, float(12.3f / 12.25)},
+      {0.05, 1.0f, false, 0.05, 20.0f},
+      {0.04, 3.0f, false, 1.0, 3.0f},  // reads as 0,0
+      {0.0, 2.0f, false, 1.0, 2.0f},
+      // Untouched: the size is the mean itself, so a pixel calibration is 1.
+      {100.0 + 1.0 / 3.0, 100.3f, true, 100.0 + 1.0 / 3.0, 1.0f},
+      {599.0 / 3.0, 199.7f, true, 599.0 / 3.0, 1.0f},
+      {0.04, 0.0f, true, 1.0, 0.0f},  // "0,0" over a mean that reads as 0
   };
   immtest::LocaleScope locale;
   for (const QLocale &l : {immtest::kRussian(), QLocale::c()}) {
@@ -229,8 +237,9 @@ TEST(CalibrationResult, DividesBySizeOverTheMeanAsWritten) {
       CalibrationResult r;
       r.MeanLength = c.mean;
       r.PhysicalSize = c.size;
-      EXPECT_FLOAT_EQ(r.ScreenLength(), c.screen) << c.mean;
-      EXPECT_FLOAT_EQ(r.UnitsPerPixel(), c.scale) << c.mean;
+      r.SizeIsTheMean = c.sizeIsTheMean;
+      EXPECT_DOUBLE_EQ(r.ScreenLength(), c.screen) << c.mean;
+      EXPECT_EQ(r.UnitsPerPixel(), c.scale) << c.mean << " " << c.sizeIsTheMean;
     }
   }
 }

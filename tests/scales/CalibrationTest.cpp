@@ -214,7 +214,7 @@ TEST_F(CalibrationTest, OutlierIsRejectedAndClosingLeavesTheEditorUnchanged) {
 
 // A computation cancelled and a later one confirmed: the editor gets the
 // later one, its counts before and after the rejection, and the quotient by
-// the mean as the dialog wrote it (100,3, not 100.333).
+// the exact mean (100.333, not the 100,3 the dialog shows).
 TEST_F(CalibrationTest, TheConfirmedComputationIsWhatTheEditorGets) {
   QStringList computation;
   immtest::ModalAnswer cancelled, confirmed;
@@ -248,10 +248,79 @@ TEST_F(CalibrationTest, TheConfirmedComputationIsWhatTheEditorGets) {
   EXPECT_DOUBLE_EQ(r.MeanLength, 301.0 / 3.0);
   EXPECT_EQ(r.PhysicalSize, 50.15f);
   EXPECT_EQ(r.UnitIndex, int(luMillimetre));
-  EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,5000"));
+  EXPECT_FALSE(r.SizeIsTheMean);
+  EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,4998"));
   EXPECT_EQ(MstDialog->ComboRaz->currentText(), QStringLiteral("мм"));
   EXPECT_EQ(MstDialog->ScaleLabel->text(), QStringLiteral("мм"));
-  EXPECT_EQ(MstDialog->ReadEntry().UnitsPerPixel, 0.5f);
+  EXPECT_EQ(MstDialog->ReadEntry().UnitsPerPixel, 0.4998f);
+}
+
+// 199, 200 and 200 pixels over 1 mm: the mean 199,667 gives 0,0050083 mm,
+// which four decimals in mm would move by 0,17 %. The smaller unit is
+// offered; taken, the editor stores 5,0083 мкм; refused, it shows 0,0050 мм.
+TEST_F(CalibrationTest, ACalibrationKeepsThePrecisionOfItsMean) {
+  for (const auto answer : {QMessageBox::Yes, QMessageBox::No}) {
+    SCOPED_TRACE(answer == QMessageBox::Yes ? "smaller unit taken" : "refused");
+    MstDialog->ShowEntry(Entry(QStringLiteral("Объектив"), 0.5f, -6));
+    QString told;
+    auto question = immtest::answerModal<QMessageBox>([&](QMessageBox *b) {
+      told = b->text();
+      b->button(answer)->click();
+    });
+    const int result = calibrate([&] {
+      measure(199, 50, &TCalibrStatForm::Button1);
+      measure(200, 80, &TCalibrStatForm::Button1);
+      immtest::ModalAnswer computed;
+      measure(200, 110, &TCalibrStatForm::Button3, [&] {
+        computed = immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
+          EXPECT_EQ(d->ScrSz->text(), QStringLiteral("199,7"));  // the caption keeps one decimal
+          d->FSz->setText(QStringLiteral("1"));
+          d->ComboRaz->setCurrentIndex(luMillimetre);
+          d->Button1->click();
+        });
+      });
+    });
+    ASSERT_EQ(result, mrOk);
+    ASSERT_TRUE(*question);
+    EXPECT_TRUE(told.contains(QStringLiteral("Перейти к единице «мкм»"))) << told.toStdString();
+    const double exactMm = 3.0 / 599.0;
+    if (answer == QMessageBox::Yes) {
+      EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("5,0083"));
+      EXPECT_EQ(MstDialog->ComboRaz->currentText(), QStringLiteral("мкм"));
+      EXPECT_TRUE(immtest::noModalWhile([] { MstDialog->Button1->click(); }, 100));
+      EXPECT_EQ(MstDialog->result(), mrOk);
+      const ScaleEntry e = MstDialog->ReadEntry();
+      EXPECT_EQ(e.UnitCode, -6);
+      EXPECT_NEAR(e.UnitsPerPixel, exactMm * 1000.0, exactMm * 1000.0 * 0.0005);
+    } else {
+      EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,0050"));
+      EXPECT_EQ(MstDialog->ComboRaz->currentText(), QStringLiteral("мм"));
+      EXPECT_FLOAT_EQ(KalibWin->Result.UnitsPerPixel(), float(exactMm));
+    }
+  }
+}
+
+// A pixel calibration whose physical size is left as the dialog wrote it
+// gives exactly 1, also where the mean has more than one decimal.
+TEST_F(CalibrationTest, AnUntouchedPixelCalibrationGivesOne) {
+  const int result = calibrate([&] {
+    measure(100, 50, &TCalibrStatForm::Button1);
+    measure(101, 80, &TCalibrStatForm::Button1);
+    immtest::ModalAnswer computed;
+    measure(100, 110, &TCalibrStatForm::Button3, [&] {
+      computed = immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
+        EXPECT_EQ(d->FSz->text(), QStringLiteral("100,3"));
+        d->ComboRaz->setCurrentIndex(luPixel);
+        d->Button1->click();
+      });
+    });
+  });
+  ASSERT_EQ(result, mrOk);
+  EXPECT_TRUE(KalibWin->Result.SizeIsTheMean);
+  EXPECT_EQ(KalibWin->Result.UnitsPerPixel(), 1.0f);
+  EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("1,0000"));
+  EXPECT_EQ(MstDialog->ReadEntry().UnitsPerPixel, 1.0f);
+  EXPECT_EQ(MstDialog->ReadEntry().UnitCode, 10);
 }
 
 // A series of lengths is not thrown away by a stray Escape or the close
