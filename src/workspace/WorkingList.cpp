@@ -106,7 +106,7 @@ void WorkingList::Clear() {
 
 void WorkingList::BeginLoad() { loading_ = true; }
 
-void WorkingList::AppendLoaded(const QString &path, const QImage &tile) { Append({path, tile, QImage()}); }
+void WorkingList::AppendLoaded(const QString &path, const QImage &tile) { Append({path, tile, QImage(), {}}); }
 
 int WorkingList::EndLoad() {
   loading_ = false;
