@@ -249,8 +249,18 @@ void TabSummary::Append(const MeasureRecord &record) {
 void TabSummary::RemoveAt(QList<int> positions) {
   std::sort(positions.begin(), positions.end());
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-  for (auto it = positions.crbegin(); it != positions.crend(); ++it)
-    if (*it >= 0 && *it < int(entries_.size())) entries_.erase(entries_.begin() + *it);
+  std::vector<Entry> kept;
+  kept.reserve(entries_.size());
+  qsizetype next = 0;
+  while (next < positions.size() && positions[next] < 0) ++next;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (next < positions.size() && positions[next] == int(i)) {
+      ++next;
+      continue;
+    }
+    kept.push_back(std::move(entries_[i]));
+  }
+  entries_ = std::move(kept);
 }
 
 QString TabSummary::BaseUnit() const {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,6 +41,18 @@ QTableWidgetItem *Item(const QString &text, bool numeric) {
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   if (numeric) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return item;
+}
+
+// The selected rows in order, from the selection's ranges: asking the
+// selection model for its rows takes seconds when thousands of scattered
+// rows are selected.
+QList<int> SelectedRows(const QTableWidget *table) {
+  QList<int> rows;
+  for (const QItemSelectionRange &range : table->selectionModel()->selection())
+    for (int r = range.top(); r <= range.bottom(); ++r) rows << r;
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
 }
 
 }  // namespace
@@ -238,12 +251,26 @@ void TMensurLogForm::RemoveRows(MeasureTool tool, QList<int> rows) {
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   QTableWidget *table = tables_[tab];
   const QString oldCommon = CommonUnit(rows_[tab]);
+  rows.removeIf([&](int r) { return r < 0 || r >= rows_[tab].size(); });
   table->clearSelection();
-  for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-    if (*it < 0 || *it >= rows_[tab].size()) continue;
-    table->removeRow(*it);
-    rows_[tab].removeAt(*it);
+  // Runs of neighbouring rows go at once, from the end: a thousand rows
+  // deleted are a few model changes, not a thousand.
+  for (qsizetype end = rows.size(); end > 0;) {
+    qsizetype begin = end - 1;
+    while (begin > 0 && rows[begin - 1] == rows[begin] - 1) --begin;
+    table->model()->removeRows(rows[begin], int(end - begin));
+    end = begin;
   }
+  QList<MeasureRecord> kept;
+  kept.reserve(rows_[tab].size() - rows.size());
+  for (qsizetype i = 0, next = 0; i < rows_[tab].size(); ++i) {
+    if (next < rows.size() && rows[next] == i) {
+      ++next;
+      continue;
+    }
+    kept << rows_[tab][i];
+  }
+  rows_[tab] = std::move(kept);
   stats_[tab].RemoveAt(rows);
   if (CommonUnit(rows_[tab]) != oldCommon || rows_[tab].isEmpty()) UpdateHeader(tab);
   UpdateSummary(tab);
@@ -345,10 +372,8 @@ QList<MeasureRecord> TMensurLogForm::ChosenRecords() const {
   QTableWidget *table = TableOf(tool);
   const QList<MeasureRecord> &records = RecordsOf(tool);
   if (!table) return {};
-  QList<int> rows;
-  for (const QModelIndex &i : table->selectionModel()->selectedRows()) rows << i.row();
+  const QList<int> rows = SelectedRows(table);
   if (rows.isEmpty()) return records;
-  std::sort(rows.begin(), rows.end());
   QList<MeasureRecord> chosen;
   for (int r : rows)
     if (r < records.size()) chosen << records[r];
@@ -362,13 +387,12 @@ void TMensurLogForm::CopyButtonClick() {
 void TMensurLogForm::DeleteButtonClick() {
   const MeasureTool tool = CurrentTool();
   QTableWidget *table = TableOf(tool);
-  if (!table || table->selectionModel()->selectedRows().isEmpty()) return;
-  QList<int> rows, numbers;
-  for (const QModelIndex &i : table->selectionModel()->selectedRows()) {
-    if (i.row() >= RecordsOf(tool).size()) continue;
-    rows << i.row();
-    numbers << RecordsOf(tool)[i.row()].Number;
-  }
+  if (!table) return;
+  QList<int> rows = SelectedRows(table);
+  rows.removeIf([&](int r) { return r >= RecordsOf(tool).size(); });
+  if (rows.isEmpty()) return;
+  QList<int> numbers;
+  for (int r : rows) numbers << RecordsOf(tool)[r].Number;
   QList<int> linked;
   for (int r : rows)
     if (RecordsOf(tool)[r].PictureId != 0) linked << RecordsOf(tool)[r].Number;

@@ -2,6 +2,9 @@
 // rows, its summary against one built afresh, and records read back from a
 // journal.
 #include <QHeaderView>
+#include <QItemSelection>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -110,6 +113,41 @@ TEST(LogWindowTest, ALongLogKeptByAddsAndDeletesShowsTheSummaryOfAFreshTable) {
   }
   // Lengths and pixels: two groups of five rows.
   EXPECT_EQ(form.SummaryOf(mtLine)->rowCount(), 10);
+}
+
+// Deleting most of a long tab at once, in scattered runs, and clearing it.
+TEST(LogWindowTest, LargeDeletionsLeaveTheRowsAndSummaryOfWhatRemains) {
+  TMensurLogForm form;
+  QRandomGenerator g(7);
+  QList<MeasureRecord> bulk;
+  for (int i = 0; i < 10000; ++i) {
+    MeasureRecord r = Random(g, mtLine);
+    r.Number = i + 1;
+    bulk << r;
+  }
+  form.AddRecords(bulk);
+  QTableWidget *table = form.TableOf(mtLine);
+  QList<int> keptNumbers;
+  QItemSelection chosen;
+  for (int r = 0; r < 10000; ++r) {
+    // Runs of seven rows kept between runs of fourteen deleted; the first
+    // and the last row deleted.
+    if ((r / 7) % 3 != 1 || r == 0 || r == 9999)
+      chosen.select(table->model()->index(r, 0), table->model()->index(r, 0));
+    else keptNumbers << r + 1;
+  }
+  table->selectionModel()->select(chosen, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  form.DeleteButtonClick();
+  QList<int> shown;
+  for (const MeasureRecord &r : form.RecordsOf(mtLine)) shown << r.Number;
+  EXPECT_EQ(shown, keptNumbers);
+  ExpectTabAsBuiltAfresh(form, mtLine);
+  auto yes = immtest::answerModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+  form.ClearButtonClick();
+  EXPECT_TRUE(*yes);
+  EXPECT_EQ(table->rowCount(), 0);
+  EXPECT_TRUE(form.RecordsOf(mtLine).isEmpty());
+  ExpectTabAsBuiltAfresh(form, mtLine);
 }
 
 TEST(LogWindowTest, MixedUnitsAreAveragedInTheFirstAndTheLabelsSaySo) {
