@@ -160,6 +160,9 @@ public:
   // message and skipped, the others opened.
   void OpenCommandLineFiles(const QStringList &files);
   void VideoButtonClick();
+  // Hands the capture window what it takes from this window before each
+  // opening: where saved frames go, the scales and the settings.
+  void PrepareCapture();
   void ClosePicButtonClick();
   void CloseAllPicButtonClick();
   void DiopMinusActionExecute();

@@ -18,7 +18,7 @@ bool WorkingList::AddImage(const QString &path) {
   if (!QFileInfo::exists(path)) return false;
   QImage picture;
   imagelib::LoadImageFile(path, picture);
-  Take({path, MakeThumbnailTile(picture, kTileW, kTileH), picture});
+  Take({path, MakeThumbnailTile(picture, kTileW, kTileH), picture, {}});
   return true;
 }
 

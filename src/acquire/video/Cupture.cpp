@@ -25,6 +25,7 @@
 
 #include <cmath>
 
+#include "base/AppSettings.h"
 #include "imagelib/BandedWriter.h"
 #include "imagelib/ImageLib.h"
 #include "acquire/video/KorvaneCameraControl.h"
@@ -179,6 +180,15 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   grid->addWidget(FilePanel, 0, 1);
   grid->addWidget(FileButton, 0, 2);
   grid->addLayout(markRow, 1, 1, 1, 2);
+
+  std::tie(GroupBox5, grid) = group(QStringLiteral("Масштаб снимков"), "GroupBox5");
+  SetupScaleBox = DropDown(GroupBox5, "SetupScaleBox",
+                           QStringLiteral("Масштаб, который получают снимки этого режима"), 0, 0, 0);
+  SetupScaleBox->setMinimumWidth(160);
+  SetupScaleBox->setMaxVisibleItems(30);
+  SetupScaleNotice = named(new QLabel(GroupBox5), "SetupScaleNotice");
+  grid->addWidget(SetupScaleBox, 0, 0);
+  grid->addWidget(SetupScaleNotice, 1, 0);
   panelRow->addStretch(1);
 
   ScrollVideo = new QScrollArea(this);
@@ -224,6 +234,9 @@ void TCupMaster::Wire() {
   connect(ComboView, qOverload<int>(&QComboBox::activated), this, [this] { ComboViewChange(); });
   connect(ComboSave, qOverload<int>(&QComboBox::activated), this, [this] { ComboSaveChange(); });
   connect(CheckBox, &QCheckBox::clicked, this, [this] { CheckBoxClick(); });
+  connect(SetupScaleBox, qOverload<int>(&QComboBox::activated), this, [this] { SetupScaleBoxChange(); });
+  connect(CheckCrop, &QCheckBox::toggled, this, [this] { UpdateSetupScale(); });
+  connect(CropW, qOverload<int>(&QSpinBox::valueChanged), this, [this] { UpdateSetupScale(); });
   connect(CheckCrop, &QCheckBox::toggled, VideoGrabber1, qOverload<>(&QWidget::update));
   connect(CropW, qOverload<int>(&QSpinBox::valueChanged), VideoGrabber1, qOverload<>(&QWidget::update));
   ShapeColor->OnMouseDown = [this](QMouseEvent *) { ShapeColorMouseDown(); };
@@ -436,6 +449,63 @@ void TCupMaster::VideoGrabber1VideoDeviceSelected() {
   fill(VideoSizeBox, Video->VideoSizes(), Video->VideoSize());
   VideoStandBox->setEnabled(Video->GetIsAnalogVideoDecoderAvailable());
   CrossBox->setEnabled(Video->GetIsVideoCrossbarAvailable());
+  UpdateSetupScale();
+}
+
+namespace {
+
+QString BindingKey(const QString &setup) {
+  return QStringLiteral("CaptureScales/") + base::AppSettings::KeyPart(setup);
+}
+
+}  // namespace
+
+QString TCupMaster::SetupKey() const {
+  return CaptureSetupKey(Video->DeviceKey(), Video->FrameSize(), SavePercent, CheckCrop->isChecked(),
+                         CropW->value());
+}
+
+QString TCupMaster::BoundScaleName() const {
+  if (SettingsFolder.isEmpty() || Video->DeviceKey().isEmpty()) return {};
+  return base::AppSettings(SettingsFolder).Value(BindingKey(SetupKey())).toString();
+}
+
+base::PictureScale TCupMaster::ScaleOfNextFrame() const {
+  const QString bound = BoundScaleName();
+  const base::PictureScale s = !bound.isEmpty() && ScaleNamed ? ScaleNamed(bound) : base::PictureScale();
+  return s.Known() || !FrameScale ? s : FrameScale();
+}
+
+void TCupMaster::UpdateSetupScale() {
+  const QStringList names = ScaleNames ? ScaleNames() : QStringList();
+  const QString bound = BoundScaleName();
+  {
+    const QSignalBlocker block(SetupScaleBox);
+    SetupScaleBox->clear();
+    SetupScaleBox->addItem(QStringLiteral("Активный масштаб"));
+    SetupScaleBox->addItems(names);
+    const int at = bound.isEmpty() ? 0 : int(names.indexOf(bound)) + 1;
+    SetupScaleBox->setCurrentIndex(at);
+  }
+  SetupScaleBox->setEnabled(!Video->DeviceKey().isEmpty() && !SettingsFolder.isEmpty());
+  if (bound.isEmpty())
+    SetupScaleNotice->setText(QStringLiteral("Для этого режима масштаб не задан"));
+  else if (!names.contains(bound))
+    SetupScaleNotice->setText(QStringLiteral("Масштаба «%1» нет в каталоге: снимки получат активный").arg(bound));
+  else
+    SetupScaleNotice->clear();
+}
+
+void TCupMaster::SetupScaleBoxChange() {
+  if (SettingsFolder.isEmpty() || Video->DeviceKey().isEmpty()) return;
+  const int i = SetupScaleBox->currentIndex();
+  base::AppSettings settings(SettingsFolder);
+  const base::WriteOutcome kept = i <= 0 ? settings.Remove(BindingKey(SetupKey()))
+                                         : settings.SetValue(BindingKey(SetupKey()), SetupScaleBox->currentText());
+  if (!kept.ok)
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("Не удалось запомнить масштаб этого режима:\n%1").arg(kept.error));
+  UpdateSetupScale();
 }
 
 void TCupMaster::RestartAround(const std::function<void()> &change) {
@@ -485,6 +555,7 @@ void TCupMaster::ComboSaveChange() {
   const int e = ComboSave->currentIndex();
   if (e >= 0 && e < int(kScalePercents.size()))
     SavePercent = kScalePercents[size_t(e)];
+  UpdateSetupScale();
 }
 
 void TCupMaster::CheckBoxClick() {
@@ -560,7 +631,7 @@ void TCupMaster::VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, i
   const QImage saved = ScaleFrame(bitmap, SavePercent);
   // The frame's scale is that of the picture as saved: a frame reduced to
   // p per cent has pixels 100/p times as long.
-  base::PictureScale scale = FrameScale ? FrameScale() : base::PictureScale();
+  base::PictureScale scale = ScaleOfNextFrame();
   if (scale.Known() && SavePercent > 0.0f && SavePercent != 100.0f) scale = scale.Zoomed(SavePercent / 100.0);
   const double dpm = scale.Known() && ScaleDotsPerMetre ? ScaleDotsPerMetre(scale) : 0.0;
   const QString note = scale.Known() && ScaleNote ? ScaleNote(scale) : QString();

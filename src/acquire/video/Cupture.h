@@ -46,6 +46,19 @@ class TCupMaster : public QDialog {
   std::function<base::PictureScale()> FrameScale;
   std::function<QString(const base::PictureScale &)> ScaleNote;
   std::function<double(const base::PictureScale &)> ScaleDotsPerMetre;
+  // The catalogue's scale names, and the scale of a name (none when the
+  // catalogue has no scale of that name), for the scale bound to a set-up.
+  std::function<QStringList()> ScaleNames;
+  std::function<base::PictureScale(const QString &name)> ScaleNamed;
+  // The program folder, whose settings file keeps the bindings.
+  QString SettingsFolder;
+
+  // The set-up now (device, frame size, save percent, crop) and the name of
+  // the scale bound to it (empty: none, frames get the active scale).
+  QString SetupKey() const;
+  QString BoundScaleName() const;
+  // The scale the next saved frame gets, before the save percent.
+  base::PictureScale ScaleOfNextFrame() const;
   QString ConfigPath;
   QString FileTemplate;
   float PreviewPercent = 100.0f;
@@ -63,6 +76,13 @@ class TCupMaster : public QDialog {
   QLabel *Label1, *Label2, *Label3, *FileLabel;
   QFrame *FilePanel;
   QCheckBox *CheckCrop, *CheckAutoNum, *CheckBox;
+  // The scale bound to the set-up: "Активный масштаб" (none bound) or a
+  // catalogue name, and the word beneath it.
+  QGroupBox *GroupBox5;
+  QComboBox *SetupScaleBox;
+  QLabel *SetupScaleNotice;
+  void UpdateSetupScale();
+  void SetupScaleBoxChange();
   QSpinBox *CropW, *SpinMark;
   TShape *ShapeColor, *Shape, *Shape1;
   QScrollArea *ScrollVideo;

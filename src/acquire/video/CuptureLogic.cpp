@@ -97,6 +97,15 @@ QImage CropFrame(const QImage &frame, int cropWidth) {
   return frame.copy(c, c, nw, nh).convertToFormat(QImage::Format_RGB888);
 }
 
+QString CaptureSetupKey(const QString &deviceKey, QSize frame, float savePercent, bool crop, int cropWidth) {
+  return QStringLiteral("%1 %2x%3 save %4 %5")
+      .arg(deviceKey)
+      .arg(frame.width())
+      .arg(frame.height())
+      .arg(double(savePercent))
+      .arg(crop ? QStringLiteral("crop %1").arg(cropWidth) : QStringLiteral("no crop"));
+}
+
 QImage ScaleFrame(const QImage &frame, float percent) {
   if (percent == 100.0f)
     return frame;

@@ -58,5 +58,10 @@ QImage CropFrame(const QImage &frame, int cropWidth);
 // 100 % gives the frame itself.
 QImage ScaleFrame(const QImage &frame, float percent);
 
+// The capture set-up a scale is bound to: the device's key, the frame size,
+// the save percent and the crop (its width only where it is used), as one
+// line such as "v4l2|uvcvideo|USB Camera|usb-1 1280x720 save 50 crop 4".
+QString CaptureSetupKey(const QString &deviceKey, QSize frame, float savePercent, bool crop, int cropWidth);
+
 // Names for a device list: two devices of one name become "Name", "Name (2)".
 QStringList NumberDuplicateNames(const QStringList &names);

@@ -29,6 +29,9 @@
 #include "acquire/video/VideoDialogs.h"
 #include "acquire/video/VideoGrabber.h"
 #include "acquire/video/VideoView.h"
+#include "imagelib/FileTags.h"
+#include "scales/ScaleOfPicture.h"
+#include "support/ScaleFixtures.h"
 #include "shell/WindowOrder.h"
 #include "workspace/Serviceunit.h"
 #include <QListWidget>
@@ -66,13 +69,16 @@ class CuptureTest : public ::testing::Test {
 
   // Opens the capture window without the modal loop, as VideoButtonClick
   // hands it its values.
-  void openCapture() {
-    CupMaster->MainWindow = MainForm;
-    CupMaster->AddImage = [](const QString &path, const QImage &picture, const base::PictureScale &) {
-      MainForm->AddImageFile(path, picture);
-    };
-    CupMaster->ConfigPath = MainForm->CaptureConfigPath;
-    CupMaster->FileTemplate = MainForm->CaptureTemplate;
+  // With `plain` false the main window's own hand-over (PrepareCapture) stands.
+  void openCapture(bool plain = true) {
+    if (plain) {
+      CupMaster->MainWindow = MainForm;
+      CupMaster->AddImage = [](const QString &path, const QImage &picture, const base::PictureScale &) {
+        MainForm->AddImageFile(path, picture);
+      };
+      CupMaster->ConfigPath = MainForm->CaptureConfigPath;
+      CupMaster->FileTemplate = MainForm->CaptureTemplate;
+    }
     CupMaster->resize(1000, 675);
     CupMaster->show();
     ASSERT_TRUE(QTest::qWaitFor([] { return CupMaster->VideoGrabber1->FramesShown() > 0; }, 5000));
@@ -500,6 +506,105 @@ TEST_F(CuptureTest, DeviceDialogOffersEveryControlAndDisablesBrokenOnes) {
       EXPECT_EQ(c.value, 0);
     }
   }
+}
+
+
+// Two frame sizes bound to two scales give two files with two scales; a
+// size with none bound says so and saves with the active scale; the
+// bindings outlive the window and the program.
+TEST_F(CuptureTest, AScaleBoundToEachSetUpGoesWithItsFrames) {
+  dev.AddUsbCamera();
+  {
+    MastBase base;
+    base.Load(home + QStringLiteral("Mast.dat"));
+    for (const auto &[name, value] : {std::pair{"Обзор", 2.0f}, {"Объектив 10x", 0.5f}, {"Объектив 40x", 0.125f}})
+      base.AddEntry(immtest::MakeScale(QString::fromUtf8(name), value, -6));
+    base.Current = 0;  // "Обзор" is active
+    ASSERT_TRUE(base.Save(home + QStringLiteral("Mast.dat")).ok);
+  }
+  writeConfig([](CaptureConfigRecord &) {});
+  auto size = [](const char *text) {
+    const int i = CupMaster->VideoSizeBox->findText(QString::fromLatin1(text));
+    EXPECT_GE(i, 0) << text;
+    CupMaster->VideoSizeBox->setCurrentIndex(i);
+    emit CupMaster->VideoSizeBox->activated(i);
+    EXPECT_TRUE(QTest::qWaitFor([] { return CupMaster->VideoGrabber1->FramesShown() > 0; }, 5000));
+  };
+  auto bind = [](const char *name) {
+    const int i = CupMaster->SetupScaleBox->findText(QString::fromUtf8(name));
+    ASSERT_GE(i, 1) << name;
+    CupMaster->SetupScaleBox->setCurrentIndex(i);
+    emit CupMaster->SetupScaleBox->activated(i);
+  };
+  auto fileScale = [](int entry) {
+    return ScaleOfFile(imagelib::ReadFileTags(MainForm->ImagePaths.value(entry)), MastBase()).name;
+  };
+  const QString unbound = QStringLiteral("Для этого режима масштаб не задан");
+
+  createWindows();
+  MainForm->PrepareCapture();
+  openCapture(false);
+  size("640 x 480");
+  EXPECT_EQ(CupMaster->SetupScaleBox->currentIndex(), 0);
+  EXPECT_EQ(CupMaster->SetupScaleNotice->text(), unbound);
+  bind("Объектив 10x");
+  EXPECT_TRUE(CupMaster->SetupScaleNotice->text().isEmpty());
+  ASSERT_TRUE(capture(1));
+  size("1280 x 720");
+  EXPECT_EQ(CupMaster->SetupScaleBox->currentText(), QStringLiteral("Активный масштаб"));
+  EXPECT_EQ(CupMaster->SetupScaleNotice->text(), unbound);
+  ASSERT_TRUE(capture(2));  // unbound: the active scale
+  bind("Объектив 40x");
+  ASSERT_TRUE(capture(3));
+  size("640 x 480");
+  EXPECT_EQ(CupMaster->SetupScaleBox->currentText(), QStringLiteral("Объектив 10x"));
+  // The saved percent is part of the set-up: at 50 % none is bound yet.
+  CupMaster->ComboSave->setCurrentIndex(1);
+  emit CupMaster->ComboSave->activated(1);
+  EXPECT_EQ(CupMaster->SetupScaleNotice->text(), unbound);
+  CupMaster->ComboSave->setCurrentIndex(0);
+  emit CupMaster->ComboSave->activated(0);
+
+  const QString names[] = {QStringLiteral("Объектив 10x"), QStringLiteral("Обзор"), QStringLiteral("Объектив 40x")};
+  const float values[] = {0.5f, 2.0f, 0.125f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(MainForm->Images.ScaleAt(i).name, names[i]) << i;
+    EXPECT_FLOAT_EQ(float(MainForm->Images.ScaleAt(i).unitsPerPixel), values[i]) << i;
+    EXPECT_EQ(fileScale(i), names[i]) << i;
+    // A JPEG holds 16 bits per centimetre: 0,125 мкм (80 000 per cm) only
+    // in the note.
+    if (imagelib::JpegHoldsDensity(1e6 / values[i]))
+      EXPECT_NEAR(imagelib::ReadFileTags(MainForm->ImagePaths.value(i)).DotsPerMetreX(), 1e6 / values[i], 1.0) << i;
+  }
+
+  // Closing the window and the program keeps them.
+  closeCapture();
+  DestroyWindows();
+  createWindows();
+  MainForm->PrepareCapture();
+  openCapture(false);
+  size("1280 x 720");
+  EXPECT_EQ(CupMaster->SetupScaleBox->currentText(), QStringLiteral("Объектив 40x"));
+  size("640 x 480");
+  EXPECT_EQ(CupMaster->SetupScaleBox->currentText(), QStringLiteral("Объектив 10x"));
+  // Unbinding: back to the active scale, and the notice.
+  CupMaster->SetupScaleBox->setCurrentIndex(0);
+  emit CupMaster->SetupScaleBox->activated(0);
+  EXPECT_EQ(CupMaster->SetupScaleNotice->text(), unbound);
+  ASSERT_TRUE(capture(1));
+  EXPECT_EQ(MainForm->Images.ScaleAt(0).name, QStringLiteral("Обзор"));
+  closeCapture();
+}
+
+TEST(CaptureSetupKey, EachPartOfTheSetUpCounts) {
+  const QString base = CaptureSetupKey("cam", QSize(640, 480), 100.0f, false, 2);
+  EXPECT_EQ(CaptureSetupKey("cam", QSize(640, 480), 100.0f, false, 9), base) << "an unused crop width is no part";
+  for (const QString &other : {CaptureSetupKey("cam2", QSize(640, 480), 100.0f, false, 2),
+                               CaptureSetupKey("cam", QSize(640, 360), 100.0f, false, 2),
+                               CaptureSetupKey("cam", QSize(640, 480), 50.0f, false, 2),
+                               CaptureSetupKey("cam", QSize(640, 480), 100.0f, true, 2),
+                               CaptureSetupKey("cam", QSize(640, 480), 100.0f, true, 3)})
+    EXPECT_NE(other, base) << other.toStdString();
 }
 
 }  // namespace
