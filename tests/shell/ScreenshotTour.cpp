@@ -34,6 +34,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include "support/TestSupport.h"
+#include "imagelib/ImageLib.h"
+#include "scales/ScaleOfPicture.h"
+#include <QListWidget>
 
 int main(int argc, char **argv) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -246,6 +249,20 @@ int main(int argc, char **argv) {
     QApplication::processEvents();
     kalk.grab().save(out + "/13-computation.png");
     kalk.hide();
+  }
+  // A picture taken with the loupe while the microscope's scale is active:
+  // the second panel says so, with the button that switches.
+  {
+    const base::PictureScale loupe = PictureScaleOf(MainForm->MastBase.GetEntry(1));
+    const QString taken = home + "/Image/Лупа.png";
+    imagelib::SaveImageFile(taken, immtest::makePhotoLike(900, 600, 7), nullptr, DotsPerMetreOf(loupe),
+                            ScaleNoteText(loupe));
+    MainForm->PageControl1->setCurrentIndex(0);
+    MainForm->MastBox->setCurrentIndex(0);
+    MainForm->MastBoxChange();
+    MainForm->AddImageFile(taken);
+    MainForm->WorkImageList->setCurrentRow(MainForm->WorkImageList->count() - 1);
+    shot("19-picture-scale-notice");
   }
   delete MainForm;
   return 0;

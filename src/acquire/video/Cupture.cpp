@@ -80,14 +80,18 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   layout->setSpacing(0);
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFixedHeight(74);
+  // The groups, and beneath them the row of the scale bound to the set-up.
+  Panel1->setFixedHeight(102);
   Panel1->setFrameShape(QFrame::StyledPanel);
   layout->addWidget(Panel1);
 
   // Laid out by Qt so that no caption is cut in the fonts it uses.
-  auto *panelRow = new QHBoxLayout(Panel1);
-  panelRow->setContentsMargins(4, 0, 4, 2);
+  auto *panelColumn = new QVBoxLayout(Panel1);
+  panelColumn->setContentsMargins(4, 0, 4, 2);
+  panelColumn->setSpacing(2);
+  auto *panelRow = new QHBoxLayout;
   panelRow->setSpacing(4);
+  panelColumn->addLayout(panelRow);
   auto group = [&](const QString &title, const char *name) {
     auto *g = new QGroupBox(title, Panel1);
     g->setObjectName(QLatin1String(name));
@@ -181,15 +185,22 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   grid->addWidget(FileButton, 0, 2);
   grid->addLayout(markRow, 1, 1, 1, 2);
 
-  std::tie(GroupBox5, grid) = group(QStringLiteral("Масштаб снимков"), "GroupBox5");
-  SetupScaleBox = DropDown(GroupBox5, "SetupScaleBox",
-                           QStringLiteral("Масштаб, который получают снимки этого режима"), 0, 0, 0);
-  SetupScaleBox->setMinimumWidth(160);
-  SetupScaleBox->setMaxVisibleItems(30);
-  SetupScaleNotice = named(new QLabel(GroupBox5), "SetupScaleNotice");
-  grid->addWidget(SetupScaleBox, 0, 0);
-  grid->addWidget(SetupScaleNotice, 1, 0);
   panelRow->addStretch(1);
+
+  auto *scaleRow = new QHBoxLayout;
+  scaleRow->setContentsMargins(6, 0, 6, 0);
+  scaleRow->setSpacing(6);
+  SetupScaleLabel = named(new QLabel(QStringLiteral("Масштаб снимков этого режима"), Panel1), "SetupScaleLabel");
+  SetupScaleBox = DropDown(Panel1, "SetupScaleBox",
+                           QStringLiteral("Масштаб, который получают снимки этого режима"), 0, 0, 0);
+  SetupScaleBox->setMinimumWidth(220);
+  SetupScaleBox->setMaxVisibleItems(30);
+  SetupScaleNotice = named(new QLabel(Panel1), "SetupScaleNotice");
+  scaleRow->addWidget(SetupScaleLabel);
+  scaleRow->addWidget(SetupScaleBox);
+  scaleRow->addWidget(SetupScaleNotice);
+  scaleRow->addStretch(1);
+  panelColumn->addLayout(scaleRow);
 
   ScrollVideo = new QScrollArea(this);
   ScrollVideo->setObjectName(QStringLiteral("ScrollVideo"));

@@ -78,7 +78,7 @@ class TCupMaster : public QDialog {
   QCheckBox *CheckCrop, *CheckAutoNum, *CheckBox;
   // The scale bound to the set-up: "Активный масштаб" (none bound) or a
   // catalogue name, and the word beneath it.
-  QGroupBox *GroupBox5;
+  QLabel *SetupScaleLabel;
   QComboBox *SetupScaleBox;
   QLabel *SetupScaleNotice;
   void UpdateSetupScale();
