@@ -13,6 +13,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   libpng-dev libtiff-dev libvips-tools
   fonts-dejavu-core locales
   xvfb xauth imagemagick poppler-utils python3 xdotool
+  weston qt6-wayland
   qt6-svg-dev desktop-file-utils appstream dpkg-dev
   clang libclang-rt-14-dev
   libsane-dev libsane1 sane-utils

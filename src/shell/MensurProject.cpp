@@ -16,6 +16,7 @@
 #include "shell/MainWind.h"
 #include "shell/MensurStart.h"
 #include "base/QtTexts.h"
+#include "base/WindowSystem.h"
 #include "shell/WindowOrder.h"
 
 int main(int argc, char **argv) {
@@ -41,6 +42,7 @@ int main(int argc, char **argv) {
   const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments(), SystemSpeaksRussian());
   if (!commandLine.Error.isEmpty()) std::fprintf(stderr, "%s\n", commandLine.Error.toLocal8Bit().constData());
   InstallQtRussianTexts(app);
+  base::InstallFixedWindowGuard(app);
   // The same icon as the desktop entry's, which the desktop finds by this name.
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage(256))));
   QGuiApplication::setDesktopFileName(QStringLiteral("ru.korvane.ImMensur"));

@@ -1,0 +1,81 @@
+#include "base/WindowSystem.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace base {
+namespace {
+
+const char kFixedSize[] = "immFixedWindowSize";
+
+class FixedWindowGuard : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject *obj, QEvent *e) override {
+    if (e->type() == QEvent::Show) {
+      // The window's show, before its surface is mapped: the last moment at
+      // which the bounds the compositor sees can change without a configure.
+      if (auto *window = qobject_cast<QWindow *>(obj)) LiftBound(window);
+    } else if (e->type() == QEvent::WindowStateChange) {
+      if (auto *widget = qobject_cast<QWidget *>(obj); widget && widget->isWindow()) Refuse(widget);
+    }
+    return false;
+  }
+
+ private:
+  static QWidget *WidgetOf(QWindow *window) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == window) return w;
+    return nullptr;
+  }
+
+  // A window of fixed size keeps its size as its minimum and loses its
+  // maximum, so that a maximized or full-screen configure can be met.
+  static void LiftBound(QWindow *window) {
+    QWidget *widget = WidgetOf(window);
+    if (!widget) return;
+    const QSize fixed = widget->minimumSize();
+    if (fixed.isEmpty() || fixed != widget->maximumSize()) return;
+    widget->setProperty(kFixedSize, fixed);
+    window->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  }
+
+  // Maximized or full screen: back to the normal state, once Qt has met the
+  // compositor's configure. The size comes with the compositor's next
+  // configure (Qt keeps the normal size); a resize of our own before it
+  // would be a surface of another size in the maximized state.
+  static void Refuse(QWidget *widget) {
+    if (!widget->property(kFixedSize).isValid()) return;
+    if (!(widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+    QTimer::singleShot(0, widget, [w = QPointer<QWidget>(widget)] {
+      if (!w) return;
+      w->setWindowState(w->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    });
+  }
+};
+
+}  // namespace
+
+bool OnWayland() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void InstallFixedWindowGuard(QApplication &app) {
+  static const QString name = QStringLiteral("immFixedWindowGuard");
+  if (!OnWayland() || app.findChild<QObject *>(name, Qt::FindDirectChildrenOnly)) return;
+  auto *guard = new FixedWindowGuard(&app);
+  guard->setObjectName(name);
+  app.installEventFilter(guard);
+}
+
+bool IsGuardedFixedWindow(const QWidget *window) {
+  return window && window->property(kFixedSize).isValid();
+}
+
+}  // namespace base

@@ -1,0 +1,26 @@
+#pragma once
+// What the program's windows need of the window system beyond Qt's own:
+// on Wayland a compositor may maximize or full-screen any window, and it ends
+// the connection of a client whose surface then keeps another size. A window
+// of fixed size there takes the size it is given, and goes back to its own
+// size at once.
+
+class QApplication;
+class QWidget;
+
+namespace base {
+
+// True when the program is a native Wayland client.
+bool OnWayland();
+
+// Installs, once, the guard of every fixed-size window of `app` (one whose
+// minimum and maximum sizes are equal when it is shown: the program's fixed
+// dialogs, Qt's message boxes). Nothing changes on other window systems,
+// where the window manager is told of the fixed size and offers no maximize.
+void InstallFixedWindowGuard(QApplication &app);
+
+// True when the guard has taken `window` as one of fixed size (a test's
+// look at what the guard saw).
+bool IsGuardedFixedWindow(const QWidget *window);
+
+}  // namespace base

@@ -1,0 +1,178 @@
+// The whole program as a native Wayland client of Weston, with the fake
+// camera: the main window, the capture window, the camera settings, every
+// fixed-size window the user can open, each maximized through Weston's own
+// key binding (Super+Shift+M on the focused window), then the exit question.
+// A compositor ends a client whose fixed window does not meet a maximized
+// configure; that shows here as the program's end with a protocol error,
+// which RunUnderWeston.sh reports from the protocol log.
+//   run by RunUnderWeston.sh: Weston's X11 back-end in Xvfb, QT_QPA_PLATFORM=wayland
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <functional>
+#include <vector>
+
+#include "about/AboutMensurDialog.h"
+#include "acquire/video/Cupture.h"
+#include "acquire/video/KorvaneCameraControl.h"
+#include "base/WindowSystem.h"
+#include "measure/MensurRezWind.h"
+#include "scales/CalRezData.h"
+#include "scales/KalkDlg.h"
+#include "scales/MSTDLG.h"
+#include "scales/MastabDialog.h"
+#include "shell/MainWind.h"
+#include "shell/PRERPINTDLG.h"
+#include "shell/WindowOrder.h"
+#include "support/FakePlatform.h"
+#include "support/FakeV4l2Controls.h"
+#include "support/FakeV4l2Device.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Counts the maximized states a window passes through, and every change of
+// its state.
+class StateLog : public QObject {
+ public:
+  int maximized = 0;
+  int changes = 0;
+  explicit StateLog(QWidget *w) : w_(w) { w->installEventFilter(this); }
+  ~StateLog() override {
+    if (w_) w_->removeEventFilter(this);
+  }
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() != QEvent::WindowStateChange) return false;
+    ++changes;
+    if (w_->windowState() & Qt::WindowMaximized) ++maximized;
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> w_;
+};
+
+// Super+Shift+M through the X server Weston reads its keyboard from, once
+// Weston has given `w` the keyboard focus.
+void MaximizeThroughWeston(QWidget *w, const char *what) {
+  SCOPED_TRACE(what);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  ASSERT_TRUE(QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w->windowHandle(); }, 5000))
+      << "Weston did not give the window the keyboard focus";
+  StateLog log(w);
+  const QSize before = w->size();
+  const bool wasMaximized = w->windowState() & Qt::WindowMaximized;
+  ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+m")}), 0);
+  if (wasMaximized) {
+    // The binding toggles: a maximized window comes back to normal.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.changes > 0 && !(w->windowState() & Qt::WindowMaximized); }, 5000))
+        << "the key binding did not reach the window";
+    QTest::qWait(300);
+    return;
+  }
+  // The key binding reached the window: it was maximized, at least for a
+  // moment, at the size the compositor gave.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return log.maximized > 0; }, 5000)) << "no maximize reached the window";
+  if (base::IsGuardedFixedWindow(w)) {
+    // A fixed window goes back to its own size.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(w->windowState() & Qt::WindowMaximized) && w->size() == before; },
+                                5000))
+        << "the fixed window stayed at " << w->width() << "x" << w->height();
+  }
+  // Whatever the window does next is drawn at its new size.
+  w->update();
+  QTest::qWait(300);
+}
+
+// Shows `d` as the user's command does (window-modal over the main window),
+// maximizes it, and closes it.
+void MaximizeDialog(QDialog *d, const char *what) {
+  SCOPED_TRACE(what);
+  d->open();
+  MaximizeThroughWeston(d, what);
+  EXPECT_TRUE(base::IsGuardedFixedWindow(d)) << "the guard did not take the fixed window";
+  d->reject();
+  QTest::qWait(100);
+}
+
+TEST(WaylandSession, EveryFixedWindowMaximizedAndTheProgramEndsAsTheUserAsks) {
+  if (!base::OnWayland()) GTEST_SKIP() << "needs a Wayland session (RunUnderWeston.sh)";
+  fakev4l2::Device dev;
+  fakev4l2::AddUsbCameraWithControls(dev);
+  fakev4l2::ControlSetRecorder rec(dev.Calls());
+  const QString home = immtest::freshProgramFolder();
+  base::InstallFixedWindowGuard(*qApp);
+  FakePlatform platform;
+  PlatformBundle bundle = platform.Bundle();
+  bundle.VideoCalls = &rec.Calls();
+  CreateWindows(bundle);
+  MainForm->showMaximized();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+
+  bool captured = false, dialogs = false, asked = false;
+  // The capture window is modal: the tour goes on from inside its loop.
+  QTimer::singleShot(0, MainForm, [&] {
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == CupMaster; }, 5000));
+    MaximizeThroughWeston(CupMaster, "the capture window");
+    CupMaster->DeviceBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return frmVideoQuality->isVisible(); }, 5000));
+    MaximizeThroughWeston(frmVideoQuality, "the camera settings");
+    EXPECT_TRUE(base::IsGuardedFixedWindow(frmVideoQuality));
+    // Working both windows after the maximize: new frames of each surface.
+    frmVideoQuality->chkWhiteBalance->click();
+    CupMaster->update();
+    QTest::qWait(500);
+    captured = frmVideoQuality->isVisible();
+    CupMaster->reject();
+  });
+  QTimer::singleShot(30000, MainForm, [] {
+    if (CupMaster->isVisible()) CupMaster->reject();
+  });
+  MainForm->VideoButtonClick();
+  EXPECT_TRUE(captured);
+
+  QTimer::singleShot(0, MainForm, [&] {
+    const std::vector<std::pair<QDialog *, const char *>> fixed = {
+        {MstDialog, "the scale entry"},  {KalkMastDialog, "the scale calculator"},
+        {MastForm, "the scale list"},    {CalibrStatForm, "the calibration data"},
+        {AboutMensur, "the about box"},  {MensurRezForm, "the measurement results"},
+        {PrePrint, "the print preparation"}};
+    for (const auto &[d, what] : fixed) MaximizeDialog(d, what);
+    dialogs = true;
+  });
+  QTest::qWait(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs; }, 120000));
+
+  // The exit question, maximized too, then answered «Да».
+  auto answer = immtest::answerModal<QMessageBox>(
+      [&](QMessageBox *box) {
+        MaximizeThroughWeston(box, "the exit question");
+        EXPECT_TRUE(base::IsGuardedFixedWindow(box));
+        asked = true;
+        box->button(QMessageBox::Yes)->click();
+      },
+      20000);
+  QTimer::singleShot(0, MainForm, [] { MainForm->close(); });
+  // The program's own loop, as main() runs it: it ends with the last window.
+  const int rc = QApplication::exec();
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(*answer);
+  EXPECT_TRUE(asked);
+  DestroyWindows();
+  EXPECT_TRUE(QFileInfo::exists(QDir(home).filePath(QStringLiteral("Mast.dat"))))
+      << "the scales were not written at exit";
+}
+
+}  // namespace
