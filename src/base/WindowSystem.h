@@ -5,6 +5,8 @@
 // of fixed size there takes the size it is given, and goes back to its own
 // size at once.
 
+#include <functional>
+
 class QApplication;
 class QWidget;
 
@@ -22,5 +24,13 @@ void InstallFixedWindowGuard(QApplication &app);
 // True when the guard has taken `window` as one of fixed size (a test's
 // look at what the guard saw).
 bool IsGuardedFixedWindow(const QWidget *window);
+
+// Makes `companion` (a window `primary` owns) go with `primary`: hidden while
+// `primary` is minimized and shown again when it is restored, if it was
+// shown. `minimizedChanged` hears each change (the capture window stops its
+// preview meanwhile). While `primary` is shown minimized, the activation of
+// any window of the program brings it back: a modal window left minimized
+// would block the program with nothing on screen.
+void KeepWithWindow(QWidget *primary, QWidget *companion, std::function<void(bool minimized)> minimizedChanged);
 
 }  // namespace base

@@ -14,6 +14,7 @@
 #include "measure/MensurRezWind.h"
 #include "shell/PRERPINTDLG.h"
 #include "acquire/video/VideoGrabber.h"
+#include "base/WindowSystem.h"
 
 void CreateWindows(const PlatformBundle &platform) {
   MainForm = new TMainForm;
@@ -33,6 +34,19 @@ void CreateWindows(const PlatformBundle &platform) {
   // device as settings; no device is opened for that.
   frmVideoQuality = new TfrmVideoQuality(CupMaster, &CupMaster->Video->CameraSettings(),
                                          MainForm->ProgramFolder);
+  // The two behave as one window: the settings go away with the minimized
+  // capture window and come back with it; the preview, which nobody sees
+  // then, stops meanwhile and goes on where it ran.
+  base::KeepWithWindow(CupMaster, frmVideoQuality, [resume = false](bool minimized) mutable {
+    VideoGrabber *video = CupMaster->Video;
+    if (minimized) {
+      resume = video->IsPreviewing();
+      if (resume) video->StopPreview();
+    } else if (resume) {
+      resume = false;
+      video->StartPreview();
+    }
+  });
   CalibrStatForm = new TCalibrStatForm(MainForm);
   // Beyond the fixed order: the measurement log, which no other window needs.
   MensurLogForm = new TMensurLogForm(MainForm);

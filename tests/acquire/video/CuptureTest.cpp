@@ -1,6 +1,7 @@
 // The capture window driven through its controls, over the fake device:
 // the whole capture flow into the working list, "Capture.cfg", the lists,
 // the mark and crop strips, the dialogs, failures.
+#include <QApplicationStateChangeEvent>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 
 #include "acquire/video/Cupture.h"
 #include "acquire/video/CuptureLogic.h"
+#include "acquire/video/KorvaneCameraControl.h"
 #include "support/FakeV4l2Device.h"
 #include "support/FakePlatform.h"
 #include "imagelib/ImageLib.h"
@@ -608,3 +610,59 @@ TEST(CaptureSetupKey, EachPartOfTheSetUpCounts) {
 }
 
 }  // namespace
+
+// Minimized, the capture window takes its settings window with it and stops
+// the preview; restored by the window system or by the program's activation
+// (the modal window would otherwise block the program from off screen), both
+// come back and the preview goes on. A settings window that was closed stays
+// closed, and one closed with a window minimized stays closed at the next
+// opening.
+TEST_F(CuptureTest, MinimizedWithItsSettingsWindowTheyGoAndComeBackAsOne) {
+  dev.AddUsbCamera();
+  createWindows();
+  struct Case {
+    const char *name;
+    bool settingsOpen;
+    bool byActivation;
+  };
+  const Case cases[] = {{"settings open, restored by the window system", true, false},
+                        {"settings open, the program activated", true, true},
+                        {"settings closed, the program activated", false, true}};
+  openCapture();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.settingsOpen) CupMaster->DeviceBtn->click();
+    ASSERT_EQ(frmVideoQuality->isVisible(), c.settingsOpen);
+    ASSERT_TRUE(dev.streaming());
+    CupMaster->showMinimized();
+    EXPECT_FALSE(frmVideoQuality->isVisible()) << "the settings window stayed on screen alone";
+    EXPECT_FALSE(dev.streaming()) << "the preview went on in a minimized window";
+    // A frame already on its way may still arrive; none after it.
+    QTest::qWait(100);
+    const qint64 frames = CupMaster->VideoGrabber1->FramesShown();
+    QTest::qWait(300);
+    EXPECT_EQ(CupMaster->VideoGrabber1->FramesShown(), frames);
+    if (c.byActivation) {
+      QApplicationStateChangeEvent active(Qt::ApplicationActive);
+      QCoreApplication::sendEvent(qApp, &active);
+    } else {
+      CupMaster->showNormal();
+    }
+    EXPECT_FALSE(CupMaster->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(frmVideoQuality->isVisible(), c.settingsOpen);
+    EXPECT_TRUE(dev.streaming());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CupMaster->VideoGrabber1->FramesShown() > frames; }, 5000));
+    frmVideoQuality->hide();
+  }
+  // Closed while minimized: the next opening shows the capture window alone.
+  CupMaster->DeviceBtn->click();
+  CupMaster->showMinimized();
+  closeCapture();
+  CupMaster->setWindowState(Qt::WindowNoState);
+  openCapture();
+  EXPECT_FALSE(frmVideoQuality->isVisible());
+  QApplicationStateChangeEvent active(Qt::ApplicationActive);
+  QCoreApplication::sendEvent(qApp, &active);
+  EXPECT_FALSE(frmVideoQuality->isVisible());
+  closeCapture();
+}
