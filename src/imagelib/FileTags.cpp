@@ -32,17 +32,20 @@ double InUnit(FileTags::Unit unit, double dpm) {
   return 0.0;
 }
 
-// Headers seldom pass a few kilobytes before the picture data; the texts of
-// other programs (EXIF, XMP) may be longer, and a note after them is still
-// found within this much.
+// Headers seldom pass a few kilobytes before the picture data, so that much
+// is read first; the texts of other programs (EXIF, XMP) may be longer, and
+// a note after them is still found when the header is read on up to the
+// larger size. Opening a folder reads every file's header on the GUI thread.
+constexpr qint64 kFirstBytes = 64 << 10;
 constexpr qint64 kHeaderBytes = 1 << 20;
 
-void ReadPng(const QByteArray &b, FileTags &t) {
+// Each reader returns false when the bytes ended before the picture data.
+bool ReadPng(const QByteArray &b, FileTags &t) {
   qsizetype pos = 8;
   while (pos + 12 <= b.size()) {
     const quint32 len = qFromBigEndian<quint32>(b.constData() + pos);
     const QByteArray type = b.mid(pos + 4, 4);
-    if (len > quint32(b.size()) || pos + 12 + qsizetype(len) > b.size()) break;
+    if (len > quint32(b.size()) || pos + 12 + qsizetype(len) > b.size()) return false;
     const char *data = b.constData() + pos + 8;
     if (type == "pHYs" && len >= 9 && quint8(data[8]) == 1) {
       t.unit = FileTags::Unit::PerMetre;
@@ -62,24 +65,26 @@ void ReadPng(const QByteArray &b, FileTags &t) {
         if (p >= 0) t.texts << QString::fromUtf8(chunk.mid(p + 1));
       }
     } else if (type == "IDAT" || type == "IEND") {
-      break;
+      return true;
     }
     pos += 12 + qsizetype(len);
   }
+  return false;
 }
 
-void ReadJpeg(const QByteArray &b, FileTags &t) {
+bool ReadJpeg(const QByteArray &b, FileTags &t) {
   qsizetype pos = 2;
   while (pos + 4 <= b.size()) {
-    if (quint8(b.at(pos)) != 0xFF) break;
+    if (quint8(b.at(pos)) != 0xFF) return true;  // not a marker: nothing more to find
     const quint8 marker = quint8(b.at(pos + 1));
     if (marker == 0xFF) {
       ++pos;
       continue;
     }
-    if (marker == 0xDA || marker == 0xD9) break;  // the picture data begins
+    if (marker == 0xDA || marker == 0xD9) return true;  // the picture data begins
     const quint16 len = qFromBigEndian<quint16>(b.constData() + pos + 2);
-    if (len < 2 || pos + 2 + len > b.size()) break;
+    if (len < 2) return true;
+    if (pos + 2 + len > b.size()) return false;
     const char *data = b.constData() + pos + 4;
     const int n = len - 2;
     if (marker == 0xE0 && n >= 12 && QByteArray(data, 5) == QByteArray("JFIF", 5)) {
@@ -94,6 +99,7 @@ void ReadJpeg(const QByteArray &b, FileTags &t) {
     }
     pos += 2 + len;
   }
+  return false;
 }
 
 void ReadBmp(const QByteArray &b, FileTags &t) {
@@ -151,13 +157,23 @@ FileTags ReadFileTags(const QString &path) {
   FileTags t;
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return t;
-  const QByteArray head = f.read(kHeaderBytes);
+  QByteArray head = f.read(kFirstBytes);
+  // The first bytes, and the rest of the header only where they were not all of it.
+  const auto read = [&](auto reader) {
+    FileTags first = t;
+    if (reader(head, first) || head.size() < kFirstBytes) {
+      t = first;
+      return;
+    }
+    head += f.read(kHeaderBytes - head.size());
+    reader(head, t);
+  };
   if (head.startsWith("\x89PNG\r\n\x1a\n")) {
     t.format = FileFormat::Png;
-    ReadPng(head, t);
+    read(ReadPng);
   } else if (head.startsWith("\xFF\xD8")) {
     t.format = FileFormat::Jpeg;
-    ReadJpeg(head, t);
+    read(ReadJpeg);
   } else if (head.startsWith("BM")) {
     t.format = FileFormat::Bmp;
     ReadBmp(head, t);

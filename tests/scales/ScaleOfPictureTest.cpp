@@ -4,6 +4,7 @@
 // catalogue's entry of a picture's scale.
 #include "scales/ScaleOfPicture.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -183,6 +184,34 @@ TEST(ScaleOfPicture, TheNoteReadsBackWhateverTheNameHolds) {
   EXPECT_FALSE(ParseScaleNote({QStringLiteral("ImMensur scale: value=0; unit=-6 (мкм); name=x")}).has_value());
   EXPECT_FALSE(ParseScaleNote({QStringLiteral("ImMensur scale: value=abc; unit=-6; name=x")}).has_value());
   EXPECT_TRUE(ScaleNoteText(base::PictureScale()).isEmpty());
+}
+
+TEST(ScaleOfPicture, ANoteBehindLongTextsOfOtherProgramsIsStillFound) {
+  // A camera's EXIF block of 100 KB between the start of the file and our
+  // comment: beyond the first bytes read, within the header's limit.
+  QTemporaryDir dir;
+  const QString path = dir.filePath("exif.jpg");
+  const base::PictureScale s = Scale(QStringLiteral("Объектив 10x"), 0.5, kMkm);
+  ASSERT_TRUE(imagelib::SaveImageFile(path, Picture(), nullptr, 2e6, ScaleNoteText(s)));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray bytes = f.readAll();
+  f.close();
+  QByteArray app1;
+  for (int i = 0; i < 2; ++i) {  // two segments of 50 000 bytes each
+    QByteArray seg("\xFF\xE1", 2);
+    const int len = 50000;
+    seg.append(char(len >> 8)).append(char(len & 0xFF));
+    seg.append(QByteArray(len - 2, 'x'));
+    app1 += seg;
+  }
+  bytes.insert(2, app1);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+  f.close();
+  const imagelib::FileTags tags = imagelib::ReadFileTags(path);
+  EXPECT_EQ(ScaleOfFile(tags, MastBase()).name, s.name);
+  EXPECT_NEAR(tags.DotsPerMetreX(), 2e6, 1.0);
 }
 
 }  // namespace
