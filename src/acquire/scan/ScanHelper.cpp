@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "acquire/scan/ScanProtocol.h"
@@ -445,6 +446,7 @@ private:
   bool inRing_ = false;     // the current frame's bytes lie in the ring
   uint32_t ringAt_ = 0;     // where its next byte lies
   uint64_t handedOut_ = 0, unacked_ = 0;
+  std::thread::id streamThread_;  // the thread that reads the stream
 };
 
 std::unique_ptr<ScanDevice> ScanHelper::Open(const QByteArray &name, SANE_Status *status, QString *statusText) {
@@ -581,6 +583,7 @@ SANE_Status HelperScanDevice::ReadInPlace(const SANE_Byte **data, SANE_Byte *buf
   if (!streaming_) {
     if (!h_.Send(Writer(ReqRead).Frame())) return SANE_STATUS_IO_ERROR;
     streaming_ = true;
+    streamThread_ = std::this_thread::get_id();
     remaining_ = 0;
     handedOut_ = unacked_ = 0;
   }
@@ -688,7 +691,8 @@ void HelperScanDevice::Cancel() {
   h_.cancelSentMs_.compare_exchange_strong(expected, NowMs());
   ++h_.cancelsPending_;
   if (!h_.Send(Writer(ReqCancel).Frame())) return;
-  // Another thread inside a call reads the answer, within the cancel's time.
-  if (!lock.owns_lock()) return;
+  // Another thread inside a call, or between the reads of its stream, reads
+  // the answer, within the cancel's time.
+  if (!lock.owns_lock() || (streaming_ && streamThread_ != std::this_thread::get_id())) return;
   Drain();
 }

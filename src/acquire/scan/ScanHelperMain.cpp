@@ -9,6 +9,7 @@
 
 #include <sane/sane.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cerrno>
 #include <cstring>
@@ -247,6 +248,15 @@ void Control(const std::vector<uint8_t> &body) {
   Send(EncodeControlled(reply));
 }
 
+// While the backend keeps up, the reads' bytes go out in runs of up to
+// FlushBytes, or whatever came within FlushMs: one message and one wake-up of
+// the program per run, not per sane_read (which backends end at their pipe's
+// 64 KB). A short read means the data comes slowly: it goes out at once, so
+// that progress and a cancel see each piece as it comes.
+constexpr size_t FlushBytes = 1u << 20;
+constexpr size_t ShortRead = 16u << 10;
+constexpr auto FlushMs = std::chrono::milliseconds(20);
+
 void StreamIntoRing() {
   SetBusy(true);
   SANE_Status st = SANE_STATUS_INVAL;
@@ -254,14 +264,28 @@ void StreamIntoRing() {
     std::lock_guard<std::mutex> lock(ringLock);
     ringProduced = 0;
   }
+  size_t runAt = 0, runLen = 0;
+  auto runSince = std::chrono::steady_clock::now();
+  auto flush = [&] {
+    if (runLen == 0) return;
+    Writer w(DataAt);
+    Send(w.I32(int32_t(runAt)).I32(int32_t(runLen)).Frame());
+    runLen = 0;
+  };
   while (handle) {
     size_t at, room;
     {
       std::unique_lock<std::mutex> lock(ringLock);
+      if (ringProduced - ringConsumed >= RingSize) {
+        lock.unlock();
+        flush();  // the program gives space back only for what it was told of
+        lock.lock();
+      }
       ringSpace.wait(lock, [] { return ringProduced - ringConsumed < RingSize; });
       at = size_t(ringProduced % RingSize);
       room = std::min<size_t>(RingSize - at, RingSize - size_t(ringProduced - ringConsumed));
     }
+    if (runLen > 0 && runAt + runLen != at) flush();  // the ring wrapped round
     SANE_Int len = 0;
     st = sane.read(handle, ring + at, SANE_Int(std::min<size_t>(room, BlockSize)), &len);
     if (st != SANE_STATUS_GOOD) break;
@@ -271,9 +295,15 @@ void StreamIntoRing() {
       std::lock_guard<std::mutex> lock(ringLock);
       ringProduced += uint64_t(len);
     }
-    Writer w(DataAt);
-    Send(w.I32(int32_t(at)).I32(len).Frame());
+    if (runLen == 0) {
+      runAt = at;
+      runSince = std::chrono::steady_clock::now();
+    }
+    runLen += size_t(len);
+    if (runLen >= FlushBytes || size_t(len) < ShortRead || std::chrono::steady_clock::now() - runSince >= FlushMs)
+      flush();
   }
+  flush();
   SetBusy(false);
   Send(EncodeStatus(ReadEnd, st));
 }

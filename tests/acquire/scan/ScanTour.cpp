@@ -81,6 +81,9 @@ int main(int argc, char **argv) {
     QTest::qWaitForWindowExposed(&source);
     std::printf("source dialog %dx%d\n", source.width(), source.height());
     Save(&source, folder, "scan_source.png");
+    // While a fresh search runs beside the list of the last one.
+    source.SetSearching(true);
+    Save(&source, folder, "scan_source_searching.png");
     TScanSearchDialog search;
     search.show();
     Save(&search, folder, "scan_search.png");
