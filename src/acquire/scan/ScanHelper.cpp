@@ -42,6 +42,12 @@ QString SignalName(int sig) {
 
 QString Text(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
+// A status from the helper, as a value SANE names: any other number (which
+// no enum variable may hold) counts as an invalid answer.
+SANE_Status StatusFrom(int32_t v) {
+  return v >= SANE_STATUS_GOOD && v <= SANE_STATUS_ACCESS_DENIED ? SANE_Status(v) : SANE_STATUS_INVAL;
+}
+
 // What each wait is for, in the time-out message.
 QString Waited(const char *what) { return QString::fromUtf8(what); }
 
@@ -461,7 +467,7 @@ std::unique_ptr<ScanDevice> ScanHelper::Open(const QByteArray &name, SANE_Status
     Fail(QStringLiteral("Драйвер сканера прислал непонятное сообщение; он остановлен."));
     return nullptr;
   }
-  if (status) *status = SANE_Status(*st);
+  if (status) *status = StatusFrom(*st);
   if (statusText) *statusText = Text(text);
   if (*st != SANE_STATUS_GOOD) return nullptr;
   return std::make_unique<HelperScanDevice>(*this);
@@ -488,8 +494,16 @@ const SANE_Option_Descriptor *HelperScanDevice::Descriptor(int index) {
   h->d.size = x.size;
   h->d.cap = x.cap;
   std::memcpy(&h->d.constraint_type, &x.constraintType, sizeof x.constraintType);
+  // Data only for the constraint it belongs to: a range read as a word list
+  // (or the other way round) would be read past its end.
   h->d.constraint.range = nullptr;
-  if (x.constraintData == 1) {
+  const int wanted = x.constraintType == SANE_CONSTRAINT_RANGE       ? 1
+                     : x.constraintType == SANE_CONSTRAINT_WORD_LIST   ? 2
+                     : x.constraintType == SANE_CONSTRAINT_STRING_LIST ? 3
+                                                                       : 0;
+  if (x.constraintData != wanted) {
+    // none
+  } else if (x.constraintData == 1) {
     h->range = {x.range[0], x.range[1], x.range[2]};
     h->d.constraint.range = &h->range;
   } else if (x.constraintData == 2) {
@@ -524,7 +538,7 @@ SANE_Status HelperScanDevice::Control(int index, SANE_Action action, void *value
   if (info) *info = r->info;
   if (value && action != SANE_ACTION_SET_AUTO && r->status == SANE_STATUS_GOOD)
     std::memcpy(value, r->value.data(), std::min(size, r->value.size()));
-  return SANE_Status(r->status);
+  return StatusFrom(r->status);
 }
 
 SANE_Status HelperScanDevice::Parameters(SANE_Parameters *params) {
@@ -540,7 +554,7 @@ SANE_Status HelperScanDevice::Parameters(SANE_Parameters *params) {
   params->pixels_per_line = p->pixelsPerLine;
   params->lines = p->lines;
   params->depth = p->depth;
-  return SANE_Status(p->status);
+  return StatusFrom(p->status);
 }
 
 SANE_Status HelperScanDevice::Start() {
@@ -551,7 +565,7 @@ SANE_Status HelperScanDevice::Start() {
     return SANE_STATUS_IO_ERROR;
   const auto st = DecodeStatus(reinterpret_cast<const uint8_t *>(f.body.constData()), size_t(f.body.size()));
   if (!st) return Broken(), SANE_STATUS_IO_ERROR;
-  return SANE_Status(*st);
+  return StatusFrom(*st);
 }
 
 bool HelperScanDevice::GiveBack(bool now) {
@@ -604,7 +618,7 @@ SANE_Status HelperScanDevice::ReadInPlace(const SANE_Byte **data, SANE_Byte *buf
       streaming_ = false;
       const auto st = DecodeStatus(body, 4);
       // A backend's GOOD here would loop for ever: the end is an EOF.
-      return *st == SANE_STATUS_GOOD ? SANE_STATUS_EOF : SANE_Status(*st);
+      return *st == SANE_STATUS_GOOD ? SANE_STATUS_EOF : StatusFrom(*st);
     } else if (type == Cancelled && len == 1) {
       if (--h_.cancelsPending_ <= 0) {
         h_.cancelsPending_ = 0;

@@ -204,6 +204,43 @@ TEST(HostileHelper, ADescriptorWithBrokenPartsGivesNoOption) {
   EXPECT_TRUE(device->Fault().contains(QStringLiteral("непонятное")));
 }
 
+TEST(HostileHelper, ConstraintDataOfAnotherConstraintAndUnnamedStatusesAreRefused) {
+  // Found by fuzz_scan_helper: a word list sent for a range constraint was
+  // read as a range, past its end.
+  auto option = [](int32_t constraintType, uint8_t data) {
+    scanproto::DescriptorData d;
+    d.name = "resolution";
+    d.type = SANE_TYPE_INT;
+    d.size = 4;
+    d.cap = SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT;
+    d.constraintType = constraintType;
+    d.constraintData = data;
+    d.words = {75};
+    return scanproto::EncodeDescriptor(&d);
+  };
+  scanproto::DescriptorData count;
+  count.type = SANE_TYPE_INT;
+  count.size = 4;
+  count.cap = SANE_CAP_SOFT_DETECT;
+  scanproto::ControlReply three{SANE_STATUS_GOOD, 0, {3, 0, 0, 0}};
+  const Bytes stream = Cat({kOpened, scanproto::EncodeDescriptor(&count), scanproto::EncodeControlled(three),
+                            option(SANE_CONSTRAINT_RANGE, 2), option(SANE_CONSTRAINT_WORD_LIST, 1),
+                            scanproto::EncodeStatus(scanproto::Started, 1946157056)});
+  FakeHelper fake(stream);
+  auto device = fake.helper->Open("test:0");
+  ASSERT_NE(device, nullptr);
+  ScanOptionModel model(*device);
+  ASSERT_EQ(model.Options().size(), 2);
+  for (const ScanOption &o : model.Options()) {
+    EXPECT_EQ(o.kind, ScanOption::Int);
+    EXPECT_EQ(o.constraint, ScanOption::None);
+  }
+  ScanRun run(*device);
+  const ScanOutcome out = run.Run();
+  EXPECT_EQ(out.kind, ScanOutcome::Failed);
+  EXPECT_EQ(out.status, SANE_STATUS_INVAL);
+}
+
 TEST(ScanHelperCrash, TheTestBackendWithNoDevicesCrashesOnlyItsHelper) {
   sanetest::WriteTestConf({QStringLiteral("number_of_devices 0")});
   auto helper = sanetest::StartHelper();
