@@ -14,6 +14,7 @@
 #include "imagelib/BandedWriter.h"
 #include "imagelib/ImageLib.h"
 #include "measure/MensurLogWind.h"
+#include "scales/ScaleOfPicture.h"
 #include "shell/SaveProgress.h"
 #include "workspace/ImageControl.h"
 
@@ -131,8 +132,13 @@ void TMainForm::SaveAnnotatedButtonClick() {
     QMessageBox::warning(this, kTitle, QStringLiteral("Для копии изображения не хватает памяти."));
     return;
   }
-  const double dpm = imagelib::StoredResolution(target, 0.0, double(WorkBitmap.dotsPerMeterX()));
-  const SaveOutcome saved = SaveWithProgress(this, target, copy.size(), imagelib::BandsOf(copy), dpm);
+  // The picture's own scale and resolution, whatever scale is active now:
+  // the copy is of this picture.
+  const base::PictureScale scale = Images.ScaleAt(i);
+  const double dpm =
+      imagelib::StoredResolution(target, DotsPerMetreOf(scale), double(WorkBitmap.dotsPerMeterX()));
+  const QString note = scale.Known() ? ScaleNoteText(scale) : QString();
+  const SaveOutcome saved = SaveWithProgress(this, target, copy.size(), imagelib::BandsOf(copy), dpm, note);
   if (saved.cancelled) return;
   if (!saved.ok)
     QMessageBox::critical(this, kTitle,
@@ -155,9 +161,12 @@ QList<ReportPicture> TMainForm::ReportPictures() const {
         ReportPicture pic;
         pic.Path = ImagePaths[index];
         pic.FileName = QFileInfo(pic.Path).fileName();
-        pic.ScaleName = r.ScaleName;
-        pic.UnitsPerPixel = r.UnitsPerPixel;
-        pic.Unit = r.Unit;
+        // The picture's own scale where it has one, else the scale its
+        // first measurement used.
+        const base::PictureScale own = Images.ScaleAt(index);
+        pic.ScaleName = own.Known() ? own.name : r.ScaleName;
+        pic.UnitsPerPixel = own.Known() ? own.unitsPerPixel : r.UnitsPerPixel;
+        pic.Unit = own.Known() ? UnitCodeName(own.unitCode) : r.Unit;
         pic.Date = QFileInfo(pic.Path).lastModified();
         pic.Annotations = AnnotationsOf(index);
         out << pic;

@@ -20,6 +20,8 @@
 #include "measure/MensurLogWind.h"
 #include "measure/MensurRezWind.h"
 #include "workspace/ImageControl.h"
+#include "imagelib/FileTags.h"
+#include "scales/ScaleOfPicture.h"
 #include "support/ScaleFixtures.h"
 #include "ShellFixture.h"
 
@@ -270,6 +272,45 @@ TEST_F(AnnotationsTest, TheAnnotatedCopyHasThePicturesSizeResolutionAndTheFigure
   EXPECT_EQ(withOverlay.copy(0, 900, 1600, 300), overlayOnly.copy(0, 900, 1600, 300));
   EXPECT_EQ(withOverlay.pixelColor(400, 300), plain.pixelColor(400, 300));
   MainForm->MastBase.OverlayVisible = 0;
+
+  // A picture taken with a scale gives its copy that scale's note and
+  // resolution, whatever scale is active.
+  {
+    QImage taken(800, 600, QImage::Format_RGB32);
+    taken.fill(kGrey);
+    const QString takenPath = home + QStringLiteral("Image/кадр.png");
+    immtest::writeImageOrFail(takenPath, taken);
+    base::PictureScale scale;
+    scale.name = QStringLiteral("Объектив 40x");
+    scale.unitsPerPixel = 0.25;
+    scale.unitCode = -6;  // µm
+    MainForm->Images.AddImage(takenPath, taken, scale);
+    ASSERT_EQ(MainForm->Images.ScaleAt(MainForm->SelectedIndex()), scale);
+    MainForm->LineButton->click();
+    measure({{100, 100}, {700, 100}});
+    const QString takenCopy = home + QStringLiteral("Image/кадр разметка.png");
+    answerSave(takenCopy);
+    MainForm->SaveAnnotatedButtonClick();
+    ASSERT_TRUE(*answered_);
+    const imagelib::FileTags tags = imagelib::ReadFileTags(takenCopy);
+    EXPECT_NEAR(tags.DotsPerMetreX(), 4e6, 1.0);  // 0.25 µm a pixel
+    const std::optional<base::PictureScale> noted = ParseScaleNote(tags.texts);
+    ASSERT_TRUE(noted.has_value());
+    EXPECT_EQ(noted->name, scale.name);
+    EXPECT_EQ(noted->unitCode, -6);
+    EXPECT_NEAR(noted->unitsPerPixel, 0.25, 1e-9);
+    // The report names the picture's own scale too.
+    const QList<ReportPicture> sections = MainForm->ReportPictures();
+    ASSERT_EQ(sections.size(), 2);
+    EXPECT_EQ(sections[1].FileName, QStringLiteral("кадр.png"));
+    EXPECT_EQ(sections[1].ScaleName, scale.name);
+    EXPECT_EQ(sections[1].Unit, QStringLiteral("мкм"));
+    EXPECT_NEAR(sections[1].UnitsPerPixel, 0.25, 1e-9);
+    EXPECT_EQ(sections[1].Annotations.size(), 1);
+    EXPECT_EQ(sections[0].Annotations.size(), 2);
+    MainForm->SelectEntry(0);
+    MainForm->LoadSelectedImage();
+  }
 
   // A file of the list is refused, and left alone.
   const QByteArray before = immtest::readFileOrFail(path);
