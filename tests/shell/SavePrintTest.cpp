@@ -18,7 +18,9 @@
 #include <unistd.h>
 
 #include "support/DiskLimits.h"
+#include "imagelib/FileTags.h"
 #include "imagelib/ImageLib.h"
+#include "scales/ScaleOfPicture.h"
 #include "scales/ModalResult.h"
 #include "shell/PrintLayout.h"
 #include "workspace/Serviceunit.h"
@@ -366,6 +368,36 @@ TEST_F(SavePrintTest, SavedFilesCarryThePixelSizeOfAPhysicalScale) {
       const QImage back = ReadBack(path);
       EXPECT_EQ(back.dotsPerMeterX(), row.dotsPerMetre) << ext << " overlay " << row.overlay;
       EXPECT_EQ(back.dotsPerMeterY(), row.dotsPerMetre) << ext << " overlay " << row.overlay;
+    }
+  }
+}
+
+// The saved file carries the active scale's note beside its resolution; the
+// overlaid copy at zoom 2 has pixels half as long, and when it is opened again
+// that value wins over the name it shares with the catalogue's scale.
+TEST_F(SavePrintTest, SavedFilesCarryTheScaleAndAZoomedCopyItsValueOverTheZoom) {
+  createWindow();
+  openCoded("src.png", 120, 80, 5000);
+  useScale(10.0f, luMicrometre);
+  int n = 0;
+  for (const bool overlay : {false, true}) {
+    show(2.0f, overlay);
+    const double expected = overlay ? 5.0 : 10.0;
+    for (const char *ext : {"jpg", "png", "tif", "bmp"}) {
+      const QString path = imagePath(QStringLiteral("s%1.%2").arg(n++).arg(QLatin1String(ext)));
+      saveAs(path);
+      const base::PictureScale s = ScaleOfFile(imagelib::ReadFileTags(path), MainForm->MastBase);
+      if (QLatin1String(ext) == QLatin1String("bmp")) {
+        // No room for the note: the resolution alone, which at zoom 2 is no
+        // catalogue scale's.
+        EXPECT_EQ(s.Known(), !overlay) << ext;
+        continue;
+      }
+      ASSERT_TRUE(s.Known()) << ext << " overlay " << overlay;
+      EXPECT_EQ(s.name, QStringLiteral("Объектив")) << ext;
+      EXPECT_NEAR(s.unitsPerPixel, expected, 1e-9) << ext << " overlay " << overlay;
+      EXPECT_EQ(s.unitCode, -6);
+      EXPECT_EQ(CatalogueIndexOf(MainForm->MastBase, s), overlay ? -1 : int(MainForm->MastBase.Current)) << ext;
     }
   }
 }
