@@ -15,6 +15,23 @@ function(imm_add_test name)
       TIMEOUT 120)
 endfunction()
 
+# imm_add_scaled_runs(<test target>)
+# The cases of a window's test program once more on screens of 150 % and
+# 200 % (QT_SCALE_FACTOR): the checks that each text fits its widget hold at
+# every density. The cases are named <case>@x1.5 and <case>@x2.
+function(imm_add_scaled_runs target)
+  foreach(factor 1.5 2)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      NO_PRETTY_VALUES
+      DISCOVERY_TIMEOUT 60
+      TEST_SUFFIX "@x${factor}"
+      PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${factor}"
+        TIMEOUT 120)
+  endforeach()
+endfunction()
+
 # imm_add_test_as_ordinary_user(<name> <test target> <gtest filter>)
 # Root may write anywhere, so the cases about folders without write permission
 # run once more as an ordinary user (nobody) when the tests run as root;

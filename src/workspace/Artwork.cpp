@@ -1,10 +1,14 @@
 #include "workspace/Artwork.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <cmath>
 
 namespace {
@@ -231,13 +235,59 @@ void Draw(QPainter &p, const QString &n) {
 
 }  // namespace
 
+namespace {
+
+// Draws the icon at the size and device pixel ratio asked for, so that it
+// stays sharp on a screen of 150 % or 200 % (a 36 x 36 pixmap would be
+// stretched there).
+class ToolIconEngine : public QIconEngine {
+ public:
+  explicit ToolIconEngine(QString name) : name_(std::move(name)) {}
+
+  void paint(QPainter *p, const QRect &rect, QIcon::Mode, QIcon::State) override {
+    p->save();
+    p->translate(rect.topLeft());
+    p->scale(rect.width() / 36.0, rect.height() / 36.0);
+    Draw(*p, name_);
+    p->restore();
+  }
+
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+
+  // Qt asks with the size in device pixels and the ratio it is for.
+  QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    {
+      QPainter p(&pm);
+      paint(&p, QRect(QPoint(0, 0), size), QIcon::Normal, state);
+    }
+    pm.setDevicePixelRatio(scale);
+    // Disabled and selected looks as the style makes them of any pixmap.
+    if (mode != QIcon::Normal && qApp && QApplication::style()) {
+      QStyleOption opt;
+      opt.palette = QApplication::palette();
+      const QPixmap styled = QApplication::style()->generatedIconPixmap(mode, pm, &opt);
+      if (!styled.isNull()) return styled;
+    }
+    return pm;
+  }
+
+  QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(36, 36)}; }
+  QString key() const override { return QStringLiteral("ImMensurToolIcon"); }
+  QIconEngine *clone() const override { return new ToolIconEngine(name_); }
+
+ private:
+  QString name_;
+};
+
+}  // namespace
+
 QIcon ToolIcon(const QString &name) {
-  QPixmap pm(36, 36);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  Draw(p, name);
-  p.end();
-  return QIcon(pm);
+  return QIcon(new ToolIconEngine(name));
 }
 
 void DrawAppIcon(QPainter &p, double size) {

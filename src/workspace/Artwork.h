@@ -14,7 +14,8 @@ QImage SplashPicture();
 void DrawAppIcon(QPainter &p, double size);
 QImage AppIconImage(int size);
 
-// A 36 x 36 tool icon by name: "open", "close", "closeall", "video", "twain",
+// A tool icon by name, drawn on demand at the size and device pixel ratio
+// asked for (36 x 36 on the tool bars): "open", "close", "closeall", "video", "twain",
 // "saveas", "print", "scale", "zoomminus", "zoomnormal", "zoomplus", "notool",
 // "line", "angle", "guideangle", "circle", "quad", "twocircles", "about",
 // "exit", "calibr", "add", "edit", "delete", "up", "down", "sortup",

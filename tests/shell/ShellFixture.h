@@ -1,11 +1,13 @@
 #pragma once
 // A main window in a fresh program folder, with the windows it calls.
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include "about/AboutMensurDialog.h"
 #include "scales/CalRezData.h"
@@ -59,6 +61,29 @@ protected:
       auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
       ASSERT_NE(edit, nullptr);
       edit->setText(paths.size() == 1 ? QFileInfo(paths.first()).fileName() : quoted.join(QLatin1Char(' ')));
+      QMetaObject::invokeMethod(d, "accept");
+    });
+  }
+
+  // Answers the next save dialog with `path`, typed over the offered name
+  // once the dialog has read its folder (it may select the offered file
+  // late, and a selected file would win over the typed name).
+  static immtest::ModalAnswer answerSaveDialog(const QString &path) {
+    return immtest::answerModal<QFileDialog>([path](QFileDialog *d) {
+      auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      const bool chosen = QTest::qWaitFor([&] {
+        for (auto *view : d->findChildren<QAbstractItemView *>())
+          if (view->selectionModel()) view->selectionModel()->clearSelection();
+        edit->setText(path);
+        QCoreApplication::processEvents();
+        return d->selectedFiles() == QStringList{path};
+      }, 5000);
+      if (!chosen) {
+        ADD_FAILURE() << "the save dialog does not take " << path.toStdString();
+        d->reject();
+        return;
+      }
       QMetaObject::invokeMethod(d, "accept");
     });
   }
