@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -24,6 +27,7 @@
 #include "acquire/scan/ScanProgress.h"
 #include "acquire/scan/ScanProtocol.h"
 #include "acquire/scan/ScanRun.h"
+#include "acquire/scan/ScanSource.h"
 #include "acquire/scan/Twainmodul.h"
 #include "imagelib/ImageLib.h"
 #include "support/SaneTestBackend.h"
@@ -479,6 +483,50 @@ TEST(ScanHelperHang, EveryHungCallIsEndedAfterItsTimeOutAndTold) {
   EXPECT_LT(gaps.Longest(), 100);
   EXPECT_EQ(picture.size(), QSize(64, 64));
   EXPECT_EQ(picture.pixel(10, 10) & 0xffffff, 0x808080u);
+}
+
+TEST(ScanHelperHang, TheSourceWindowOpensAtOnceWithTheLastListWhileASearchHangs) {
+  ASSERT_FALSE(sanetest::ConfigDir().isEmpty());
+  sanetest::OnlyBackend("immhang");
+  qputenv("LD_LIBRARY_PATH", IMM_HANG_BACKEND_DIR);
+  ScanTimeouts t;
+  t.list = 800;
+  SetScanTimeouts(t);
+  qputenv("IMM_HANG", "list");
+  CachedScanDevices() = {{"immhang:0", QStringLiteral("ImMensur"), QStringLiteral("hang"), QStringLiteral("virtual device")}};
+  const QString folder = sanetest::ConfigDir();
+  QElapsedTimer clock;
+  clock.start();
+  qint64 openedAfter = -1;
+  QString fault, afterRefresh;
+  int shown = -1, found = -1;
+  auto answered = immtest::answerModal<TScanSourceDialog>(
+      [&](TScanSourceDialog *d) {
+        openedAfter = clock.elapsed();
+        shown = d->DeviceList->count();
+        EXPECT_FALSE(d->RefreshButton->isEnabled());  // a search runs
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d->RefreshButton->isEnabled(); }, 10000));
+        fault = d->StatusLabel->text();
+        // The backend behaves again: «Обновить» searches in a fresh helper.
+        qunsetenv("IMM_HANG");
+        d->RefreshButton->click();
+        EXPECT_FALSE(d->RefreshButton->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d->RefreshButton->isEnabled(); }, 10000));
+        afterRefresh = d->StatusLabel->text();
+        found = d->DeviceList->count();
+        d->CancelButton->click();
+      },
+      20000);
+  GapMeter gaps;
+  TwainSelectSource(QStringLiteral("libsane.so.1"), folder + QStringLiteral("/Scan.cfg"));
+  EXPECT_TRUE(*answered);
+  EXPECT_LT(gaps.Longest(), 100);
+  EXPECT_LT(openedAfter, 500) << "the window waited for the search";
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(fault.contains(QStringLiteral("(поиск сканеров)"))) << fault.toStdString();
+  EXPECT_TRUE(afterRefresh.isEmpty()) << afterRefresh.toStdString();
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(CachedScanDevices().size(), 1);
 }
 
 }  // namespace
