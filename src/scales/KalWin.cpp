@@ -1,7 +1,10 @@
 #include "scales/KalWin.h"
 #include "base/AppTitle.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +23,7 @@
 #include "scales/ModalResult.h"
 #include "base/NumberText.h"
 #include "workspace/Serviceunit.h"
+#include "workspace/ZoomSteps.h"
 
 TKalibWin *KalibWin = nullptr;
 
@@ -45,6 +49,22 @@ TKalibWin::TKalibWin(QWidget *parent) : QDialog(parent) {
   if (QScreen *screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
   setWindowState(Qt::WindowMaximized);
 
+  ScrollBox->viewport()->installEventFilter(this);
+  Image->installEventFilter(this);
+  const std::pair<QKeySequence, float> keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Plus), zoomsteps::kStep},
+                                                 {QKeySequence(Qt::CTRL | Qt::Key_Equal), zoomsteps::kStep},
+                                                 {QKeySequence(Qt::CTRL | Qt::Key_Minus), -zoomsteps::kStep},
+                                                 {QKeySequence(Qt::CTRL | Qt::Key_0), 0.0f}};
+  for (const auto &[sequence, step] : keys) {
+    auto *action = new QAction(this);
+    action->setShortcut(sequence);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, step = step] {
+      const QPoint centre = ScrollBox->viewport()->rect().center();
+      SetZoom(step == 0.0f ? 1.0f : Zoom + step, centre);
+    });
+  }
+
   connect(Image, &TImageControl::mouseDown, this, &TKalibWin::ImageMouseDown);
   connect(Image, &TImageControl::mouseMove, this, &TKalibWin::ImageMouseMove);
 }
@@ -52,7 +72,46 @@ TKalibWin::TKalibWin(QWidget *parent) : QDialog(parent) {
 void TKalibWin::SetReferencePicture(const QImage &picture) {
   Image->clearPicture();
   Picture = picture;
-  Image->setPicture(&Picture, 1.0f);
+  Zoom = 1.0f;
+  Image->setPicture(&Picture, Zoom);
+}
+
+QPoint TKalibWin::ToImage(QPoint display) const {
+  return QPoint(int(display.x() / Zoom), int(display.y() / Zoom));
+}
+
+QPoint TKalibWin::ToDisplay(QPoint image) const { return QPoint(int(image.x() * Zoom), int(image.y() * Zoom)); }
+
+void TKalibWin::SetZoom(float zoom, QPoint atViewport) {
+  zoom = qMax(zoomsteps::kStep, qMin(zoom, zoomsteps::kMaxWheelZoom));
+  if (zoom == Zoom || Picture.isNull()) return;
+  QScrollBar *h = ScrollBox->horizontalScrollBar(), *v = ScrollBox->verticalScrollBar();
+  const QPoint inImage = atViewport - Image->pos();
+  const double px = inImage.x() / double(Zoom), py = inImage.y() / double(Zoom);
+  Image->clearMarks();
+  Zoom = zoom;
+  Image->setPicture(&Picture, Zoom);
+  CentreInScrollBox(ScrollBox, Image);
+  if (Image->width() > ScrollBox->viewport()->width()) h->setValue(int(px * Zoom - atViewport.x()));
+  if (Image->height() > ScrollBox->viewport()->height()) v->setValue(int(py * Zoom - atViewport.y()));
+  if (ClickCount == 1) DrawRubberLine();  // the segment under way, at the new zoom
+}
+
+bool TKalibWin::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Wheel && (watched == ScrollBox->viewport() || watched == Image)) {
+    auto *w = static_cast<QWheelEvent *>(event);
+    if (!(w->modifiers() & Qt::ControlModifier)) return false;  // scrolling, as before
+    wheelRemainder_ += w->angleDelta().y();
+    const int notches = wheelRemainder_ / 120;
+    wheelRemainder_ %= 120;
+    if (notches != 0) {
+      const QPoint at = static_cast<QWidget *>(watched) == Image ? Image->mapTo(ScrollBox->viewport(), w->position().toPoint())
+                                                                 : w->position().toPoint();
+      SetZoom(zoomsteps::WheelZoom(Zoom, notches), at);
+    }
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TKalibWin::showEvent(QShowEvent *e) {
@@ -78,7 +137,7 @@ void TKalibWin::FormResize() { CentreInScrollBox(ScrollBox, Image); }
 void TKalibWin::ImageMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) {
   ++ClickCount;
   if (ClickCount == 1) {
-    StartPoint = EndPoint = pos;
+    StartPoint = EndPoint = ToImage(pos);
     DrawRubberLine();
   } else if (ClickCount == 2) {
     ClickCount = 0;
@@ -89,13 +148,15 @@ void TKalibWin::ImageMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint po
 void TKalibWin::ImageMouseMove(Qt::KeyboardModifiers, QPoint pos) {
   if (ClickCount != 1) return;
   DrawRubberLine();
-  EndPoint = pos;
+  EndPoint = ToImage(pos);
   DrawRubberLine();
 }
 
 void TKalibWin::ClearSeries() { Series.ClearSeries(); }
 
-void TKalibWin::DrawRubberLine() { Image->drawSegment(StartPoint, EndPoint, true, QColor(255, 0, 0), 1); }
+void TKalibWin::DrawRubberLine() {
+  Image->drawSegment(ToDisplay(StartPoint), ToDisplay(EndPoint), true, QColor(255, 0, 0), 1);
+}
 
 void TKalibWin::EvaluateSegment() {
   const float dx = float(StartPoint.x() - EndPoint.x());
@@ -123,6 +184,8 @@ void TKalibWin::EvaluateSegment() {
             QStringLiteral("Значимых измерений\t%1").arg(Series.SampleCount()));
         KalkMastDialog->ScrSz->setText(FormatFixed(Series.SampleMean, 1));
         KalkMastDialog->FSz->setText(FormatFixed(Series.SampleMean, 1));
+        KalkMastDialog->LabelStdError->setText(
+            QStringLiteral("Стандартная ошибка среднего: %1 пикс").arg(FormatFixed(Series.StdError, 2)));
         if (KalkMastDialog->exec() == mrOk) {
           Result.MeanLength = Series.SampleMean;
           Result.MeasuredCount = measured;

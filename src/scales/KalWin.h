@@ -20,7 +20,14 @@ class TKalibWin : public QDialog {
   explicit TKalibWin(QWidget *parent = nullptr);
 
   QScrollArea *ScrollBox = nullptr;
-  TImageControl *Image = nullptr;  // shows Picture at zoom 1: coordinates are image pixels
+  TImageControl *Image = nullptr;  // shows Picture at Zoom; StartPoint and EndPoint are image pixels
+  // As in the main window: Ctrl+wheel, Ctrl++ and Ctrl+− (steps of 0.125,
+  // 0.125 the smallest), Ctrl+0 pixel for pixel; 1 for every new reference.
+  // A large reference fits the screen for both clicks of a segment.
+  float Zoom = 1.0f;
+  // The zoom changed; the picture point under `atViewport` stays there and a
+  // segment under way keeps its first point.
+  void SetZoom(float zoom, QPoint atViewport);
 
   QPoint StartPoint;  // first click of the segment being drawn
   QPoint EndPoint;    // its other end; follows the pointer between the clicks
@@ -56,10 +63,14 @@ class TKalibWin : public QDialog {
 
  protected:
   void showEvent(QShowEvent *) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void resizeEvent(QResizeEvent *) override;
 
  private:
   QImage Picture;
+  QPoint ToImage(QPoint display) const;
+  QPoint ToDisplay(QPoint image) const;
+  int wheelRemainder_ = 0;
   // True when no length is measured or the user agrees to drop them.
   bool MayDiscardSeries();
 };

@@ -31,21 +31,24 @@ TKalkMastDialog::TKalkMastDialog(QWidget *parent) : QDialog(parent) {
   Label1 = boldLabel("Label1", QStringLiteral("Экранный размер:"), QRect(8, 58, 156, 17));
   ScrSz = boldLabel("ScrSz", QStringLiteral("0"), QRect(166, 58, 72, 17));
   Label4 = boldLabel("Label4", QStringLiteral("пикс"), QRect(244, 58, 48, 17));
-  Label2 = boldLabel("Label2", QStringLiteral("Физический размер:"), QRect(8, 86, 156, 17));
-  FSz = Named(new QLineEdit(this), "FSz", QRect(166, 83, 72, 23));
+  // How far the mean may be off: the user judges from it whether to measure more.
+  LabelStdError = Named(new QLabel(QStringLiteral("Стандартная ошибка среднего:"), this), "LabelStdError",
+                        QRect(8, 78, 288, 17));
+  Label2 = boldLabel("Label2", QStringLiteral("Физический размер:"), QRect(8, 106, 156, 17));
+  FSz = Named(new QLineEdit(this), "FSz", QRect(166, 103, 72, 23));
   FSz->setFont(bold);
-  ComboRaz = Named(new QComboBox(this), "ComboRaz", QRect(242, 83, 54, 23));
+  ComboRaz = Named(new QComboBox(this), "ComboRaz", QRect(242, 103, 54, 23));
   ComboRaz->addItems(UnitListNames());
   ComboRaz->setMaxVisibleItems(kLengthUnitCount);
   // The unit box as wide as its longest unit with the arrow (the bold
   // "пикс" does not fit in 54 pixels); the window grows with it.
   const int unitWidth = qMax(54, ComboRaz->sizeHint().width());
   ComboRaz->setFixedWidth(unitWidth);
-  setFixedSize(qMax(300, 242 + unitWidth + 4), 150);
+  setFixedSize(qMax(300, 242 + unitWidth + 4), 170);
 
-  Button1 = Named(new QPushButton(QStringLiteral("Применить"), this), "Button1", QRect(140, 116, 80, 27));
+  Button1 = Named(new QPushButton(QStringLiteral("Применить"), this), "Button1", QRect(140, 136, 80, 27));
   Button1->setDefault(true);
-  Button2 = Named(new QPushButton(QStringLiteral("Отмена"), this), "Button2", QRect(224, 116, 72, 27));
+  Button2 = Named(new QPushButton(QStringLiteral("Отмена"), this), "Button2", QRect(224, 136, 72, 27));
   Button2->setAutoDefault(false);
 
   connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });

@@ -20,6 +20,7 @@ class TKalkMastDialog : public QDialog {
   QLabel *Label1 = nullptr;
   QLabel *ScrSz = nullptr;  // the mean length in pixels
   QLabel *Label4 = nullptr;
+  QLabel *LabelStdError = nullptr;  // the standard error of the mean length, in pixels
   QLabel *Label2 = nullptr;
   QLineEdit *FSz = nullptr;  // the physical size
   QComboBox *ComboRaz = nullptr;

@@ -1,3 +1,4 @@
+#include "base/AccessibleNames.h"
 #include "shell/WindowOrder.h"
 
 #include "about/AboutMensurDialog.h"
@@ -52,6 +53,7 @@ void CreateWindows(const PlatformBundle &platform) {
   MensurLogForm = new TMensurLogForm(MainForm);
   MensurLogForm->SetProgramFolder(MainForm->ProgramFolder);
   MainForm->ConnectLogWindow();
+  base::NameButtonsByTheirHints();
 }
 
 namespace {

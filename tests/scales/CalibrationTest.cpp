@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QMessageBox>
 #include <functional>
+#include <QWheelEvent>
+#include <QScrollArea>
 
 #include "DialogsFixture.h"
 #include "workspace/ImageControl.h"
@@ -151,7 +153,7 @@ TEST_F(CalibrationTest, ThreeLengthsOnOneMillimetreGiveTheScale) {
       computed = immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Вычисление масштаба"));
         computation << d->LabelAllCount->text() << d->LabelVerCount->text() << d->ScrSz->text()
-                    << d->FSz->text();
+                    << d->FSz->text() << d->LabelStdError->text();
         presetUnit = d->ComboRaz->currentIndex();
         EXPECT_EQ(KalibWin->Series.SampleCount(), 3);
         EXPECT_DOUBLE_EQ(KalibWin->Series.SampleMean, 200.0);
@@ -167,7 +169,8 @@ TEST_F(CalibrationTest, ThreeLengthsOnOneMillimetreGiveTheScale) {
   EXPECT_TRUE(*computed);
   EXPECT_FALSE(KalibWin->isVisible());
   EXPECT_EQ(computation,
-            QStringList({"Всего измерений\t3", "Значимых измерений\t3", "200,0", "200,0"}));
+            QStringList({"Всего измерений\t3", "Значимых измерений\t3", "200,0", "200,0",
+                         "Стандартная ошибка среднего: 0,58 пикс"}));
   EXPECT_EQ(presetUnit, luMicrometre);  // the editor's unit
   EXPECT_EQ(MstDialog->EditMst->text(), QStringLiteral("0,0050"));
   EXPECT_EQ(MstDialog->ComboRaz->currentText(), QStringLiteral("мм"));
@@ -187,7 +190,8 @@ TEST_F(CalibrationTest, OutlierIsRejectedAndClosingLeavesTheEditorUnchanged) {
     for (int length : {100, 101, 99, 100}) measure(length, y += 30, &TCalibrStatForm::Button1);
     const Shown last = measure(130, y += 30, &TCalibrStatForm::Button3, [&] {
       computed = immtest::answerModal<TKalkMastDialog>([&](TKalkMastDialog *d) {
-        computation << d->LabelAllCount->text() << d->LabelVerCount->text() << d->ScrSz->text();
+        computation << d->LabelAllCount->text() << d->LabelVerCount->text() << d->ScrSz->text()
+                    << d->LabelStdError->text();
         kept = KalibWin->Series.Samples;
         EXPECT_DOUBLE_EQ(KalibWin->Series.SampleMean, 100.0);
         EXPECT_NEAR(KalibWin->Series.StdError, 0.40825, 1e-5);
@@ -203,7 +207,9 @@ TEST_F(CalibrationTest, OutlierIsRejectedAndClosingLeavesTheEditorUnchanged) {
     EXPECT_EQ(KalibWin->Series.SampleCount(), 5);
   });
   EXPECT_TRUE(*computed);
-  EXPECT_EQ(computation, QStringList({"Всего измерений\t5", "Значимых измерений\t4", "100,0"}));
+  // The error of the four lengths kept, not of the five measured.
+  EXPECT_EQ(computation, QStringList({"Всего измерений\t5", "Значимых измерений\t4", "100,0",
+                                      "Стандартная ошибка среднего: 0,41 пикс"}));
   EXPECT_EQ(kept, std::vector<double>({100, 101, 99, 100}));
   EXPECT_TRUE(openAfterCancel);
   EXPECT_EQ(result, mrCancel);
@@ -415,6 +421,66 @@ TEST_F(CalibrationTest, ThePictureDialogOffersEveryFormatTheProgramReads) {
   const QString all = MstDialog->OpenPictureDialog->nameFilters().first();
   for (const char *suffix : {"*.png", "*.tif", "*.tiff", "*.bmp", "*.jpg", "*.jpeg"})
     EXPECT_TRUE(all.contains(QString::fromLatin1(suffix))) << suffix;
+}
+
+// The window zooms as the main window does; the lengths stay in image
+// pixels whatever the zoom, also when the zoom changes between the clicks.
+TEST_F(CalibrationTest, ZoomedWindowMeasuresInImagePixels) {
+  auto ctrlWheel = [](int notches) {
+    QWidget *vp = KalibWin->ScrollBox->viewport();
+    const QPointF at(vp->width() / 2.0, vp->height() / 2.0);
+    QWheelEvent e(at, vp->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::ControlModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp, &e);
+  };
+  QStringList lengths;
+  QList<QSize> sizes;
+  calibrate([&] {
+    KalibWin->activateWindow();
+    for (int i = 0; i < 4; ++i) QTest::keyClick(KalibWin, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(KalibWin->Zoom, 0.5f);
+    sizes << KalibWin->Image->size();
+    struct Step {
+      QPoint a, b;  // display pixels
+      std::function<void()> between;
+    };
+    const Step steps[] = {
+        {{20, 50}, {120, 50}, {}},                                    // 100 on the screen at 0.5: 200
+        {{8, 8}, {}, [&] { ctrlWheel(2); }},  // the first point is kept through the zoom
+        {{}, {40, 100}, [&] {
+           // The measurement dialog had the keyboard; back to the window, as a click gives it.
+           KalibWin->activateWindow();
+           QTest::qWaitForWindowActive(KalibWin);
+           QTest::keyClick(KalibWin, Qt::Key_0, Qt::ControlModifier);
+         }},
+    };
+    // Step 2: the first click at (8, 8) of zoom 0.5 is image (16, 16); the
+    // second, after two notches in, at image (176, 16). Step 3: the first at
+    // image (40, 40) at that zoom, the second at (40, 100) pixel for pixel.
+    for (int s = 0; s < 3; ++s) {
+      Shown shown;
+      auto answered = answerStat(&shown, &TCalibrStatForm::Button1);
+      const float z = KalibWin->Zoom;
+      click(s == 2 ? QPoint(int(40 * z), int(40 * z)) : steps[s].a);
+      if (steps[s].between) steps[s].between();
+      QPoint b = steps[s].b;
+      if (s == 1) {
+        sizes << KalibWin->Image->size();
+        b = QPoint(int(176 * KalibWin->Zoom), int(16 * KalibWin->Zoom));
+      }
+      if (s == 2) sizes << KalibWin->Image->size();
+      moveTo(b);
+      click(b);
+      EXPECT_TRUE(*answered);
+      lengths << shown.values.value(1);
+    }
+  });
+  EXPECT_EQ(lengths, QStringList({"200", "160", "60"}));
+  // 0.5, then two notches in (0.5 -> 0.625 -> 0.75 on the wheel's grid), then 1.
+  ASSERT_EQ(sizes.size(), 3);
+  EXPECT_EQ(sizes[0], QSize(200, 150));
+  EXPECT_GT(sizes[1].width(), 200);
+  EXPECT_EQ(sizes[2], QSize(400, 300));
 }
 
 TEST_F(CalibrationTest, SlantedSegmentAndClicksOnOnePixel) {

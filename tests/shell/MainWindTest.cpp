@@ -1,6 +1,10 @@
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QCheckBox>
 #include <QComboBox>
 
 #include "acquire/video/Cupture.h"
+#include "acquire/video/VideoView.h"
 #include "acquire/video/KorvaneCameraControl.h"
 #include <QFileInfo>
 #include <QLabel>
@@ -123,6 +127,51 @@ TEST_F(MainWindowTest, ControlsCarryNamesAndHints) {
   auto *tabs = MainForm->PageControl1;
   EXPECT_EQ(tabs->tabText(0), QStringLiteral("Изображение"));
   EXPECT_EQ(tabs->tabText(1), QStringLiteral("Альбом"));
+}
+
+// For a screen reader every tool button and check box of the windows has a
+// name: its hint. «Метка» toggled through the accessibility bus shows the
+// mark's colour as a click does.
+TEST_F(MainWindowTest, EveryToolButtonAndCheckBoxIsNamedByItsHint) {
+  createWindow();
+  const QList<QWidget *> windows = {MainForm, MastForm, MstDialog, CupMaster, frmVideoQuality, PrePrint,
+                                    CalibrStatForm};
+  int checked = 0;
+  for (QWidget *w : windows) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    if (w != MainForm) {
+      w->resize(900, 600);
+      w->show();
+    }
+    QApplication::processEvents();
+    QList<QAbstractButton *> buttons;
+    for (auto *b : w->findChildren<QToolButton *>()) buttons << b;
+    for (auto *b : w->findChildren<QCheckBox *>()) buttons << b;
+    for (QAbstractButton *b : buttons) {
+      // Qt's own (the tool bar's extension, a tab bar's arrows) are Qt's to name.
+      if (b->objectName().isEmpty() || b->objectName().startsWith(QLatin1String("qt_"))) continue;
+      QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
+      ASSERT_NE(a, nullptr);
+      const QString name = a->text(QAccessible::Name);
+      EXPECT_FALSE(name.isEmpty()) << b->objectName().toStdString();
+      if (!b->toolTip().isEmpty()) {
+        EXPECT_EQ(name, b->toolTip()) << b->objectName().toStdString();
+      }
+      ++checked;
+    }
+    if (w != MainForm && w != CupMaster) w->hide();
+  }
+  EXPECT_GT(checked, 40);
+
+  QAccessibleInterface *mark = QAccessible::queryAccessibleInterface(CupMaster->CheckBox);
+  ASSERT_NE(mark->actionInterface(), nullptr);
+  for (bool on : {true, false}) {
+    mark->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QApplication::processEvents();
+    EXPECT_EQ(CupMaster->CheckBox->isChecked(), on);
+    EXPECT_EQ(CupMaster->ShapeColor->isVisible(), on) << "the mark's colour follows «Метка»";
+  }
+  CupMaster->hide();
 }
 
 TEST_F(MainWindowTest, ExitQuestionNoKeepsYesClosesAndWritesCatalogue) {

@@ -11,6 +11,12 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include "acquire/scan/ScanConfig.h"
+#include "base/AppSettings.h"
+#include "base/DeviceIdentity.h"
 #include <QtTest/QTest>
 
 #include "imagelib/FileTags.h"
@@ -121,6 +127,91 @@ TEST_F(ScanFlowTest, AScanThatReplacesAListedFileReloadsItsEntry) {
     ASSERT_TRUE(imagelib::LoadImageFile(scan, file));
     EXPECT_EQ(file.size(), QSize(39, 39));
   }
+}
+
+// The scanner's dialog comes back as the user left it for that scanner:
+// mode, resolution and area, kept in the program's settings file; another
+// scanner keeps its own. The template and the counter are not kept.
+TEST_F(ScanFlowTest, TheDialogRemembersModeResolutionAndAreaPerScanner) {
+  MainForm->TwainHideUI = 0;
+  auto spin = [](TScanDeviceDialog *d, const char *name) -> double {
+    QWidget *holder = d->OptionControl(name);
+    if (!holder) return -1;
+    if (auto *s = holder->findChild<QDoubleSpinBox *>()) return s->value();
+    if (auto *s = holder->findChild<QSpinBox *>()) return s->value();
+    return -1;
+  };
+  auto setSpin = [](TScanDeviceDialog *d, const char *name, double v) {
+    QWidget *holder = d->OptionControl(name);
+    ASSERT_NE(holder, nullptr) << name;
+    if (auto *s = holder->findChild<QDoubleSpinBox *>()) s->setValue(v);
+    else if (auto *s = holder->findChild<QSpinBox *>()) s->setValue(int(v));
+    else ADD_FAILURE() << name;
+  };
+  auto mode = [](TScanDeviceDialog *d) { return d->OptionControl("mode")->findChild<QComboBox *>(); };
+  struct Seen {
+    QString mode;
+    double resolution = 0, brx = 0, bry = 0;
+  };
+  auto look = [&](TScanDeviceDialog *d) {
+    return Seen{mode(d)->currentData().toString(), spin(d, "resolution"), spin(d, "br-x"), spin(d, "br-y")};
+  };
+  Seen defaults, again, other;
+  {
+    auto first = immtest::answerModal<TScanDeviceDialog>([&](TScanDeviceDialog *d) {
+      defaults = look(d);
+      QComboBox *m = mode(d);
+      emit m->activated(m->findData(QStringLiteral("Color")));
+      QApplication::processEvents();
+      setSpin(d, "resolution", 100);
+      setSpin(d, "br-x", 15);
+      setSpin(d, "br-y", 12);
+      QApplication::processEvents();
+      d->ScanButton->click();
+    }, 20000);
+    MainForm->TWAINButtonClick();
+    ASSERT_TRUE(*first);
+  }
+  ASSERT_EQ(MainForm->ImagePaths.size(), 1);
+  QImage scan;
+  ASSERT_TRUE(imagelib::LoadImageFile(MainForm->ImagePaths[0], scan));
+  EXPECT_EQ(scan.size(), QSize(59, 47));  // 15 x 12 mm at 100 dpi
+  {
+    auto second = immtest::answerModal<TScanDeviceDialog>([&](TScanDeviceDialog *d) {
+      again = look(d);
+      d->CancelButton->click();
+    }, 20000);
+    MainForm->TWAINButtonClick();
+    ASSERT_TRUE(*second);
+  }
+  EXPECT_NE(defaults.mode, QStringLiteral("Color"));
+  EXPECT_EQ(again.mode, QStringLiteral("Color"));
+  EXPECT_EQ(again.resolution, 100);
+  EXPECT_NEAR(again.brx, 15, 0.01);
+  EXPECT_NEAR(again.bry, 12, 0.01);
+  // Kept under the scanner's key in the program's settings file.
+  const base::AppSettings settings(home);
+  const QString group = QStringLiteral("Scanner/") + base::AppSettings::KeyPart(base::SaneDeviceKey("test:0"));
+  EXPECT_EQ(settings.Value(group + QStringLiteral("/mode")).toString(), QStringLiteral("Color"));
+  EXPECT_EQ(settings.Value(group + QStringLiteral("/resolution")).toDouble(), 100.0);
+  const QString ini = QString::fromUtf8(bytes(home + QStringLiteral("Config/ImMensur.ini")));
+  EXPECT_FALSE(ini.contains(QStringLiteral("Кадр"))) << "the template is not kept";
+  EXPECT_FALSE(ini.contains(QStringLiteral("ounter"))) << "nor the counter";
+
+  // The other scanner of the backend has its own settings: none yet.
+  QString error;
+  ASSERT_TRUE(WriteScanConfig(MainForm->ScanConfigPath, "test:1", &error)) << error.toStdString();
+  {
+    auto third = immtest::answerModal<TScanDeviceDialog>([&](TScanDeviceDialog *d) {
+      other = look(d);
+      d->CancelButton->click();
+    }, 20000);
+    MainForm->TWAINButtonClick();
+    ASSERT_TRUE(*third);
+  }
+  EXPECT_EQ(other.mode, defaults.mode);
+  EXPECT_EQ(other.resolution, defaults.resolution);
+  EXPECT_NEAR(other.brx, defaults.brx, 0.01);
 }
 
 TEST_F(ScanFlowTest, ACancelledScanCostsANumberAndWritesNothing) {

@@ -21,6 +21,8 @@
 #include "shell/MainWind.h"
 #include "scales/MSTDLG.h"
 #include "scales/KalkDlg.h"
+#include "scales/KalWin.h"
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QComboBox>
@@ -242,6 +244,29 @@ int main(int argc, char **argv) {
   });
   MstDialog->Button1->click();
   MstDialog->hide();
+  // The angle tool after its first click: the second status panel tells the
+  // next click and the zoom.
+  MainForm->DiopNormalActionExecute();
+  MainForm->UgolButtonClick();
+  MainForm->WorkImageMouseDown(Qt::LeftButton, QPoint(300, 200));
+  MainForm->WorkImageMouseUp(Qt::LeftButton, QPoint(300, 200));
+  shot("19-tool-hint");
+  MainForm->NoToolButtonClick();
+  {
+    // A 4000 x 3000 reference zoomed out to a quarter, a segment under way.
+    TKalibWin kalib(MainForm);
+    kalib.setWindowState(Qt::WindowNoState);
+    kalib.resize(1400, 900);
+    kalib.SetReferencePicture(immtest::makePhotoLike(4000, 3000, 7));
+    kalib.show();
+    QApplication::processEvents();
+    kalib.SetZoom(0.25f, QPoint(0, 0));
+    kalib.ImageMouseDown(Qt::LeftButton, {}, QPoint(120, 300));
+    kalib.ImageMouseMove({}, QPoint(880, 330));
+    QApplication::processEvents();
+    kalib.grab().save(out + "/20-calibration-zoomed.png");
+    kalib.hide();
+  }
   {
     TKalkMastDialog kalk(MainForm);
     kalk.ComboRaz->setCurrentIndex(0);  // "пикс"
@@ -265,5 +290,17 @@ int main(int argc, char **argv) {
     shot("19-picture-scale-notice");
   }
   delete MainForm;
+  {
+    // A first start: an empty program folder, no scale yet.
+    QTemporaryDir fresh;
+    qputenv("IMMENSUR_HOME", QFile::encodeName(fresh.path()));
+    MainForm = new TMainForm;
+    MainForm->resize(1500, 900);
+    MainForm->show();
+    QApplication::processEvents();
+    QTest::qWait(100);
+    shot("18-first-start");
+    delete MainForm;
+  }
   return 0;
 }

@@ -127,7 +127,8 @@ TScanDeviceDialog::TScanDeviceDialog(ScanOptionModel &model, const QString &devi
   connect(PreviewButton, &QPushButton::clicked, this, &TScanDeviceDialog::PreviewButtonClick);
   connect(ScanButton, &QPushButton::clicked, this, &TScanDeviceDialog::ScanButtonClick);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(AdvancedBox, &QCheckBox::clicked, this, &TScanDeviceDialog::AdvancedBoxClick);
+  // On the toggle, not the click: the accessibility bus toggles without one.
+  connect(AdvancedBox, &QCheckBox::toggled, this, &TScanDeviceDialog::AdvancedBoxClick);
   connect(Preview, &TScanPreview::AreaChosen, this, &TScanDeviceDialog::PreviewAreaChosen);
   Rebuild();
 }

@@ -1,10 +1,15 @@
 #include "acquire/scan/Twainmodul.h"
 
+#include <QFileInfo>
+#include <QMap>
 #include <QMessageBox>
 
 #include <cmath>
 
 #include "imagelib/BandedWriter.h"
+#include "base/AppSettings.h"
+#include "base/DeviceIdentity.h"
+
 #include "imagelib/ImageLib.h"
 #include "acquire/scan/ScanConfig.h"
 #include "acquire/scan/ScanDevice.h"
@@ -68,6 +73,55 @@ QSizeF AreaMm(ScanOptionModel &model) {
                 NumberOption(model, "br-y") - NumberOption(model, "tl-y"));
 }
 
+// What the dialog remembers per scanner between scans and runs, in this
+// order: a source or a mode may bring other options (and other ranges) with
+// it, so they go first, the area last.
+const char *const kRememberedOptions[] = {"source", "mode", "resolution", "tl-x", "tl-y", "br-x", "br-y"};
+
+// The settings of the program folder that holds "Config/Scan.cfg".
+base::AppSettings SettingsBeside(const QString &configPath) {
+  return base::AppSettings(QFileInfo(QFileInfo(configPath).absolutePath()).absolutePath());
+}
+
+QString ScannerGroup(const QByteArray &device) {
+  return QStringLiteral("Scanner/") + base::AppSettings::KeyPart(base::SaneDeviceKey(QString::fromUtf8(device))) +
+         QLatin1Char('/');
+}
+
+// Gives the device the values remembered for it; one it refuses (another
+// model under the same name, a range that changed) stays as the scanner has it.
+void RestoreScanSettings(ScanOptionModel &model, const base::AppSettings &settings, const QString &group) {
+  for (const char *name : kRememberedOptions) {
+    const QString key = group + QLatin1String(name);
+    if (!settings.Contains(key)) continue;
+    const ScanOption *o = model.Find(name);
+    if (!o || !o->Settable() || !o->Active()) continue;
+    const QVariant stored = settings.Value(key);
+    QVariant v;
+    switch (o->kind) {
+      case ScanOption::Bool: v = stored.toBool(); break;
+      case ScanOption::Int: v = stored.toInt(); break;
+      case ScanOption::Fixed: v = stored.toDouble(); break;
+      case ScanOption::String: v = stored.toString(); break;
+      default: continue;
+    }
+    const int info = model.SetValue(*o, v);
+    if (info >= 0 && (info & SANE_INFO_RELOAD_OPTIONS)) model.Reload();
+  }
+}
+
+// Keeps what the user scanned with. A settings file that cannot be written
+// costs only the remembering.
+void RememberScanSettings(ScanOptionModel &model, base::AppSettings &settings, const QString &group) {
+  QMap<QString, QVariant> values;
+  for (const char *name : kRememberedOptions) {
+    const ScanOption *o = model.Find(name);
+    if (!o || !o->Settable() || !o->Active()) continue;
+    if (const std::optional<QVariant> v = model.Value(*o)) values.insert(group + QLatin1String(name), *v);
+  }
+  if (!values.isEmpty()) settings.SetValues(values);
+}
+
 }  // namespace
 
 ScanResolution ResolveScanResolution(double resolution, double xResolution, double yResolution, QSizeF areaMm,
@@ -124,6 +178,7 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
   QString title = QString::fromUtf8(remembered);
   SANE_Status status = SANE_STATUS_GOOD;
   QString statusText;
+  QByteArray opened = remembered;
   if (!remembered.isEmpty()) device = OpenDevice(*helper, remembered, &status, &statusText, parent);
   if (!device && helper->Failed()) return told(helper->Fault());
   if (!device) {
@@ -139,6 +194,7 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
     for (const ScanDeviceInfo &d : devices)
       if (d.name == remembered) pick = d;
     title = ScanDeviceTitle(pick);
+    opened = pick.name;
     device = OpenDevice(*helper, pick.name, &status, &statusText, parent);
     if (!device) {
       if (helper->Failed()) return told(helper->Fault());
@@ -148,13 +204,18 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
   }
 
   ScanOptionModel model(*device);
+  base::AppSettings settings = SettingsBeside(configPath);
+  const QString group = ScannerGroup(opened);
+  RestoreScanSettings(model, settings, group);
   if (hideUI == 0) {
+    model.Reload();
     TScanDeviceDialog dialog(model, QStringLiteral("Сканер: ") + title, parent);
     if (dialog.exec() != QDialog::Accepted) {
       if (helper->Failed()) return told(helper->Fault());
       EndHelper(device, helper, parent);
       return false;
     }
+    RememberScanSettings(model, settings, group);
   }
   const double resolution = NumberOption(model, "resolution");
   const double xResolution = NumberOption(model, "x-resolution");

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -185,6 +186,9 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   grid->addWidget(FileButton, 0, 2);
   grid->addLayout(markRow, 1, 1, 1, 2);
 
+  LastCaptureLabel = named(new QLabel(GroupBox2), "LastCaptureLabel");
+  LastCaptureLabel->setText(QStringLiteral("Кадры не сохранялись"));
+  grid->addWidget(LastCaptureLabel, 2, 0, 1, 3);
   panelRow->addStretch(1);
 
   auto *scaleRow = new QHBoxLayout;
@@ -244,7 +248,8 @@ void TCupMaster::Wire() {
   connect(VideoSizeBox, qOverload<int>(&QComboBox::activated), this, [this] { VideoSizeBoxChange(); });
   connect(ComboView, qOverload<int>(&QComboBox::activated), this, [this] { ComboViewChange(); });
   connect(ComboSave, qOverload<int>(&QComboBox::activated), this, [this] { ComboSaveChange(); });
-  connect(CheckBox, &QCheckBox::clicked, this, [this] { CheckBoxClick(); });
+  // On the toggle, not the click: the accessibility bus toggles without one.
+  connect(CheckBox, &QCheckBox::toggled, this, [this] { CheckBoxClick(); });
   connect(SetupScaleBox, qOverload<int>(&QComboBox::activated), this, [this] { SetupScaleBoxChange(); });
   connect(CheckCrop, &QCheckBox::toggled, this, [this] { UpdateSetupScale(); });
   connect(CropW, qOverload<int>(&QSpinBox::valueChanged), this, [this] { UpdateSetupScale(); });
@@ -352,6 +357,8 @@ void TCupMaster::done(int r) {
 
 void TCupMaster::FormShow() {
   VideoGrabber1->SetMessage(QString());
+  FramesSavedThisOpening = 0;
+  LastCaptureLabel->setText(QStringLiteral("Кадры не сохранялись"));
   Video->RefreshDevices();
   SetTemplateTexts();
   ComboView->setCurrentIndex(0);
@@ -646,6 +653,7 @@ void TCupMaster::VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, i
   if (scale.Known() && SavePercent > 0.0f && SavePercent != 100.0f) scale = scale.Zoomed(SavePercent / 100.0);
   const double dpm = scale.Known() && ScaleDotsPerMetre ? ScaleDotsPerMetre(scale) : 0.0;
   const QString note = scale.Known() && ScaleNote ? ScaleNote(scale) : QString();
+  const bool replacing = QFileInfo::exists(name);
   QString error;
   // A frame that did not reach the disk is told, and nothing (least of all
   // an older file of that name) is handed on as the new frame.
@@ -657,6 +665,13 @@ void TCupMaster::VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, i
   }
   if (CheckAutoNum->isChecked())
     ++CaptureCounter;
+  ++FramesSavedThisOpening;
+  // With numbering off every frame replaces the last: say so.
+  LastCaptureLabel->setText(QStringLiteral("Сохранён %1%2 · за это открытие: %3")
+                                .arg(QFileInfo(name).fileName(),
+                                     replacing ? QStringLiteral(" (заменён)") : QString())
+                                .arg(FramesSavedThisOpening));
+  LastCaptureLabel->setToolTip(QDir::toNativeSeparators(name));
   if (AddImage)
     AddImage(name, saved, scale);
 }

@@ -74,6 +74,10 @@ class TCupMaster : public QDialog {
   QComboBox *DeviceBox, *VideoSizeBox, *CrossBox, *VideoStandBox, *ComboView, *ComboSave;
   QToolButton *DeviceBtn, *CupButton, *FileButton;
   QLabel *Label1, *Label2, *Label3, *FileLabel;
+  // What the last capture saved (its file, and whether it replaced one) and
+  // how many frames this opening of the window saved.
+  QLabel *LastCaptureLabel;
+  int FramesSavedThisOpening = 0;
   QFrame *FilePanel;
   QCheckBox *CheckCrop, *CheckAutoNum, *CheckBox;
   // The scale bound to the set-up: "Активный масштаб" (none bound) or a

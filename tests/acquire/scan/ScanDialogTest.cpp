@@ -2,6 +2,8 @@
 // type and constraint it has), driven through its controls; the preview and
 // the scan area dragged on it; the progress window's «Отмена».
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -131,6 +133,24 @@ TEST_F(ScanDialogTest, AdvancedOptionsWaitBehindTheirToggle) {
   QWidget *holder = dialog->OptionControl("bool-soft-select-soft-detect-auto");
   EXPECT_TRUE(holder->findChild<QCheckBox *>(QStringLiteral("auto"))->isChecked());
   EXPECT_FALSE(holder->findChild<QCheckBox *>(QString())->isEnabled());
+}
+
+// «Дополнительно» toggled through the accessibility bus (a screen reader's
+// "toggle") shows and hides the advanced options as a click does.
+TEST_F(ScanDialogTest, AdvancedToggledThroughAccessibilityActsAsAClick) {
+  makeDialog();
+  QAccessibleInterface *box = QAccessible::queryAccessibleInterface(dialog->AdvancedBox);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->actionInterface(), nullptr);
+  ASSERT_TRUE(box->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  QWidget *advanced = dialog->OptionControl("int-constraint-range");
+  ASSERT_NE(advanced, nullptr);
+  for (bool shown : {true, false}) {
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->AdvancedBox->isChecked(), shown);
+    EXPECT_EQ(advanced->isVisibleTo(dialog.get()), shown);
+  }
 }
 
 TEST_F(ScanDialogTest, ControlsWriteTheOptionsAndShowWhatTheScannerKeeps) {

@@ -56,6 +56,13 @@ int main(int argc, char **argv) {
   w.resize(1000, 675);
   w.show();
   Shot(&w, "capture_usb_100");
+  // Two frames saved: the window tells the last file and the count.
+  QDir().mkpath(home.filePath(QStringLiteral("Image")));
+  for (int i = 0; i < 2; ++i) {
+    w.CupButtonClick();
+    QTest::qWaitFor([&] { return w.FramesSavedThisOpening == i + 1; }, 5000);
+  }
+  Shot(&w, "capture_after_two_captures");
   w.CheckBox->setChecked(true);
   w.CheckBoxClick();
   w.CheckCrop->setChecked(true);

@@ -194,6 +194,32 @@ TEST_F(CuptureTest, AFrameThatReplacesAListedFileReloadsItsEntry) {
   }
 }
 
+// The window says what the last capture saved, whether it replaced a file,
+// and how many frames this opening saved; a new opening starts at none.
+TEST_F(CuptureTest, TheWindowTellsWhatTheLastCaptureSaved) {
+  dev.AddUsbCamera();
+  createWindows();
+  QDir().mkpath(home + QStringLiteral("Image"));
+  immtest::writeImageOrFail(home + QStringLiteral("Image/Кадр1.jpg"), QImage(8, 8, QImage::Format_RGB32));
+  openCapture();
+  EXPECT_EQ(CupMaster->LastCaptureLabel->text(), QStringLiteral("Кадры не сохранялись"));
+  ASSERT_TRUE(capture(1));
+  EXPECT_EQ(CupMaster->LastCaptureLabel->text(), QStringLiteral("Сохранён Кадр0.jpg · за это открытие: 1"));
+  ASSERT_TRUE(capture(2));  // Кадр1.jpg is taken: numbering goes on to 2
+  EXPECT_EQ(CupMaster->LastCaptureLabel->text(), QStringLiteral("Сохранён Кадр2.jpg · за это открытие: 2"));
+  CupMaster->CheckAutoNum->setChecked(false);
+  QTest::mouseClick(CupMaster->CupButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([] { return CupMaster->LastCaptureLabel->text().contains(QStringLiteral("3")); }, 5000));
+  EXPECT_EQ(CupMaster->LastCaptureLabel->text(), QStringLiteral("Сохранён Кадр.jpg · за это открытие: 3"));
+  QTest::mouseClick(CupMaster->CupButton, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([] { return CupMaster->LastCaptureLabel->text().contains(QStringLiteral("4")); }, 5000));
+  EXPECT_EQ(CupMaster->LastCaptureLabel->text(), QStringLiteral("Сохранён Кадр.jpg (заменён) · за это открытие: 4"));
+  EXPECT_TRUE(CupMaster->LastCaptureLabel->isVisible());
+  closeCapture();
+  openCapture();
+  EXPECT_EQ(CupMaster->LastCaptureLabel->text(), QStringLiteral("Кадры не сохранялись"));
+}
+
 // With numbering off an older file of the template's name would be shown as
 // the new frame: a save that fails is told and nothing is added.
 TEST_F(CuptureTest, FailedSaveIsToldAndNothingIsAdded) {
