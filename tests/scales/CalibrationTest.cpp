@@ -437,6 +437,7 @@ TEST_F(CalibrationTest, ZoomedWindowMeasuresInImagePixels) {
   QList<QSize> sizes;
   calibrate([&] {
     KalibWin->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(KalibWin));
     for (int i = 0; i < 4; ++i) QTest::keyClick(KalibWin, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(KalibWin->Zoom, 0.5f);
     sizes << KalibWin->Image->size();
@@ -450,7 +451,7 @@ TEST_F(CalibrationTest, ZoomedWindowMeasuresInImagePixels) {
         {{}, {40, 100}, [&] {
            // The measurement dialog had the keyboard; back to the window, as a click gives it.
            KalibWin->activateWindow();
-           QTest::qWaitForWindowActive(KalibWin);
+           EXPECT_TRUE(QTest::qWaitForWindowActive(KalibWin));
            QTest::keyClick(KalibWin, Qt::Key_0, Qt::ControlModifier);
          }},
     };

@@ -246,7 +246,12 @@ int main(int argc, char **argv) {
   MstDialog->hide();
   // The angle tool after its first click: the second status panel tells the
   // next click and the zoom.
+  MainForm->SelectEntry(0);
+  MainForm->LoadSelectedImage();
+  MainForm->PageControl1->setCurrentWidget(MainForm->TabSheetImage);
   MainForm->DiopNormalActionExecute();
+  MainForm->DiopMinusActionExecute();
+  MainForm->DiopMinusActionExecute();
   MainForm->UgolButtonClick();
   MainForm->WorkImageMouseDown(Qt::LeftButton, QPoint(300, 200));
   MainForm->WorkImageMouseUp(Qt::LeftButton, QPoint(300, 200));

@@ -186,9 +186,6 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   grid->addWidget(FileButton, 0, 2);
   grid->addLayout(markRow, 1, 1, 1, 2);
 
-  LastCaptureLabel = named(new QLabel(GroupBox2), "LastCaptureLabel");
-  LastCaptureLabel->setText(QStringLiteral("Кадры не сохранялись"));
-  grid->addWidget(LastCaptureLabel, 2, 0, 1, 3);
   panelRow->addStretch(1);
 
   auto *scaleRow = new QHBoxLayout;
@@ -211,6 +208,11 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   ScrollVideo->setWidgetResizable(false);
   ScrollVideo->setFrameShape(QFrame::NoFrame);
   layout->addWidget(ScrollVideo, 1);
+  // A line under the picture: what the last capture saved.
+  LastCaptureLabel = named(new QLabel(this), "LastCaptureLabel");
+  LastCaptureLabel->setText(QStringLiteral("Кадры не сохранялись"));
+  LastCaptureLabel->setContentsMargins(6, 2, 6, 2);
+  layout->addWidget(LastCaptureLabel);
   VideoArea = new QWidget;
   VideoArea->setObjectName(QStringLiteral("VideoArea"));
   ScrollVideo->setWidget(VideoArea);

@@ -199,7 +199,8 @@ TfrmVideoQuality::SettingRow TfrmVideoQuality::MakeRow(QFrame *panel, int index,
   auto *text = new QLabel(label, panel);
   text->setObjectName("lbl" + n);
   const Columns &c = columns_;
-  text->setGeometry(c.label, y + 10, c.labelWidth, 18);
+  // The caption above, the bar's value below it: the bar keeps its width.
+  text->setGeometry(c.label, y + 2, c.labelWidth, 18);
   auto *icon = new QLabel(panel);
   icon->setObjectName("img" + n);
   icon->setGeometry(c.icon, y + 3, 32, 32);
@@ -209,12 +210,20 @@ TfrmVideoQuality::SettingRow TfrmVideoQuality::MakeRow(QFrame *panel, int index,
   row.TrackBar->setObjectName("tbr" + n);
   row.TrackBar->setGeometry(c.bar, y + 1, c.barWidth, 36);
   row.TrackBar->setTickPosition(QSlider::TicksBothSides);
+  row.Caption = text;
+  row.Icon = icon;
+  row.ValueLabel = new QLabel(panel);
+  row.ValueLabel->setObjectName("val" + n);
+  row.ValueLabel->setGeometry(c.label, y + 19, c.labelWidth, 17);
+  connect(row.TrackBar, &QSlider::valueChanged, row.ValueLabel,
+          [label = row.ValueLabel](int v) { label->setText(QString::number(v)); });
   row.DefaultButton = new QPushButton(QStringLiteral("По умолчанию"), panel);
   row.DefaultButton->setObjectName("btn" + n);
   row.DefaultButton->setGeometry(c.button, y + 6, c.buttonWidth, 26);
   row.AutoBox = new QCheckBox(QStringLiteral("Авто"), panel);
   row.AutoBox->setObjectName("chk" + n);
   row.AutoBox->setGeometry(c.check, y + 9, c.checkWidth, 20);
+  madeRows_.push_back(row);
   return row;
 }
 
@@ -283,7 +292,10 @@ void TfrmVideoQuality::RefreshControls() {
   Updating = false;
 }
 
-void TfrmVideoQuality::ApplyRowState(const SettingRow &row, int tag, const RowState &s) {
+void TfrmVideoQuality::ApplyRowState(const SettingRow &given, int tag, const RowState &s) {
+  SettingRow row = given;
+  for (const SettingRow &made : madeRows_)
+    if (made.TrackBar == given.TrackBar) row = made;
   for (QWidget *w : {static_cast<QWidget *>(row.TrackBar), static_cast<QWidget *>(row.AutoBox),
                      static_cast<QWidget *>(row.DefaultButton)})
     w->setProperty("Tag", tag);
@@ -297,6 +309,9 @@ void TfrmVideoQuality::ApplyRowState(const SettingRow &row, int tag, const RowSt
   row.TrackBar->setSingleStep(std::max(1, s.tickInterval));
   row.TrackBar->setPageStep(std::max(1, s.tickInterval));
   row.TrackBar->setValue(s.position);
+  // A bar the device does not offer shows no number, and its row is grey.
+  row.ValueLabel->setText(s.barEnabled ? QString::number(row.TrackBar->value()) : QStringLiteral("—"));
+  for (QLabel *l : {row.ValueLabel, row.Caption, row.Icon}) l->setEnabled(s.barEnabled);
 }
 
 void TfrmVideoQuality::BindQualityRow(const SettingRow &row, VideoQuality q) {

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <array>
+#include <vector>
 
 #include "acquire/video/KorvaneCameraSettings.h"
 
@@ -28,6 +29,11 @@ public:
     QSlider *TrackBar = nullptr;
     QCheckBox *AutoBox = nullptr;
     QPushButton *DefaultButton = nullptr;
+    // The bar's value, under the row's caption; the caption, the icon and
+    // the value are grey while the bar is disabled.
+    QLabel *ValueLabel = nullptr;
+    QLabel *Caption = nullptr;
+    QLabel *Icon = nullptr;
   };
 
   bool Updating = false;
@@ -72,6 +78,7 @@ private:
     int label = 4, labelWidth = 96, icon = 100, bar = 133, barWidth = 300;
     int button = 436, buttonWidth = 110, check = 549, checkWidth = 55;
   } columns_;
+  std::vector<SettingRow> madeRows_;  // every row as MakeRow made it, with its labels
   CameraSettingsTarget *target_;
   bool writeFailureTold_ = false;
 };

@@ -23,6 +23,60 @@
 
 namespace {
 
+// The standard controls of Video4Linux2 under their Russian names; a control
+// private to a driver keeps the name the driver gives it.
+QString ShownControlName(const V4l2ControlInfo &c) {
+  static const std::pair<uint32_t, const char *> kNames[] = {
+      {V4L2_CID_BRIGHTNESS, "Яркость"},
+      {V4L2_CID_CONTRAST, "Контраст"},
+      {V4L2_CID_SATURATION, "Насыщенность"},
+      {V4L2_CID_HUE, "Тон"},
+      {V4L2_CID_AUTO_WHITE_BALANCE, "Автобаланс белого"},
+      {V4L2_CID_DO_WHITE_BALANCE, "Установить баланс белого"},
+      {V4L2_CID_RED_BALANCE, "Баланс красного"},
+      {V4L2_CID_BLUE_BALANCE, "Баланс синего"},
+      {V4L2_CID_GAMMA, "Гамма"},
+      {V4L2_CID_EXPOSURE, "Экспозиция"},
+      {V4L2_CID_AUTOGAIN, "Автоусиление"},
+      {V4L2_CID_GAIN, "Усиление"},
+      {V4L2_CID_HFLIP, "Отражение по горизонтали"},
+      {V4L2_CID_VFLIP, "Отражение по вертикали"},
+      {V4L2_CID_POWER_LINE_FREQUENCY, "Частота сети питания"},
+      {V4L2_CID_HUE_AUTO, "Автоподстройка тона"},
+      {V4L2_CID_WHITE_BALANCE_TEMPERATURE, "Цветовая температура баланса белого"},
+      {V4L2_CID_SHARPNESS, "Четкость"},
+      {V4L2_CID_BACKLIGHT_COMPENSATION, "Компенсация засветки"},
+      {V4L2_CID_CHROMA_AGC, "Автоусиление цветности"},
+      {V4L2_CID_COLOR_KILLER, "Подавление цвета"},
+      {V4L2_CID_COLORFX, "Цветовой эффект"},
+      {V4L2_CID_AUTOBRIGHTNESS, "Автояркость"},
+      {V4L2_CID_ROTATE, "Поворот"},
+      {V4L2_CID_BG_COLOR, "Цвет фона"},
+      {V4L2_CID_CHROMA_GAIN, "Усиление цветности"},
+      {V4L2_CID_EXPOSURE_AUTO, "Автоэкспозиция"},
+      {V4L2_CID_EXPOSURE_ABSOLUTE, "Время экспозиции"},
+      {V4L2_CID_EXPOSURE_AUTO_PRIORITY, "Приоритет автоэкспозиции"},
+      {V4L2_CID_PAN_RELATIVE, "Панорама (шаг)"},
+      {V4L2_CID_TILT_RELATIVE, "Наклон (шаг)"},
+      {V4L2_CID_PAN_RESET, "Сброс панорамы"},
+      {V4L2_CID_TILT_RESET, "Сброс наклона"},
+      {V4L2_CID_PAN_ABSOLUTE, "Панорама"},
+      {V4L2_CID_TILT_ABSOLUTE, "Наклон"},
+      {V4L2_CID_FOCUS_ABSOLUTE, "Фокус"},
+      {V4L2_CID_FOCUS_RELATIVE, "Фокус (шаг)"},
+      {V4L2_CID_FOCUS_AUTO, "Автофокус"},
+      {V4L2_CID_ZOOM_ABSOLUTE, "Увеличение"},
+      {V4L2_CID_ZOOM_RELATIVE, "Увеличение (шаг)"},
+      {V4L2_CID_ZOOM_CONTINUOUS, "Плавное увеличение"},
+      {V4L2_CID_PRIVACY, "Шторка"},
+      {V4L2_CID_IRIS_ABSOLUTE, "Диафрагма"},
+      {V4L2_CID_IRIS_RELATIVE, "Диафрагма (шаг)"},
+  };
+  for (const auto &[id, name] : kNames)
+    if (id == c.id) return QString::fromUtf8(name);
+  return c.name;
+}
+
 QString FourccText(uint32_t f) {
   QString s;
   for (int i = 0; i < 4; ++i)
@@ -101,7 +155,8 @@ void TVideoDeviceDialog::Build() {
       const size_t index = rows_.size();
       rows_.push_back({c, nullptr, {}});
       Row &r = rows_.back();
-      auto *label = new QLabel(c.name, page);
+      auto *label = new QLabel(ShownControlName(c), page);
+      label->setToolTip(c.name);  // as the driver calls it, for its documentation
       r.label = label;
       grid->addWidget(label, line, 0);
       const QString name = QStringLiteral("ctrl_%1").arg(c.id, 8, 16, QLatin1Char('0'));
@@ -157,7 +212,7 @@ void TVideoDeviceDialog::Build() {
           break;
         }
         case V4L2_CTRL_TYPE_BUTTON: {
-          auto *b = new QPushButton(c.name, page);
+          auto *b = new QPushButton(ShownControlName(c), page);
           b->setObjectName(name);
           connect(b, &QPushButton::clicked, this, [this, index] { Change(index, 1); });
           grid->addWidget(b, line, 1);

@@ -22,6 +22,12 @@
 #include "acquire/scan/ScanPreview.h"
 #include "acquire/scan/ScanProgress.h"
 #include "acquire/scan/ScanSource.h"
+#include "acquire/scan/Twainmodul.h"
+#include <QComboBox>
+#include <QPushButton>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -87,6 +93,47 @@ int main(int argc, char **argv) {
     TScanSearchDialog search;
     search.show();
     Save(&search, folder, "scan_search.png");
+  }
+  {
+    // The dialog opened again on the same scanner: the mode, resolution and
+    // area of the last scan, from the program's settings file.
+    sanetest::WriteTestConf({QStringLiteral("enable-test-options true")});
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("Config"));
+    const QString config = home.filePath(QStringLiteral("Config/Scan.cfg"));
+    int run = 0;
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto *d = qobject_cast<TScanDeviceDialog *>(QApplication::activeModalWidget());
+      if (!d) return;
+      auto spin = [d](const char *name, double v) {
+        if (auto *s = d->OptionControl(name)->findChild<QDoubleSpinBox *>()) s->setValue(v);
+        else if (auto *s = d->OptionControl(name)->findChild<QSpinBox *>()) s->setValue(int(v));
+      };
+      if (run == 0) {
+        run = 1;
+        auto *mode = d->OptionControl("mode")->findChild<QComboBox *>();
+        emit mode->activated(mode->findData(QStringLiteral("Color")));
+        QApplication::processEvents();
+        spin("resolution", 150);
+        spin("br-x", 60);
+        spin("br-y", 40);
+        QApplication::processEvents();
+        d->ScanButton->click();
+      } else if (run == 1) {
+        run = 2;
+        Save(d, folder, "scan_dialog_remembered.png");
+        d->CancelButton->click();
+      }
+    });
+    poll.start();
+    QImage scanned;
+    TwainAcquireToFile(0, DefaultScannerLibrary(), home.filePath(QStringLiteral("scan.jpg")), config, nullptr,
+                       &scanned, nullptr);
+    std::printf("first scan %dx%d\n", scanned.width(), scanned.height());
+    TwainAcquireToFile(0, DefaultScannerLibrary(), home.filePath(QStringLiteral("scan.jpg")), config, nullptr,
+                       &scanned, nullptr);
   }
   sanetest::WriteTestConf({QStringLiteral("mode Color"), QStringLiteral("read-limit true"),
                            QStringLiteral("read-limit-size 4096"), QStringLiteral("read-delay true"),

@@ -23,7 +23,14 @@ inline void ExpectRowsFitTheirTexts(TfrmVideoQuality &w) {
     auto *bar = w.findChild<QSlider *>("tbr" + n);
     auto *button = w.findChild<QPushButton *>("btn" + n);
     auto *box = w.findChild<QCheckBox *>("chk" + n);
-    ASSERT_TRUE(label && icon && bar && button && box);
+    auto *value = w.findChild<QLabel *>("val" + n);
+    ASSERT_TRUE(label && icon && bar && button && box && value);
+    // The bar's value under the caption: the widest number fits, and the two
+    // lie one above the other.
+    EXPECT_LE(value->fontMetrics().horizontalAdvance(QStringLiteral("-88888")), value->width());
+    EXPECT_LE(label->geometry().bottom(), value->geometry().top());
+    EXPECT_LE(value->geometry().right(), icon->geometry().left());
+    EXPECT_LE(value->geometry().bottom(), value->parentWidget()->height() - 1);
     EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
     EXPECT_LE(button->sizeHint().width(), button->width());
     EXPECT_LE(box->sizeHint().width(), box->width());

@@ -68,6 +68,10 @@ struct RowView {
 
 void ExpectRow(const TfrmVideoQuality::SettingRow &r, const RowView &v) {
   EXPECT_EQ(r.TrackBar->isEnabled(), v.barEnabled);
+  // The value beside the bar; a disabled bar's row is grey and shows none.
+  EXPECT_EQ(r.ValueLabel->text(), v.barEnabled ? QString::number(v.position) : QStringLiteral("—"));
+  EXPECT_EQ(r.ValueLabel->isEnabled(), v.barEnabled);
+  EXPECT_EQ(r.Caption->isEnabled(), v.barEnabled);
   EXPECT_EQ(r.TrackBar->minimum(), v.min);
   EXPECT_EQ(r.TrackBar->maximum(), v.max);
   EXPECT_EQ(r.TrackBar->value(), v.position);
@@ -112,6 +116,11 @@ TEST(CameraSettingsWindow, RowsShowTheCameraAndFillingThemSendsNothing) {
     EXPECT_EQ(w.Rows[r.row].AutoBox->property("Tag").toInt(), r.row);
     ExpectRow(w.Rows[r.row], r.view);
   }
+  // Moving a bar shows its new value.
+  w.tbrBrightness->setValue(200);
+  EXPECT_EQ(w.Rows[0].ValueLabel->text(), QStringLiteral("200"));
+  w.tbrBrightness->setValue(128);
+  rig.rec->Take();
   EXPECT_EQ(w.tbrFocus->tickInterval(), 5);
   EXPECT_EQ(w.tbrBrightness->tickPosition(), QSlider::TicksBothSides);
   EXPECT_EQ(rig.rec->Take(), Sets{});

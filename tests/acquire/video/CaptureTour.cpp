@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "acquire/video/Cupture.h"
+#include "acquire/video/KorvaneCameraControl.h"
 #include "base/QtTexts.h"
 #include "support/FakeV4l2Device.h"
 #include "acquire/video/VideoDialogs.h"
@@ -63,6 +64,13 @@ int main(int argc, char **argv) {
     QTest::qWaitFor([&] { return w.FramesSavedThisOpening == i + 1; }, 5000);
   }
   Shot(&w, "capture_after_two_captures");
+  {
+    // The camera settings of the open camera, each bar with its value.
+    TfrmVideoQuality settings(&w, &w.Video->CameraSettings(), home.path());
+    settings.show();
+    Shot(&settings, "camera_settings_values");
+    settings.hide();
+  }
   w.CheckBox->setChecked(true);
   w.CheckBoxClick();
   w.CheckCrop->setChecked(true);

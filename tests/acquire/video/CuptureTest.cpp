@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -496,6 +497,12 @@ TEST_F(CuptureTest, DeviceDialogOffersEveryControlAndDisablesBrokenOnes) {
   noStep.q.step = 0;
   dev.node(0).controls.push_back(broken);
   dev.node(0).controls.push_back(noStep);
+  fakev4l2::Control own = broken;  // a control of the driver's own
+  own.q.id = V4L2_CID_USER_BASE + 0x900;
+  std::strcpy(own.q.name, "Vendor Magic");
+  own.q.minimum = 0;
+  own.q.maximum = 10;
+  dev.node(0).controls.push_back(own);
   createWindows();
   openCapture();
   auto answer = immtest::answerModal<TVideoDeviceDialog>([&](TVideoDeviceDialog *d) {
@@ -521,6 +528,35 @@ TEST_F(CuptureTest, DeviceDialogOffersEveryControlAndDisablesBrokenOnes) {
     auto *wb = qobject_cast<QCheckBox *>(find(V4L2_CID_AUTO_WHITE_BALANCE));
     ASSERT_NE(wb, nullptr);
     EXPECT_TRUE(wb->isChecked());
+    // The standard controls under their Russian names, beside their controls;
+    // a control of the driver's own keeps the driver's name.
+    auto labelOf = [&](uint32_t id) -> QLabel * {
+      QWidget *control = find(id);
+      if (!control) return nullptr;
+      auto *grid = qobject_cast<QGridLayout *>(control->parentWidget()->layout());
+      if (!grid) return nullptr;
+      int row = -1, col, rs, cs;
+      const int at = grid->indexOf(control);
+      if (at < 0) return nullptr;
+      grid->getItemPosition(at, &row, &col, &rs, &cs);
+      QLayoutItem *item = grid->itemAtPosition(row, 0);
+      return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+    };
+    const std::pair<uint32_t, const char *> named[] = {
+        {V4L2_CID_BRIGHTNESS, "Яркость"},
+        {V4L2_CID_GAMMA, "Гамма"},
+        {V4L2_CID_SHARPNESS, "Четкость"},
+        {V4L2_CID_BACKLIGHT_COMPENSATION, "Компенсация засветки"},
+        {V4L2_CID_WHITE_BALANCE_TEMPERATURE, "Цветовая температура баланса белого"},
+        {V4L2_CID_EXPOSURE_AUTO, "Автоэкспозиция"},
+    };
+    for (const auto &[id, text] : named) {
+      QLabel *l = labelOf(id);
+      ASSERT_NE(l, nullptr) << text;
+      EXPECT_EQ(l->text(), QString::fromUtf8(text));
+    }
+    ASSERT_NE(labelOf(V4L2_CID_USER_BASE + 0x900), nullptr);
+    EXPECT_EQ(labelOf(V4L2_CID_USER_BASE + 0x900)->text(), QStringLiteral("Vendor Magic"));
     wb->click();
     d->reject();
   });
