@@ -150,6 +150,7 @@ TEST_F(MainWindowTest, EveryToolButtonAndCheckBoxIsNamedByItsHint) {
     for (QAbstractButton *b : buttons) {
       // Qt's own (the tool bar's extension, a tab bar's arrows) are Qt's to name.
       if (b->objectName().isEmpty() || b->objectName().startsWith(QLatin1String("qt_"))) continue;
+      b->ensurePolished();  // as its first showing does, for one hidden now
       QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
       ASSERT_NE(a, nullptr);
       const QString name = a->text(QAccessible::Name);
