@@ -366,16 +366,21 @@ bool ScanHelper::ReadHeader(uint32_t *len, uint8_t *type, int ms, const char *wh
   return true;
 }
 
+void ScanHelper::CancelAnswered() {
+  // The cancel's deadline holds until every cancel sent has its answer.
+  if (--cancelsPending_ <= 0) {
+    cancelsPending_ = 0;
+    cancelSentMs_ = -1;
+  }
+}
+
 bool ScanHelper::Expect(uint8_t type, Frame &out, int ms, const char *what) {
   for (;;) {
     uint32_t len = 0;
     uint8_t t = 0;
     if (!ReadHeader(&len, &t, ms, what)) return false;
     if (t == Cancelled && len == 1) {
-      if (--cancelsPending_ <= 0) {
-        cancelsPending_ = 0;
-        cancelSentMs_ = -1;
-      }
+      CancelAnswered();
       continue;
     }
     if (t != type) {
@@ -620,10 +625,7 @@ SANE_Status HelperScanDevice::ReadInPlace(const SANE_Byte **data, SANE_Byte *buf
       // A backend's GOOD here would loop for ever: the end is an EOF.
       return *st == SANE_STATUS_GOOD ? SANE_STATUS_EOF : StatusFrom(*st);
     } else if (type == Cancelled && len == 1) {
-      if (--h_.cancelsPending_ <= 0) {
-        h_.cancelsPending_ = 0;
-        h_.cancelSentMs_ = -1;
-      }
+      h_.CancelAnswered();
     } else {
       return Broken(), SANE_STATUS_IO_ERROR;
     }
@@ -687,10 +689,7 @@ void HelperScanDevice::Drain() {
       if (!h_.RecvExact(body, 4, h_.timeouts.cancel, "отмена сканирования")) return;
       streaming_ = false;
     } else if (type == Cancelled && len == 1) {
-      if (--h_.cancelsPending_ <= 0) {
-        h_.cancelsPending_ = 0;
-        h_.cancelSentMs_ = -1;
-      }
+      h_.CancelAnswered();
     } else {
       Broken();
       return;

@@ -98,6 +98,7 @@ private:
   // The next answer that is not a Cancelled, of the type expected.
   bool Expect(uint8_t type, Frame &out, int ms, const char *what);
   void Fail(const QString &why);
+  void CancelAnswered();
   void Stop(bool tell);
   void Reap(int waitMs);
 
