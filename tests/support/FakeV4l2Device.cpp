@@ -493,6 +493,11 @@ void Device::Unplug(int node) {
     }
 }
 
+void Device::Replug(int node) {
+  std::lock_guard<std::mutex> l(m_);
+  unplugged_.at(node) = false;
+}
+
 bool Device::streaming() const {
   std::lock_guard<std::mutex> l(m_);
   return streaming_;
@@ -1018,6 +1023,8 @@ int Device::SetControl(Node &n, Control &c, int64_t v, bool apply) {
     return Fail(EACCES);
   if (q.flags & V4L2_CTRL_FLAG_GRABBED)
     return Fail(EBUSY);
+  if (n.refusesInactiveSets && (q.flags & V4L2_CTRL_FLAG_INACTIVE) && apply)
+    return Fail(EACCES);
   switch (q.type) {
     case V4L2_CTRL_TYPE_BUTTON:
       return 0;

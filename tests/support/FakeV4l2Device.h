@@ -88,6 +88,9 @@ struct Node {
   std::vector<Standard> standards;
   std::vector<Control> controls;
   bool reportsZeroSizeimage = false;  // a driver that leaves sizeimage 0
+  // A camera that refuses (EACCES) a value while its automatic mode makes it
+  // inactive, as many UVC cameras do.
+  bool refusesInactiveSets = false;
   // Called (under the device's lock) after a control of this node took a
   // new value, for clusters such as "automatic" making another inactive.
   std::function<void(Node &, uint32_t id)> afterSet;
@@ -150,6 +153,8 @@ class Device {
   // Faults.
   void FailNext(unsigned long request, int err, int times = 1);
   void Unplug(int node);
+  // The same device back under its node, as after plugging it in again.
+  void Replug(int node);
 
   // What happened, for the tests.
   bool streaming() const;

@@ -29,6 +29,8 @@
 #include "base/AppSettings.h"
 #include "imagelib/BandedWriter.h"
 #include "imagelib/ImageLib.h"
+#include "acquire/video/CaptureSeries.h"
+#include "acquire/video/DeviceReplug.h"
 #include "acquire/video/KorvaneCameraControl.h"
 #include "acquire/video/VideoDialogs.h"
 #include "acquire/video/VideoGrabber.h"
@@ -185,6 +187,7 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   grid->addWidget(FilePanel, 0, 1);
   grid->addWidget(FileButton, 0, 2);
   grid->addLayout(markRow, 1, 1, 1, 2);
+  MakeSeriesControls(panelRow, layout);
 
   panelRow->addStretch(1);
 
@@ -234,6 +237,7 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   CrossDialog->setObjectName(QStringLiteral("CrossDialog"));
   VideoGrabber1->SetPopupMenu(PopupMenuVideo);
   Wire();
+  WatchDevicesIn(QStringLiteral("/dev"));
 }
 
 TCupMaster::~TCupMaster() { StopVideo(); }
@@ -446,6 +450,8 @@ CaptureConfigRecord TCupMaster::CurrentRecord() const {
 void TCupMaster::FormClose() {
   // A file that cannot be written keeps nothing; the window closes anyway.
   WriteCaptureConfig(ConfigPath, CurrentRecord());
+  Series->Stop();
+  Replug->Cancel();
   // The settings window acts on this window's device, which goes now.
   if (frmVideoQuality && frmVideoQuality->isVisible())
     frmVideoQuality->close();
@@ -630,6 +636,8 @@ void TCupMaster::FileButtonClick() {
 
 void TCupMaster::VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, int, int, qint64, double, int destType,
                                                     const QString &fileName, bool success, qint64) {
+  if (Series->IsRunning())
+    return;  // the series takes its frames itself
   const bool crop = CheckCrop->isChecked();
   if (destType != fc_TBitmap) {
     if (AddImage && success && !fileName.isEmpty())

@@ -14,7 +14,11 @@
 #include "acquire/video/CuptureLogic.h"
 #include "acquire/video/V4l2Calls.h"
 
+class CaptureSeries;
+class QBoxLayout;
 class QCheckBox;
+class QDoubleSpinBox;
+class QPushButton;
 class QColorDialog;
 class QComboBox;
 class QFrame;
@@ -28,6 +32,7 @@ class QToolButton;
 class TShape;
 class TVideoView;
 class VideoGrabber;
+class DeviceReplug;
 
 class TCupMaster : public QDialog {
   Q_OBJECT
@@ -67,6 +72,19 @@ class TCupMaster : public QDialog {
 
   // The device; the camera settings window acts on it.
   VideoGrabber *Video = nullptr;
+  // Reopens the camera when it is plugged in again (CuptureReplug.cpp);
+  // watches "/dev" unless told another folder.
+  DeviceReplug *Replug = nullptr;
+  void WatchDevicesIn(const QString &folder);
+
+  // The timed series (CuptureSeries.cpp).
+  QGroupBox *GroupBoxSeries = nullptr;
+  QSpinBox *SeriesCount = nullptr;
+  QDoubleSpinBox *SeriesInterval = nullptr;
+  QPushButton *SeriesButton = nullptr;
+  QLabel *SeriesProgress = nullptr;
+  CaptureSeries *Series = nullptr;
+  void SeriesButtonClick();
 
   // Controls, by their names.
   QFrame *Panel1;
@@ -138,6 +156,10 @@ class TCupMaster : public QDialog {
   void ApplyViewScale(int entry);
   void RestartAround(const std::function<void()> &change);
   void ShowError(const QString &message);
+  void MakeSeriesControls(QBoxLayout *panelRow, QBoxLayout *windowColumn);
+  void UpdateSeriesButton();
+  void SeriesFinished(const QString &error);
+  void LockForSeries(bool on);
   bool closing_ = false;
 };
 

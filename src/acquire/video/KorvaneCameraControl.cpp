@@ -166,6 +166,9 @@ TfrmVideoQuality::TfrmVideoQuality(QWidget *owner, CameraSettingsTarget *target,
   btnClose->setGeometry(613 - 12 - 90, bottom + 11, 90, 28);
 
   CaptureSetup.FilePath = QDir(programFolder).filePath(QStringLiteral("Config/Capture.stp"));
+  if (target_)
+    target_->UseProfilesIn(programFolder);
+  MakeProfileControls();
   Wire();
   FormCreate();
 }
@@ -289,6 +292,7 @@ void TfrmVideoQuality::RefreshControls() {
   BindQualityRow({tbrGain, chkGain, btnGain}, VideoQuality::Gain);
   BindCameraRow({tbrExposure, chkExposure, btnExposure}, CameraControl::Exposure);
   BindCameraRow({tbrFocus, chkFocus, btnFocus}, CameraControl::Focus);
+  btnResetAll->setEnabled(target_ && target_->HasDevice());
   Updating = false;
 }
 
@@ -334,6 +338,7 @@ void TfrmVideoQuality::OnSetValueQuality(QObject *sender) {
   const SettingRow row = Rows[tag];
   const auto q = VideoQuality(tag);
   target_->SetVideoQuality(q, row.AutoBox->isChecked(), false, row.TrackBar->value());
+  RememberProfile();
   Updating = true;
   BindQualityRow(row, q);
   Updating = false;
@@ -348,6 +353,7 @@ void TfrmVideoQuality::OnSetValueControl(QObject *sender) {
   const SettingRow row = Rows[tag];
   const auto c = CameraControl(tag - 9);
   target_->SetCameraControl(c, row.AutoBox->isChecked(), false, row.TrackBar->value());
+  RememberProfile();
   Updating = true;
   BindCameraRow(row, c);
   Updating = false;
@@ -364,6 +370,7 @@ void TfrmVideoQuality::OnSetDefaultQuality(QObject *sender) {
   const SettingRow row = Rows[tag];
   const auto q = VideoQuality(tag);
   target_->SetVideoQuality(q, row.AutoBox->isChecked(), true, row.TrackBar->value());
+  RememberProfile();
   const RowState s = RowStateFor(target_->VideoQualityState(q));
   row.TrackBar->setValue(s.position);
 }
@@ -377,6 +384,7 @@ void TfrmVideoQuality::OnSetDefaultControl(QObject *sender) {
   const SettingRow row = Rows[tag];
   const auto c = CameraControl(tag - 9);
   target_->SetCameraControl(c, row.AutoBox->isChecked(), true, row.TrackBar->value());
+  RememberProfile();
   const RowState s = RowStateFor(target_->CameraControlState(c));
   row.TrackBar->setValue(s.position);
 }

@@ -49,6 +49,9 @@ public:
       *chkSaturation, *chkSharpness, *chkWhiteBalance, *chkFocus;
   QCheckBox *FlipVert, *FlipHor;
   QPushButton *btnClose;
+  // «Сбросить всё»: every property to its driver default, and the camera's
+  // kept settings forgotten (CameraSettingsProfile.cpp).
+  QPushButton *btnResetAll = nullptr;
 
   void FormCreate();
   void RefreshControls();
@@ -61,6 +64,7 @@ public:
   void FlipVertClick();
   void FlipHorClick();
   void btnCloseClick();
+  void btnResetAllClick();
 
 protected:
   void showEvent(QShowEvent *e) override;  // FormShow
@@ -72,6 +76,10 @@ private:
   void Wire();
   void ApplyRowState(const SettingRow &row, int tag, const RowState &state);
   void Save();
+  // Kept-per-camera settings (CameraSettingsProfile.cpp).
+  void MakeProfileControls();
+  void RememberProfile();
+  bool profileFailureTold_ = false;
 
   // Left edges and widths of a row's parts within its panel.
   struct Columns {

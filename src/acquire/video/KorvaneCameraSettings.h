@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -111,4 +112,15 @@ public:
   virtual bool SetCameraControl(CameraControl c, bool autoOn, bool toDefault, int value) = 0;
   virtual void SetVideoProcessing_FlipVertical(bool on) = 0;
   virtual void SetVideoProcessing_FlipHorizontal(bool on) = 0;
+
+  // Settings kept per camera (CameraProfiles.h) in the settings file of a
+  // program folder. A target that keeps nothing does nothing here.
+  virtual void UseProfilesIn(const QString &programFolder) { (void)programFolder; }
+  // The open camera's state now becomes its profile (after the user changed
+  // a row).
+  virtual base::WriteOutcome RememberProfile() { return {true, {}}; }
+  // Every property to its driver default; the labels of what was refused.
+  virtual QStringList ResetAllToDefaults() { return {}; }
+  virtual base::WriteOutcome ForgetProfile() { return {true, {}}; }
+  virtual bool HasDevice() { return false; }
 };

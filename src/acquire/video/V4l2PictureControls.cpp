@@ -156,6 +156,29 @@ bool V4l2PictureControls::Set(const Binding &b, bool autoOn, bool toDefault, int
   return Put(v.id, int32_t(wanted));
 }
 
+bool V4l2PictureControls::SetAutoOnly(const Binding &b, bool on) const {
+  const Resolved r = Resolve(b);
+  return r.hasAuto && Put(r.autoId, on ? r.autoOnValue : r.autoOffValue);
+}
+
+std::optional<bool> V4l2PictureControls::AutoDefaultOn(const Binding &b) const {
+  const Resolved r = Resolve(b);
+  if (!r.hasAuto)
+    return std::nullopt;
+  const std::optional<Info> a = Query(r.autoId);
+  if (!a)
+    return std::nullopt;
+  return r.autoIsExposureMenu ? a->def != r.autoOffValue : a->def != 0;
+}
+
+bool V4l2PictureControls::ResetAuto(const Binding &b) const {
+  const Resolved r = Resolve(b);
+  if (!r.hasAuto)
+    return false;
+  const std::optional<Info> a = Query(r.autoId);
+  return a && Put(r.autoId, int32_t(a->def));
+}
+
 PropertyState V4l2PictureControls::Quality(VideoQuality q) const { return State(BindingFor(q)); }
 PropertyState V4l2PictureControls::Camera(CameraControl c) const { return State(BindingFor(c)); }
 bool V4l2PictureControls::SetQuality(VideoQuality q, bool autoOn, bool toDefault, int value) const {

@@ -38,6 +38,18 @@ public:
   static Binding BindingFor(VideoQuality q);
   static Binding BindingFor(CameraControl c);
 
+  // The automatic control alone (for putting settings back in an order real
+  // cameras take: automatic modes before manual values). False without one
+  // or when refused.
+  bool SetAutoOnly(const Binding &b, bool on) const;
+  // Whether the automatic control's driver default is on; nothing without
+  // an automatic control.
+  std::optional<bool> AutoDefaultOn(const Binding &b) const;
+  // The automatic control to its driver default.
+  bool ResetAuto(const Binding &b) const;
+  PropertyState State(const Binding &b) const;
+  bool Set(const Binding &b, bool autoOn, bool toDefault, int value) const;
+
 private:
   struct Info {
     uint32_t id = 0, type = 0, flags = 0;
@@ -57,8 +69,6 @@ private:
     uint32_t autoId = 0;
   };
   Resolved Resolve(const Binding &b) const;
-  PropertyState State(const Binding &b) const;
-  bool Set(const Binding &b, bool autoOn, bool toDefault, int value) const;
 
   Ioctl ioctl_;
 };

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <map>
 
+#include "acquire/video/CameraProfiles.h"
 #include "acquire/video/CuptureLogic.h"
 #include "acquire/video/FrameConvert.h"
 #include "base/DeviceIdentity.h"
@@ -89,6 +90,13 @@ QString VideoGrabber::DevicePath() const {
   return device_ >= 0 && device_ < int(nodes_.size()) ? QString::fromStdString(nodes_[device_].path) : QString();
 }
 
+QStringList VideoGrabber::DeviceKeys() const {
+  QStringList out;
+  for (const Node &n : nodes_)
+    out << n.key;
+  return out;
+}
+
 QString VideoGrabber::DeviceKey() const {
   return device_ >= 0 && device_ < int(nodes_.size()) ? nodes_[device_].key : QString();
 }
@@ -167,6 +175,7 @@ bool VideoGrabber::SetVideoDevice(int index) {
   device_ = index;
   LoadDeviceLists();
   ApplyMirrorsOnOpen();
+  ApplyStoredProfile();
   emit VideoDeviceSelected();
   return true;
 }

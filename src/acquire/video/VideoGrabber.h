@@ -22,6 +22,7 @@
 #include "acquire/video/V4l2Calls.h"
 #include "acquire/video/V4l2PictureControls.h"  // camera settings
 #include "acquire/video/VideoStream.h"
+#include "base/SafeWrite.h"
 
 enum FrameDestination { fc_TBitmap = 0, fc_File = 1 };
 
@@ -155,8 +156,24 @@ class VideoGrabber : public QObject {
   // These members as the camera settings window takes them.
   CameraSettingsTarget &CameraSettings();
 
+  // ---- settings kept per camera (CameraProfiles.h)
+  // From now on each device opened gets its stored profile, before it
+  // streams; what it refuses is told once through ErrorOccurred.
+  void UseCameraProfiles(const QString &programFolder);
+  bool HasCameraProfile() const;
+  // The open device's state now becomes its profile.
+  base::WriteOutcome RememberCameraProfile();
+  base::WriteOutcome ForgetCameraProfile();
+  // Every property of the open device to its driver default; what was
+  // refused, by row label.
+  QStringList ResetCameraToDefaults();
+  // The keys of the devices found (DeviceKey of each index).
+  QStringList DeviceKeys() const;
+
  private:
   V4l2PictureControls PictureControls() const;
+  void ApplyStoredProfile();
+  std::unique_ptr<class CameraProfileStore> profiles_;
   void SyncMirrorFlags();
   V4l2Mirrors mirrors_;
   std::unique_ptr<CameraSettingsTarget> cameraSettings_;

@@ -2,6 +2,8 @@
 // device's controls and the mirrors, in hardware where the device can.
 #include "acquire/video/VideoGrabber.h"
 
+#include "acquire/video/CameraProfiles.h"
+
 #include <cerrno>
 
 namespace {
@@ -20,6 +22,11 @@ public:
   }
   void SetVideoProcessing_FlipVertical(bool on) override { g_.SetVideoProcessing_FlipVertical(on); }
   void SetVideoProcessing_FlipHorizontal(bool on) override { g_.SetVideoProcessing_FlipHorizontal(on); }
+  void UseProfilesIn(const QString &programFolder) override { g_.UseCameraProfiles(programFolder); }
+  base::WriteOutcome RememberProfile() override { return g_.RememberCameraProfile(); }
+  QStringList ResetAllToDefaults() override { return g_.ResetCameraToDefaults(); }
+  base::WriteOutcome ForgetProfile() override { return g_.ForgetCameraProfile(); }
+  bool HasDevice() override { return g_.Fd() >= 0 && !g_.IsDeviceLost(); }
 
 private:
   VideoGrabber &g_;
@@ -87,4 +94,45 @@ void VideoGrabber::MirrorFrame(QImage &frame) {
   const bool h = flipH_ && !hwFlipH_, v = flipV_ && !hwFlipV_;
   if (h || v)
     frame = frame.mirrored(h, v);
+}
+
+// ------------------------------------------------------------------ profiles
+
+void VideoGrabber::UseCameraProfiles(const QString &programFolder) {
+  profiles_ = std::make_unique<CameraProfileStore>(programFolder);
+}
+
+bool VideoGrabber::HasCameraProfile() const {
+  return profiles_ && profiles_->Load(DeviceKey()).has_value();
+}
+
+void VideoGrabber::ApplyStoredProfile() {
+  if (!profiles_ || fd_ < 0)
+    return;
+  const std::optional<CameraProfile> profile = profiles_->Load(DeviceKey());
+  if (!profile)
+    return;  // left as its driver has it
+  const QStringList refused = ApplyProfile(PictureControls(), *profile);
+  if (!refused.isEmpty())
+    emit ErrorOccurred(ProfileRefusedText(refused));
+}
+
+base::WriteOutcome VideoGrabber::RememberCameraProfile() {
+  if (!profiles_)
+    return {true, {}};
+  if (fd_ < 0 || lost_)
+    return {false, ErrorText(ENODEV)};
+  return profiles_->Save(DeviceKey(), SnapshotProfile(PictureControls()));
+}
+
+base::WriteOutcome VideoGrabber::ForgetCameraProfile() {
+  if (!profiles_ || DeviceKey().isEmpty())
+    return {true, {}};
+  return profiles_->Forget(DeviceKey());
+}
+
+QStringList VideoGrabber::ResetCameraToDefaults() {
+  if (fd_ < 0 || lost_)
+    return {};
+  return ResetToDriverDefaults(PictureControls());
 }

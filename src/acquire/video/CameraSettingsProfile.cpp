@@ -1,0 +1,58 @@
+// The camera settings window's part in keeping settings per camera: each
+// change of a row makes the camera's state its profile, and «Сбросить всё»
+// takes the camera back to its driver's defaults and forgets the profile.
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "acquire/video/KorvaneCameraControl.h"
+
+void TfrmVideoQuality::MakeProfileControls() {
+  btnResetAll = new QPushButton(QStringLiteral("Сбросить всё"), this);
+  btnResetAll->setObjectName(QStringLiteral("btnResetAll"));
+  btnResetAll->setToolTip(
+      QStringLiteral("Вернуть все настройки камеры к значениям драйвера и забыть сохранённые для неё"));
+  const QRect close = btnClose->geometry();
+  const int w = std::max(110, btnResetAll->sizeHint().width());
+  btnResetAll->setGeometry(close.left() - 8 - w, close.top(), w, close.height());
+  // The horizontal mirror's box gives up what it does not need of its width.
+  const QRect hor = FlipHor->geometry();
+  FlipHor->setGeometry(hor.left(), hor.top(),
+                       std::min(hor.width(), btnResetAll->geometry().left() - 6 - hor.left()), hor.height());
+  connect(btnResetAll, &QPushButton::clicked, this, &TfrmVideoQuality::btnResetAllClick);
+}
+
+void TfrmVideoQuality::RememberProfile() {
+  if (!target_)
+    return;
+  const base::WriteOutcome out = target_->RememberProfile();
+  if (out.ok || profileFailureTold_)
+    return;
+  profileFailureTold_ = true;
+  QMessageBox::warning(this, windowTitle(),
+                       QStringLiteral("Не удалось запомнить настройки этой камеры: %1.\n"
+                                      "Они действуют, пока камера подключена.")
+                           .arg(out.error));
+}
+
+void TfrmVideoQuality::btnResetAllClick() {
+  if (!target_ || !target_->HasDevice())
+    return;
+  if (QMessageBox::question(this, windowTitle(),
+                            QStringLiteral("Вернуть все настройки камеры к значениям драйвера по умолчанию "
+                                           "и забыть настройки, сохранённые для этой камеры?"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    return;
+  const QStringList refused = target_->ResetAllToDefaults();
+  const base::WriteOutcome forgot = target_->ForgetProfile();
+  RefreshControls();
+  if (!refused.isEmpty())
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("Камера не приняла значения по умолчанию: %1.")
+                             .arg(refused.join(QStringLiteral(", "))));
+  if (!forgot.ok)
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("Не удалось забыть настройки этой камеры: %1.").arg(forgot.error));
+}

@@ -1,0 +1,146 @@
+// The capture window's timed series: its controls, the locks while it runs
+// and the frames it takes in place of single captures.
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QAction>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <cmath>
+
+#include "acquire/video/CaptureSeries.h"
+#include "acquire/video/Cupture.h"
+#include "acquire/video/VideoGrabber.h"
+#include "imagelib/ImageLib.h"
+
+void TCupMaster::MakeSeriesControls(QBoxLayout *panelRow, QBoxLayout *windowColumn) {
+  GroupBoxSeries = new QGroupBox(QStringLiteral("Серия"), Panel1);
+  GroupBoxSeries->setObjectName(QStringLiteral("GroupBoxSeries"));
+  auto *grid = new QGridLayout(GroupBoxSeries);
+  grid->setContentsMargins(6, 2, 6, 2);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(4);
+  SeriesCount = new QSpinBox(GroupBoxSeries);
+  SeriesCount->setObjectName(QStringLiteral("SeriesCount"));
+  SeriesCount->setToolTip(QStringLiteral("Число кадров серии"));
+  SeriesCount->setRange(1, 99999);
+  SeriesCount->setValue(10);
+  SeriesCount->setSuffix(QStringLiteral(" кадр."));
+  SeriesInterval = new QDoubleSpinBox(GroupBoxSeries);
+  SeriesInterval->setObjectName(QStringLiteral("SeriesInterval"));
+  SeriesInterval->setToolTip(QStringLiteral("Промежуток между кадрами, секунды (от 0,1 с до 24 ч)"));
+  SeriesInterval->setDecimals(1);
+  SeriesInterval->setRange(CaptureSeries::kMinIntervalMs / 1000.0, CaptureSeries::kMaxIntervalMs / 1000.0);
+  SeriesInterval->setSingleStep(1.0);
+  SeriesInterval->setValue(5.0);
+  SeriesInterval->setSuffix(QStringLiteral(" с"));
+  SeriesButton = new QPushButton(QStringLiteral("Серия"), GroupBoxSeries);
+  SeriesButton->setObjectName(QStringLiteral("SeriesButton"));
+  SeriesButton->setToolTip(QStringLiteral("Снять серию кадров (при включённой автонумерации)"));
+  grid->addWidget(SeriesCount, 0, 0);
+  grid->addWidget(SeriesInterval, 1, 0);
+  grid->addWidget(SeriesButton, 0, 1, 2, 1);
+  panelRow->addWidget(GroupBoxSeries);
+
+  SeriesProgress = new QLabel(this);
+  SeriesProgress->setObjectName(QStringLiteral("SeriesProgress"));
+  SeriesProgress->setContentsMargins(8, 2, 8, 2);
+  SeriesProgress->hide();
+  windowColumn->addWidget(SeriesProgress);
+
+  Series = new CaptureSeries(this);
+  Series->RequestFrame = [this] { Video->CaptureFrameTo(fc_TBitmap, QString()); };
+  Series->NextName = [this] {
+    int counter = CaptureCounter;
+    const QString name = FirstFreeNumberedName(FileTemplate, counter);
+    CaptureCounter = counter;
+    return name;
+  };
+  Series->NameUsed = [this] { ++CaptureCounter; };
+  Series->Save = [](const QString &path, const QImage &picture, QString *error) {
+    return imagelib::SaveImageFile(path, picture, error);
+  };
+  Series->Saved = [this](const QString &path, const QImage &picture) {
+    if (AddImage)
+      AddImage(path, picture);
+  };
+  connect(Series, &CaptureSeries::Progress, this, [this] { SeriesProgress->setText(Series->ProgressText()); });
+  connect(Series, &CaptureSeries::Finished, this, &TCupMaster::SeriesFinished);
+  connect(Video, &VideoGrabber::FrameCaptureCompleted, this,
+          [this](const QImage &frame, int, int, qint64, double, int, const QString &, bool success, qint64) {
+            if (!Series->AwaitsFrame())
+              return;
+            if (success && !frame.isNull())
+              Series->FrameArrived(frame);
+            else
+              Series->FrameFailed(QStringLiteral("видеопоток не идёт"));
+          });
+  connect(SeriesButton, &QPushButton::clicked, this, [this] { SeriesButtonClick(); });
+  connect(CheckAutoNum, &QCheckBox::toggled, this, [this] { UpdateSeriesButton(); });
+  UpdateSeriesButton();
+}
+
+// Numbering keeps every frame of a series: without it each would overwrite
+// the one before.
+void TCupMaster::UpdateSeriesButton() {
+  const bool running = Series->IsRunning();
+  SeriesButton->setText(running ? QStringLiteral("Стоп") : QStringLiteral("Серия"));
+  SeriesButton->setEnabled(running || CheckAutoNum->isChecked());
+}
+
+void TCupMaster::SeriesButtonClick() {
+  if (Series->IsRunning()) {
+    Series->Stop();
+    return;
+  }
+  if (!CheckAutoNum->isChecked())
+    return;
+  // Crop and save scale as they are now, for every frame of the series.
+  const bool crop = CheckCrop->isChecked();
+  const int cropWidth = CropW->value();
+  const float percent = SavePercent;
+  Series->Prepare = [crop, cropWidth, percent](const QImage &frame) {
+    return ScaleFrame(crop ? CropFrame(frame, cropWidth) : frame, percent);
+  };
+  const qint64 interval = std::llround(SeriesInterval->value() * 1000.0);
+  LockForSeries(true);
+  SeriesProgress->show();
+  if (!Series->Start(SeriesCount->value(), interval)) {
+    LockForSeries(false);
+    SeriesProgress->hide();
+  }
+}
+
+void TCupMaster::SeriesFinished(const QString &error) {
+  LockForSeries(false);
+  SeriesProgress->setText(Series->ProgressText());
+  if (!error.isEmpty() && !closing_)
+    QMessageBox::warning(this, windowTitle(), error);
+}
+
+// While a series runs the device, its size, input and standard stay as they
+// are, and so do the crop, the save scale and the numbering it uses.
+void TCupMaster::LockForSeries(bool on) {
+  for (QWidget *w : {static_cast<QWidget *>(DeviceBox), static_cast<QWidget *>(VideoSizeBox),
+                     static_cast<QWidget *>(CrossBox), static_cast<QWidget *>(VideoStandBox),
+                     static_cast<QWidget *>(DeviceBtn), static_cast<QWidget *>(ComboSave),
+                     static_cast<QWidget *>(GroupBox4), static_cast<QWidget *>(CupButton),
+                     static_cast<QWidget *>(FileButton), static_cast<QWidget *>(CheckAutoNum),
+                     static_cast<QWidget *>(SeriesCount), static_cast<QWidget *>(SeriesInterval)})
+    w->setEnabled(!on);
+  for (QAction *a : {MenuDevSetup, MenuStreamSetup, CrossDialog})
+    a->setEnabled(!on);
+  if (!on) {
+    VideoStandBox->setEnabled(Video->GetIsAnalogVideoDecoderAvailable());
+    CrossBox->setEnabled(Video->GetIsVideoCrossbarAvailable());
+  }
+  UpdateSeriesButton();
+}
