@@ -117,6 +117,7 @@ void TCupMaster::SeriesButtonClick() {
     LockForSeries(false);
     SeriesProgress->hide();
   }
+  UpdateSeriesButton();
 }
 
 void TCupMaster::SeriesFinished(const QString &error) {
