@@ -81,7 +81,9 @@ struct Setup {
     MainForm->resize(1200, 800);
     MainForm->show();
     CupMaster->MainWindow = MainForm;
-    CupMaster->AddImage = [](const QString &path, const QImage &picture) { MainForm->AddImageFile(path, picture); };
+    CupMaster->AddImage = [](const QString &path, const QImage &picture, const base::PictureScale &) {
+      MainForm->AddImageFile(path, picture);
+    };
     CupMaster->ConfigPath = MainForm->CaptureConfigPath;
     CupMaster->FileTemplate = MainForm->CaptureTemplate;
     QDir().mkpath(QFileInfo(CupMaster->FileTemplate).path());

@@ -17,10 +17,14 @@ void TfrmVideoQuality::MakeProfileControls() {
   const QRect close = btnClose->geometry();
   const int w = std::max(110, btnResetAll->sizeHint().width());
   btnResetAll->setGeometry(close.left() - 8 - w, close.top(), w, close.height());
-  // The horizontal mirror's box gives up what it does not need of its width.
-  const QRect hor = FlipHor->geometry();
-  FlipHor->setGeometry(hor.left(), hor.top(),
-                       std::min(hor.width(), btnResetAll->geometry().left() - 6 - hor.left()), hor.height());
+  // The two mirrors one above the other, so that the row has room for the
+  // button beside «Закрыть».
+  const QRect vert = FlipVert->geometry();
+  const int top = close.top() + close.height() / 2 - 23;
+  // A box only takes clicks on its mark and text: no wider than those.
+  const int room = btnResetAll->geometry().left() - 8 - vert.left();
+  FlipVert->setGeometry(vert.left(), top, std::min(room, FlipVert->sizeHint().width()), 22);
+  FlipHor->setGeometry(vert.left(), top + 23, std::min(room, FlipHor->sizeHint().width()), 22);
   connect(btnResetAll, &QPushButton::clicked, this, &TfrmVideoQuality::btnResetAllClick);
 }
 

@@ -187,7 +187,7 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   grid->addWidget(FilePanel, 0, 1);
   grid->addWidget(FileButton, 0, 2);
   grid->addLayout(markRow, 1, 1, 1, 2);
-  MakeSeriesControls(panelRow, layout);
+  MakeSeriesControls(layout);
 
   panelRow->addStretch(1);
 

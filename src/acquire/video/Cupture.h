@@ -78,7 +78,7 @@ class TCupMaster : public QDialog {
   void WatchDevicesIn(const QString &folder);
 
   // The timed series (CuptureSeries.cpp).
-  QGroupBox *GroupBoxSeries = nullptr;
+  QFrame *SeriesPanel = nullptr;
   QSpinBox *SeriesCount = nullptr;
   QDoubleSpinBox *SeriesInterval = nullptr;
   QPushButton *SeriesButton = nullptr;
@@ -156,7 +156,7 @@ class TCupMaster : public QDialog {
   void ApplyViewScale(int entry);
   void RestartAround(const std::function<void()> &change);
   void ShowError(const QString &message);
-  void MakeSeriesControls(QBoxLayout *panelRow, QBoxLayout *windowColumn);
+  void MakeSeriesControls(QBoxLayout *windowColumn);
   void UpdateSeriesButton();
   void SeriesFinished(const QString &error);
   void LockForSeries(bool on);

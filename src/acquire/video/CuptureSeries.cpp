@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,22 +20,29 @@
 #include "acquire/video/CaptureSeries.h"
 #include "acquire/video/Cupture.h"
 #include "acquire/video/VideoGrabber.h"
+#include "imagelib/BandedWriter.h"
 #include "imagelib/ImageLib.h"
 
-void TCupMaster::MakeSeriesControls(QBoxLayout *panelRow, QBoxLayout *windowColumn) {
-  GroupBoxSeries = new QGroupBox(QStringLiteral("Серия"), Panel1);
-  GroupBoxSeries->setObjectName(QStringLiteral("GroupBoxSeries"));
-  auto *grid = new QGridLayout(GroupBoxSeries);
-  grid->setContentsMargins(6, 2, 6, 2);
-  grid->setHorizontalSpacing(6);
-  grid->setVerticalSpacing(4);
-  SeriesCount = new QSpinBox(GroupBoxSeries);
+// A row of its own under the panel: the panel's groups fill the window's
+// least width already.
+void TCupMaster::MakeSeriesControls(QBoxLayout *windowColumn) {
+  SeriesPanel = new QFrame(this);
+  SeriesPanel->setObjectName(QStringLiteral("SeriesPanel"));
+  SeriesPanel->setFrameShape(QFrame::StyledPanel);
+  auto *row = new QHBoxLayout(SeriesPanel);
+  row->setContentsMargins(8, 2, 8, 2);
+  row->setSpacing(6);
+  auto *label = new QLabel(QStringLiteral("Серия:"), SeriesPanel);
+  label->setObjectName(QStringLiteral("SeriesLabel"));
+  SeriesCount = new QSpinBox(SeriesPanel);
   SeriesCount->setObjectName(QStringLiteral("SeriesCount"));
   SeriesCount->setToolTip(QStringLiteral("Число кадров серии"));
   SeriesCount->setRange(1, 99999);
   SeriesCount->setValue(10);
   SeriesCount->setSuffix(QStringLiteral(" кадр."));
-  SeriesInterval = new QDoubleSpinBox(GroupBoxSeries);
+  auto *every = new QLabel(QStringLiteral("через"), SeriesPanel);
+  every->setObjectName(QStringLiteral("SeriesEvery"));
+  SeriesInterval = new QDoubleSpinBox(SeriesPanel);
   SeriesInterval->setObjectName(QStringLiteral("SeriesInterval"));
   SeriesInterval->setToolTip(QStringLiteral("Промежуток между кадрами, секунды (от 0,1 с до 24 ч)"));
   SeriesInterval->setDecimals(1);
@@ -42,19 +50,19 @@ void TCupMaster::MakeSeriesControls(QBoxLayout *panelRow, QBoxLayout *windowColu
   SeriesInterval->setSingleStep(1.0);
   SeriesInterval->setValue(5.0);
   SeriesInterval->setSuffix(QStringLiteral(" с"));
-  SeriesButton = new QPushButton(QStringLiteral("Серия"), GroupBoxSeries);
+  SeriesButton = new QPushButton(QStringLiteral("Серия"), SeriesPanel);
   SeriesButton->setObjectName(QStringLiteral("SeriesButton"));
   SeriesButton->setToolTip(QStringLiteral("Снять серию кадров (при включённой автонумерации)"));
-  grid->addWidget(SeriesCount, 0, 0);
-  grid->addWidget(SeriesInterval, 1, 0);
-  grid->addWidget(SeriesButton, 0, 1, 2, 1);
-  panelRow->addWidget(GroupBoxSeries);
-
-  SeriesProgress = new QLabel(this);
+  SeriesProgress = new QLabel(SeriesPanel);
   SeriesProgress->setObjectName(QStringLiteral("SeriesProgress"));
-  SeriesProgress->setContentsMargins(8, 2, 8, 2);
-  SeriesProgress->hide();
-  windowColumn->addWidget(SeriesProgress);
+  row->addWidget(label);
+  row->addWidget(SeriesCount);
+  row->addWidget(every);
+  row->addWidget(SeriesInterval);
+  row->addWidget(SeriesButton);
+  row->addSpacing(12);
+  row->addWidget(SeriesProgress, 1);
+  windowColumn->addWidget(SeriesPanel);
 
   Series = new CaptureSeries(this);
   Series->RequestFrame = [this] { Video->CaptureFrameTo(fc_TBitmap, QString()); };
@@ -65,13 +73,6 @@ void TCupMaster::MakeSeriesControls(QBoxLayout *panelRow, QBoxLayout *windowColu
     return name;
   };
   Series->NameUsed = [this] { ++CaptureCounter; };
-  Series->Save = [](const QString &path, const QImage &picture, QString *error) {
-    return imagelib::SaveImageFile(path, picture, error);
-  };
-  Series->Saved = [this](const QString &path, const QImage &picture) {
-    if (AddImage)
-      AddImage(path, picture);
-  };
   connect(Series, &CaptureSeries::Progress, this, [this] { SeriesProgress->setText(Series->ProgressText()); });
   connect(Series, &CaptureSeries::Finished, this, &TCupMaster::SeriesFinished);
   connect(Video, &VideoGrabber::FrameCaptureCompleted, this,
@@ -110,13 +111,24 @@ void TCupMaster::SeriesButtonClick() {
   Series->Prepare = [crop, cropWidth, percent](const QImage &frame) {
     return ScaleFrame(crop ? CropFrame(frame, cropWidth) : frame, percent);
   };
+  // The scale, its note and resolution as a single capture gives them.
+  base::PictureScale scale = FrameScale ? FrameScale() : base::PictureScale();
+  if (scale.Known() && percent > 0.0f && percent != 100.0f)
+    scale = scale.Zoomed(percent / 100.0);
+  const double dpm = scale.Known() && ScaleDotsPerMetre ? ScaleDotsPerMetre(scale) : 0.0;
+  const QString note = scale.Known() && ScaleNote ? ScaleNote(scale) : QString();
+  Series->Save = [dpm, note](const QString &path, const QImage &picture, QString *error) {
+    return imagelib::SaveImageFile(path, picture, error,
+                                   imagelib::StoredResolution(path, dpm, picture.dotsPerMeterX()), note);
+  };
+  Series->Saved = [this, scale](const QString &path, const QImage &picture) {
+    if (AddImage)
+      AddImage(path, picture, scale);
+  };
   const qint64 interval = std::llround(SeriesInterval->value() * 1000.0);
   LockForSeries(true);
-  SeriesProgress->show();
-  if (!Series->Start(SeriesCount->value(), interval)) {
+  if (!Series->Start(SeriesCount->value(), interval))
     LockForSeries(false);
-    SeriesProgress->hide();
-  }
   UpdateSeriesButton();
 }
 

@@ -41,7 +41,7 @@ struct Rig {
     w = std::make_unique<TCupMaster>(nullptr, dev.Calls());
     w->ConfigPath = folder + QStringLiteral("/Capture.cfg");
     w->FileTemplate = folder + QStringLiteral("/Image/Кадр.jpg");
-    w->AddImage = [this](const QString &path, const QImage &picture) {
+    w->AddImage = [this](const QString &path, const QImage &picture, const base::PictureScale &) {
       EXPECT_FALSE(picture.isNull());
       added << QFileInfo(path).fileName();
     };
@@ -123,13 +123,14 @@ TEST(CaptureSeries, OnlyWithNumberingAndOnlyInItsRangeOfIntervals) {
 
 TEST(CaptureSeries, ATickWhileTheFrameIsStillBeingSavedIsSkippedAndCounted) {
   Rig rig;
-  // A slow disk: each save takes longer than two intervals.
+  rig.StartSeries(6, 0.1);
+  // A slow disk: each save takes longer than two intervals. (The first frame
+  // comes through the event loop, after this.)
   auto save = rig.w->Series->Save;
   rig.w->Series->Save = [save](const QString &path, const QImage &picture, QString *error) {
     QThread::msleep(260);
     return save(path, picture, error);
   };
-  rig.StartSeries(6, 0.1);
   bool sawSkip = false;
   ASSERT_TRUE(QTest::qWaitFor([&] {
     sawSkip = sawSkip || rig.w->SeriesProgress->text().contains(QStringLiteral("пропущено"));

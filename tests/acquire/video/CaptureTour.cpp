@@ -6,12 +6,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "acquire/video/CaptureSeries.h"
 #include "acquire/video/Cupture.h"
+#include "acquire/video/DeviceReplug.h"
 #include "acquire/video/KorvaneCameraControl.h"
 #include "base/QtTexts.h"
 #include "support/FakeV4l2Device.h"
@@ -54,6 +59,10 @@ int main(int argc, char **argv) {
   TCupMaster w(nullptr, dev.Calls());
   w.ConfigPath = home.filePath(QStringLiteral("Capture.cfg"));
   w.FileTemplate = home.filePath(QStringLiteral("Image/Кадр.jpg"));
+  // A folder of its own stands for /dev: the tour touches a file there
+  // where udev would make the node.
+  w.WatchDevicesIn(home.path());
+  w.Replug->SetSettleMs(20);
   w.resize(1000, 675);
   w.show();
   Shot(&w, "capture_usb_100");
@@ -97,6 +106,22 @@ int main(int argc, char **argv) {
   dev.Unplug(2);
   QTest::qWait(300);
   Shot(&w, "capture_unplugged");
+  dev.Replug(2);
+  QFile(home.filePath(QStringLiteral("video2"))).open(QIODevice::WriteOnly);
+  QTest::qWait(200);
+  Shot(&w, "capture_replugged");
+  w.DeviceBox->setCurrentIndex(0);
+  w.DeviceBoxChange();
+  QDir().mkpath(home.filePath(QStringLiteral("Image")));
+  w.SeriesCount->setValue(20);
+  w.SeriesInterval->setValue(5);
+  w.SeriesButton->click();
+  QTest::qWait(5300);
+  Shot(&w, "capture_series");
+  w.SeriesButton->click();
+  TfrmVideoQuality settings(&w, &w.Video->CameraSettings(), home.path());
+  settings.show();
+  Shot(&settings, "camera_settings");
   w.reject();
   return 0;
 }
