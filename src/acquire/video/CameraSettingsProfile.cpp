@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSlider>
 
 #include <algorithm>
 
@@ -26,11 +27,18 @@ void TfrmVideoQuality::MakeProfileControls() {
   FlipVert->setGeometry(vert.left(), top, std::min(room, FlipVert->sizeHint().width()), 22);
   FlipHor->setGeometry(vert.left(), top + 23, std::min(room, FlipHor->sizeHint().width()), 22);
   connect(btnResetAll, &QPushButton::clicked, this, &TfrmVideoQuality::btnResetAllClick);
+  // A bar being dragged is remembered once, where it is let go: every
+  // write of the settings file waits for the disk.
+  for (QSlider *bar : findChildren<QSlider *>())
+    connect(bar, &QSlider::sliderReleased, this, [this] { RememberProfile(); });
 }
 
 void TfrmVideoQuality::RememberProfile() {
   if (!target_)
     return;
+  for (const QSlider *bar : findChildren<QSlider *>())
+    if (bar->isSliderDown())
+      return;  // at the release
   const base::WriteOutcome out = target_->RememberProfile();
   if (out.ok || profileFailureTold_)
     return;

@@ -241,6 +241,22 @@ TEST(CameraProfiles, AProfileBeginsWithTheFirstChangedRowAndComesBackAtTheNextOp
   EXPECT_EQ(rig.Value(0, V4L2_CID_FOCUS_AUTO), 1);
 }
 
+TEST(CameraProfiles, ADraggedBarIsRememberedOnceWhereItIsLetGo) {
+  WindowRig rig;
+  ASSERT_TRUE(rig.g->SetVideoDevice(0));
+  rig.w->show();
+  const QString ini = base::AppSettings::PathIn(rig.folder);
+  rig.w->tbrContrast->setSliderDown(true);
+  for (int v : {40, 50, 60, 70})
+    rig.w->tbrContrast->setValue(v);
+  EXPECT_EQ(rig.Value(0, V4L2_CID_CONTRAST), 70) << "the camera follows the drag";
+  EXPECT_FALSE(QFile::exists(ini)) << "nothing written while dragging";
+  rig.w->tbrContrast->setSliderDown(false);
+  const std::optional<CameraProfile> kept = rig.Store().Load(rig.Key(0));
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->entries[1], Manual(70));
+}
+
 TEST(CameraProfiles, ResetAllGivesTheDriverDefaultsAndForgetsTheProfileAfterTheQuestion) {
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "yes" : "no");
