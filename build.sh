@@ -12,7 +12,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   libv4l-dev libturbojpeg0-dev
   libpng-dev libtiff-dev libvips-tools
   fonts-dejavu-core locales
-  xvfb xauth imagemagick poppler-utils python3 xdotool
+  xvfb xauth imagemagick poppler-utils python3 xdotool lintian
   weston qt6-wayland
   qt6-svg-dev desktop-file-utils appstream dpkg-dev
   clang libclang-rt-14-dev
