@@ -3,13 +3,19 @@
 # its X11 back-end inside a private X server (Xvfb), so that xdotool can press
 # Weston's own key bindings (Super+Shift+M maximizes the focused window) as a
 # user's keyboard does.
-#   RunUnderWeston.sh <program> [arguments]
+#   RunUnderWeston.sh [--output-scale=N] <program> [arguments]
+# --output-scale gives Weston's screen that integer scale (a 200 % screen
+# at 2), which Qt follows through the surfaces' buffer scale.
 # Afterwards: the program's exit status is 0, Weston's protocol log of the
 # client (WAYLAND_DEBUG=client) shows no protocol error and the connection
 # was not ended by the compositor.
 # Exit status 77 (the test's skip code), with the reason, where Weston, Qt's
 # Wayland platform, Xvfb or xdotool is missing.
 set -u
+output_scale=1
+case "${1:-}" in
+  --output-scale=*) output_scale="${1#--output-scale=}"; shift ;;
+esac
 program="$1"
 shift
 
@@ -38,12 +44,18 @@ finish() {
 trap finish EXIT
 trap 'exit 1' INT TERM HUP
 
-# A free display number: the first whose lock file does not exist.
-n=90
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp -noreset >"$scratch/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number (several of these
+# runs may start at once).
+Xvfb -displayfd 3 -screen 0 $((1600 * output_scale))x$((1000 * output_scale))x24 -nolisten tcp -noreset \
+  3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$n"
+i=0
+until [ -s "$scratch/display" ] && grep -q '^[0-9]' "$scratch/display"; do
+  i=$((i + 1))
+  [ $i -gt 100 ] && { echo "Xvfb did not start"; cat "$scratch/xvfb.log"; exit 1; }
+  sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$scratch/display")"
 i=0
 until xdotool getmouselocation >/dev/null 2>&1; do
   i=$((i + 1))
@@ -53,7 +65,8 @@ done
 
 export XDG_RUNTIME_DIR="$runtime"
 # Weston's own configuration only: no user's weston.ini, no screen locking.
-weston --backend=x11-backend.so --width=1500 --height=950 --socket=wayland-imm \
+weston --backend=x11-backend.so --width=$((1500 * output_scale)) --height=$((950 * output_scale)) \
+  --scale="$output_scale" --socket=wayland-imm \
   --idle-time=0 --no-config --log="$scratch/weston.log" >/dev/null 2>&1 &
 weston_pid=$!
 i=0
@@ -76,6 +89,8 @@ done
 xdotool windowfocus "$wid"
 
 export WAYLAND_DISPLAY=wayland-imm QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client
+# What the program checks its windows' pixel ratio against.
+export IMM_OUTPUT_SCALE="$output_scale"
 # The program's own windows only; no desktop's scaling settings of the machine.
 unset QT_WAYLAND_DECORATION QT_WAYLAND_DISABLE_WINDOWDECORATION QT_AUTO_SCREEN_SCALE_FACTOR
 "$program" "$@" 2>"$scratch/client.log"

@@ -71,6 +71,9 @@ void MaximizeThroughWeston(QWidget *w, const char *what) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   ASSERT_TRUE(QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w->windowHandle(); }, 5000))
       << "Weston did not give the window the keyboard focus";
+  // The compositor's first configures (a window shown maximized gets its
+  // maximized one after the focus) are through before the key comes.
+  QTest::qWait(400);
   StateLog log(w);
   const QSize before = w->size();
   const bool wasMaximized = w->windowState() & Qt::WindowMaximized;
@@ -120,6 +123,12 @@ TEST(WaylandSession, EveryFixedWindowMaximizedAndTheProgramEndsAsTheUserAsks) {
   CreateWindows(bundle);
   MainForm->showMaximized();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+  // The screen's density reached the windows: the compositor's output scale
+  // times Qt's own factor.
+  const double ratio = qEnvironmentVariable("IMM_OUTPUT_SCALE", QStringLiteral("1")).toDouble() *
+                       qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+  EXPECT_DOUBLE_EQ(MainForm->devicePixelRatioF(), ratio);
+  EXPECT_DOUBLE_EQ(MainForm->LineButton->grab().devicePixelRatio(), ratio);
 
   bool captured = false, dialogs = false, asked = false;
   // The capture window is modal: the tour goes on from inside its loop.
