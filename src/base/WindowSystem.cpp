@@ -4,7 +4,6 @@
 #include <QApplicationStateChangeEvent>
 #include <QEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -23,8 +22,6 @@ class FixedWindowGuard : public QObject {
       // The window's show, before its surface is mapped: the last moment at
       // which the bounds the compositor sees can change without a configure.
       if (auto *window = qobject_cast<QWindow *>(obj)) LiftBound(window);
-    } else if (e->type() == QEvent::WindowStateChange) {
-      if (auto *widget = qobject_cast<QWidget *>(obj); widget && widget->isWindow()) Refuse(widget);
     }
     return false;
   }
@@ -45,19 +42,6 @@ class FixedWindowGuard : public QObject {
     if (fixed.isEmpty() || fixed != widget->maximumSize()) return;
     widget->setProperty(kFixedSize, fixed);
     window->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-  }
-
-  // Maximized or full screen: back to the normal state, once Qt has met the
-  // compositor's configure. The size comes with the compositor's next
-  // configure (Qt keeps the normal size); a resize of our own before it
-  // would be a surface of another size in the maximized state.
-  static void Refuse(QWidget *widget) {
-    if (!widget->property(kFixedSize).isValid()) return;
-    if (!(widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
-    QTimer::singleShot(0, widget, [w = QPointer<QWidget>(widget)] {
-      if (!w) return;
-      w->setWindowState(w->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    });
   }
 };
 

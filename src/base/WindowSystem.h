@@ -2,8 +2,10 @@
 // What the program's windows need of the window system beyond Qt's own:
 // on Wayland a compositor may maximize or full-screen any window, and it ends
 // the connection of a client whose surface then keeps another size. A window
-// of fixed size there takes the size it is given, and goes back to its own
-// size at once.
+// of fixed size there takes the size it is given (its contents keep their
+// place) and its own size again when the compositor restores it. Refusing
+// the state from the client races the compositor: a frame at the fixed size
+// before its next configure is the same protocol error.
 
 #include <functional>
 

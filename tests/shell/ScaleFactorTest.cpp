@@ -140,12 +140,16 @@ TEST(ScaleFactors, MeasurementSavedCopyAndPrintedPageAreTheSameAtEveryFactor) {
   bool red = false;
   for (int x = 0; x < base.saved.width() && !red; ++x) red = base.saved.pixel(x, 150) == qRgb(255, 0, 0);
   EXPECT_TRUE(red) << "no overlay in the saved copy";
-  if (poppler) EXPECT_FALSE(base.page.isNull());
+  if (poppler) {
+    EXPECT_FALSE(base.page.isNull());
+  }
   for (const Run &r : runs) {
     SCOPED_TRACE(r.factor.toStdString());
     EXPECT_EQ(r.measure, base.measure);
     EXPECT_TRUE(r.saved == base.saved) << "the saved copy differs";
-    if (poppler) EXPECT_TRUE(r.page == base.page) << "the printed page differs";
+    if (poppler) {
+      EXPECT_TRUE(r.page == base.page) << "the printed page differs";
+    }
   }
   if (!poppler) GTEST_SKIP() << "poppler-utils are not installed: the printed pages were not compared";
 }
