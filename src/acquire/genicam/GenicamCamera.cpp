@@ -1,0 +1,286 @@
+// Aravis's headers come first: GLib names a struct member `signals`, which
+// Qt's keyword of that name would break.
+#include <arv.h>
+
+#include "acquire/genicam/GenicamCamera.h"
+
+#include <QMetaObject>
+
+#include <mutex>
+#include <thread>
+
+#include "acquire/genicam/GenicamPixels.h"
+
+namespace {
+
+QString Text(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
+
+// Takes a GError's message into `why` (when given) and frees it.
+bool Failed(GError *&error, QString *why) {
+  if (!error) return false;
+  if (why) *why = Text(error->message);
+  g_clear_error(&error);
+  return true;
+}
+
+std::mutex &SystemMutex() {
+  static std::mutex m;
+  return m;
+}
+
+}  // namespace
+
+QString GenicamDeviceInfo::label() const {
+  QString text = QStringList{vendor, model}.join(QLatin1Char(' ')).trimmed();
+  if (!serial.isEmpty()) text += QStringLiteral(" (%1)").arg(serial);
+  return text.isEmpty() ? id : text;
+}
+
+namespace genicam {
+
+void UseTransports(Transports transports) {
+  const std::lock_guard lock(SystemMutex());
+  if (transports == Transports::FakeOnly) {
+    arv_disable_interface("GigEVision");
+    arv_disable_interface("USB3Vision");
+    arv_enable_interface("Fake");
+  } else {
+    arv_enable_interface("GigEVision");
+    arv_enable_interface("USB3Vision");
+    arv_disable_interface("Fake");
+  }
+}
+
+QList<GenicamDeviceInfo> ListCameras() {
+  // Aravis keeps one device list per process.
+  const std::lock_guard lock(SystemMutex());
+  arv_update_device_list();
+  QList<GenicamDeviceInfo> out;
+  const unsigned n = arv_get_n_devices();
+  for (unsigned i = 0; i < n; ++i)
+    out.append({Text(arv_get_device_id(i)), Text(arv_get_device_vendor(i)), Text(arv_get_device_model(i)),
+                Text(arv_get_device_serial_nbr(i)), Text(arv_get_device_protocol(i))});
+  return out;
+}
+
+}  // namespace genicam
+
+struct GenicamCamera::Private {
+  ArvCamera *camera = nullptr;
+  ArvStream *stream = nullptr;
+  std::thread thread;
+  std::atomic<bool> stop{false};
+  mutable std::mutex slot;
+  QImage latest;
+  QImage latestDeep;
+  quint64 latestId = 0;
+};
+
+GenicamCamera::GenicamCamera(QObject *parent) : QObject(parent), d_(std::make_unique<Private>()) {}
+
+GenicamCamera::~GenicamCamera() { Close(); }
+
+bool GenicamCamera::Open(const QString &id, QString *why) {
+  Close();
+  GError *error = nullptr;
+  d_->camera = arv_camera_new(id.toUtf8().constData(), &error);
+  if (Failed(error, why) || !d_->camera) {
+    if (d_->camera) g_clear_object(&d_->camera);
+    return false;
+  }
+  return true;
+}
+
+void GenicamCamera::Close() {
+  Stop();
+  if (d_->camera) g_clear_object(&d_->camera);
+}
+
+bool GenicamCamera::IsOpen() const { return d_->camera != nullptr; }
+
+QList<GenicamSize> GenicamCamera::Sizes() const {
+  QList<GenicamSize> out;
+  if (!d_->camera) return out;
+  GError *error = nullptr;
+  int w = 0, h = 0;
+  arv_camera_get_sensor_size(d_->camera, &w, &h, &error);
+  if (Failed(error, nullptr) || w <= 0 || h <= 0) return out;
+  out.append({w, h, 1});
+  if (!arv_camera_is_binning_available(d_->camera, &error) || Failed(error, nullptr)) return out;
+  int minX = 1, maxX = 1, minY = 1, maxY = 1;
+  arv_camera_get_x_binning_bounds(d_->camera, &minX, &maxX, &error);
+  if (Failed(error, nullptr)) return out;
+  arv_camera_get_y_binning_bounds(d_->camera, &minY, &maxY, &error);
+  if (Failed(error, nullptr)) return out;
+  // Binning by powers of two: the steps cameras commonly have, and a list
+  // that stays short where a camera allows every factor up to 16.
+  for (int b = 2; b <= std::min(maxX, maxY); b *= 2)
+    if (b >= std::max(minX, minY)) out.append({w / b, h / b, b});
+  return out;
+}
+
+bool GenicamCamera::SetSize(const GenicamSize &size) {
+  if (!d_->camera || IsStreaming()) return false;
+  GError *error = nullptr;
+  if (arv_camera_is_binning_available(d_->camera, &error) && !error) {
+    arv_camera_set_binning(d_->camera, size.binning, size.binning, &error);
+    if (Failed(error, nullptr)) return false;
+  } else if (Failed(error, nullptr) || size.binning != 1) {
+    return false;
+  }
+  arv_camera_set_region(d_->camera, 0, 0, size.width, size.height, &error);
+  return !Failed(error, nullptr) && CurrentSize() == size;
+}
+
+GenicamSize GenicamCamera::CurrentSize() const {
+  GenicamSize s;
+  if (!d_->camera) return s;
+  GError *error = nullptr;
+  int x = 0, y = 0;
+  arv_camera_get_region(d_->camera, &x, &y, &s.width, &s.height, &error);
+  if (Failed(error, nullptr)) return {};
+  if (arv_camera_is_binning_available(d_->camera, &error) && !error) {
+    int by = 1;
+    arv_camera_get_binning(d_->camera, &s.binning, &by, &error);
+    if (Failed(error, nullptr)) s.binning = 1;
+  }
+  g_clear_error(&error);
+  return s;
+}
+
+QList<uint32_t> GenicamCamera::PixelFormats() const {
+  QList<uint32_t> out;
+  if (!d_->camera) return out;
+  GError *error = nullptr;
+  guint n = 0;
+  gint64 *codes = arv_camera_dup_available_pixel_formats(d_->camera, &n, &error);
+  if (!Failed(error, nullptr) && codes)
+    for (guint i = 0; i < n; ++i)
+      if (IsGenicamFormatSupported(uint32_t(codes[i]))) out.append(uint32_t(codes[i]));
+  g_free(codes);
+  return out;
+}
+
+bool GenicamCamera::SetPixelFormat(uint32_t code) {
+  if (!d_->camera || IsStreaming() || !IsGenicamFormatSupported(code)) return false;
+  GError *error = nullptr;
+  arv_camera_set_pixel_format(d_->camera, ArvPixelFormat(code), &error);
+  return !Failed(error, nullptr) && PixelFormat() == code;
+}
+
+uint32_t GenicamCamera::PixelFormat() const {
+  if (!d_->camera) return 0;
+  GError *error = nullptr;
+  const ArvPixelFormat f = arv_camera_get_pixel_format(d_->camera, &error);
+  return Failed(error, nullptr) ? 0 : uint32_t(f);
+}
+
+bool GenicamCamera::SetFrameRate(double fps) {
+  if (!d_->camera) return false;
+  GError *error = nullptr;
+  arv_camera_set_frame_rate(d_->camera, fps, &error);
+  return !Failed(error, nullptr);
+}
+
+void *GenicamCamera::AravisDevice() const { return d_->camera ? arv_camera_get_device(d_->camera) : nullptr; }
+
+bool GenicamCamera::Start(QString *why) {
+  if (!d_->camera) return false;
+  if (IsStreaming()) return true;
+  GError *error = nullptr;
+  const guint payload = arv_camera_get_payload(d_->camera, &error);
+  if (Failed(error, why)) return false;
+  arv_camera_set_acquisition_mode(d_->camera, ARV_ACQUISITION_MODE_CONTINUOUS, &error);
+  if (Failed(error, why)) return false;
+  d_->stream = arv_camera_create_stream(d_->camera, nullptr, nullptr, &error);
+  if (Failed(error, why) || !d_->stream) {
+    if (d_->stream) g_clear_object(&d_->stream);
+    return false;
+  }
+  // A few buffers: the camera fills the next while we convert one.
+  for (int i = 0; i < 4; ++i) arv_stream_push_buffer(d_->stream, arv_buffer_new(payload, nullptr));
+  taken_ = 0;
+  dropped_ = 0;
+  sequence_ = 0;
+  lastFrameId_ = 0;
+  notified_ = false;
+  ++generation_;
+  {
+    const std::lock_guard lock(d_->slot);
+    d_->latest = {};
+    d_->latestDeep = {};
+  }
+  arv_camera_start_acquisition(d_->camera, &error);
+  if (Failed(error, why)) {
+    g_clear_object(&d_->stream);
+    return false;
+  }
+  d_->stop = false;
+  d_->thread = std::thread([this] { Run(); });
+  return true;
+}
+
+void GenicamCamera::Run() {
+  QImage work;
+  while (!d_->stop.load()) {
+    // A short wait, so that Stop is answered at once whatever the camera does.
+    ArvBuffer *buffer = arv_stream_timeout_pop_buffer(d_->stream, 100000);
+    if (!buffer) continue;
+    if (arv_buffer_get_status(buffer) != ARV_BUFFER_STATUS_SUCCESS ||
+        arv_buffer_get_payload_type(buffer) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE) {
+      ++dropped_;
+      arv_stream_push_buffer(d_->stream, buffer);
+      continue;
+    }
+    size_t size = 0;
+    const auto *data = static_cast<const uint8_t *>(arv_buffer_get_image_data(buffer, &size));
+    const int w = arv_buffer_get_image_width(buffer);
+    const int h = arv_buffer_get_image_height(buffer);
+    const auto format = GenicamPixelFormat(arv_buffer_get_image_pixel_format(buffer));
+    const quint64 frameId = arv_buffer_get_frame_id(buffer);
+    QImage deep = GenicamSampleBits(format) > 8 ? GenicamToGray16(data, size, w, h, format) : QImage();
+    const bool converted = GenicamToRgb32(data, size, w, h, format, work);
+    arv_stream_push_buffer(d_->stream, buffer);
+    if (!converted) {
+      ++dropped_;
+      continue;
+    }
+    {
+      const std::lock_guard lock(d_->slot);
+      d_->latest = work;
+      d_->latestDeep = std::move(deep);
+      d_->latestId = frameId;
+    }
+    ++taken_;
+    lastFrameId_ = frameId;
+    const quint64 seq = ++sequence_;
+    if (!notified_.exchange(true))
+      QMetaObject::invokeMethod(
+          this,
+          [this, seq, generation = generation_.load()] {
+            if (generation != generation_.load()) return;
+            notified_ = false;
+            emit FrameReady(seq);
+          },
+          Qt::QueuedConnection);
+  }
+}
+
+void GenicamCamera::Stop() {
+  if (!d_->thread.joinable()) return;
+  d_->stop = true;
+  d_->thread.join();
+  GError *error = nullptr;
+  if (d_->camera) arv_camera_stop_acquisition(d_->camera, &error);
+  g_clear_error(&error);
+  g_clear_object(&d_->stream);
+}
+
+bool GenicamCamera::IsStreaming() const { return d_->thread.joinable(); }
+
+QImage GenicamCamera::LatestFrame(QImage *deep, quint64 *frameId) const {
+  const std::lock_guard lock(d_->slot);
+  if (deep) *deep = d_->latestDeep;
+  if (frameId) *frameId = d_->latestId;
+  return d_->latest;
+}

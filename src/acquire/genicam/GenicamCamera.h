@@ -1,0 +1,113 @@
+#pragma once
+// A GenICam camera (GigE Vision or USB3 Vision) through Aravis. No Aravis
+// or GLib type appears here. Discovery and opening may take seconds (GigE
+// discovery waits for answers on the network): call them off the GUI thread.
+// Frames are taken and converted on a thread of the camera's own; the newest
+// one waits in a single slot.
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+struct GenicamDeviceInfo {
+  QString id;  // what GenicamCamera::Open takes
+  QString vendor;
+  QString model;
+  QString serial;
+  QString protocol;  // "GigEVision", "USB3Vision", "Fake"
+  // The text of the device list: vendor, model and serial.
+  QString label() const;
+};
+
+namespace genicam {
+
+// Which transports discovery may use. `FakeOnly` keeps to Aravis's
+// in-process camera and never reaches a network or a USB bus; it must be
+// chosen before the first discovery of the process.
+enum class Transports { All, FakeOnly };
+void UseTransports(Transports transports);
+
+// Every camera the chosen transports find now. Blocks for as long as
+// discovery takes.
+QList<GenicamDeviceInfo> ListCameras();
+
+}  // namespace genicam
+
+// One entry of the size list: the picture size the camera gives with this
+// binning.
+struct GenicamSize {
+  int width = 0;
+  int height = 0;
+  int binning = 1;  // the same horizontally and vertically
+  bool operator==(const GenicamSize &) const = default;
+};
+
+class GenicamCamera : public QObject {
+  Q_OBJECT
+ public:
+  explicit GenicamCamera(QObject *parent = nullptr);
+  ~GenicamCamera() override;
+
+  bool Open(const QString &id, QString *why = nullptr);
+  void Close();
+  bool IsOpen() const;
+
+  // The full sensor first, then each binning step the camera offers.
+  QList<GenicamSize> Sizes() const;
+  // The whole sensor at that binning. False when the camera refuses it.
+  bool SetSize(const GenicamSize &size);
+  GenicamSize CurrentSize() const;
+
+  // The pixel formats of the camera that we can convert, as codes.
+  QList<uint32_t> PixelFormats() const;
+  bool SetPixelFormat(uint32_t code);
+  uint32_t PixelFormat() const;
+
+  // The frame rate where the camera lets it be written
+  // (AcquisitionFrameRate).
+  bool SetFrameRate(double fps);
+
+  // The Aravis device (an ArvDevice), for tests that reach the in-process
+  // fake camera behind it; null while closed.
+  void *AravisDevice() const;
+
+  // Starts the stream and the thread that takes its frames.
+  bool Start(QString *why = nullptr);
+  void Stop();
+  bool IsStreaming() const;
+
+  // The newest whole frame as an 8-bit picture (null before the first); in
+  // `deep`, for grey formats of more than 8 bits, the same frame at its depth
+  // (null otherwise); in `frameId`, the camera's id of that frame.
+  QImage LatestFrame(QImage *deep = nullptr, quint64 *frameId = nullptr) const;
+
+  // Whole frames converted, incomplete frames dropped, since Start.
+  quint64 FramesTaken() const { return taken_.load(); }
+  quint64 FramesDropped() const { return dropped_.load(); }
+  // The camera's id of the newest whole frame and the count of our own,
+  // which goes on rising where the camera's id wraps.
+  quint64 LastFrameId() const { return lastFrameId_.load(); }
+  quint64 Sequence() const { return sequence_.load(); }
+
+ signals:
+  // A new frame waits in the slot; at most one such notice is queued.
+  void FrameReady(quint64 sequence);
+
+ private:
+  struct Private;
+  void Run();
+  std::unique_ptr<Private> d_;
+  std::atomic<quint64> taken_{0};
+  std::atomic<quint64> dropped_{0};
+  std::atomic<quint64> lastFrameId_{0};
+  std::atomic<quint64> sequence_{0};
+  std::atomic<bool> notified_{false};
+  // Raised by each Start, so a notice still queued from an earlier stream
+  // is dropped.
+  std::atomic<quint64> generation_{0};
+};
