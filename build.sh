@@ -17,7 +17,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-svg-dev desktop-file-utils appstream dpkg-dev
   clang libclang-rt-14-dev
   libsane-dev libsane1 sane-utils
-  libaravis-dev aravis-tools aravis-tools-cli libusb-1.0-0-dev
+  libaravis-dev aravis-tools aravis-tools-cli libusb-1.0-0-dev libopencv-imgproc-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686)
 # Wine runs the Windows probe of Ludrix.dll. It needs the i386 architecture;
 # where it cannot be installed the build goes on and that one test is skipped.

@@ -167,7 +167,10 @@ bool GenicamToRgb32(const uint8_t *data, size_t size, int width, int height, Gen
     uint32_t *d = reinterpret_cast<uint32_t *>(out.scanLine(y));
     switch (f) {
       case GenicamPixelFormat::Mono8:
-        for (int x = 0; x < width; ++x) d[x] = Rgb(s[x], s[x], s[x]);
+        for (int x = 0; x < width; ++x) d[x] = 0xff000000u | s[x] * 0x010101u;
+        break;
+      case GenicamPixelFormat::Mono16:  // the high byte of each little-endian sample
+        for (int x = 0; x < width; ++x) d[x] = 0xff000000u | s[2 * x + 1] * 0x010101u;
         break;
       case GenicamPixelFormat::RGB8:
         for (int x = 0; x < width; ++x) d[x] = Rgb(s[3 * x], s[3 * x + 1], s[3 * x + 2]);
@@ -186,6 +189,47 @@ bool GenicamToRgb32(const uint8_t *data, size_t size, int width, int height, Gen
   }
   return true;
 }
+
+namespace {
+
+// One pixel of the mosaic from its neighbours at columns xl and xr (the
+// mirror already applied at the edges).
+template <bool RedRow, bool RedColumn>
+inline uint32_t Demosaic(const uint8_t *up, const uint8_t *row, const uint8_t *down, int x, int xl, int xr) {
+  const unsigned c = row[x];
+  if constexpr (RedRow && RedColumn) {
+    return Rgb(c, (row[xl] + row[xr] + up[x] + down[x] + 2u) / 4u, (up[xl] + up[xr] + down[xl] + down[xr] + 2u) / 4u);
+  } else if constexpr (!RedRow && !RedColumn) {
+    return Rgb((up[xl] + up[xr] + down[xl] + down[xr] + 2u) / 4u, (row[xl] + row[xr] + up[x] + down[x] + 2u) / 4u, c);
+  } else if constexpr (RedRow) {  // green between reds in its row, blues above and below
+    return Rgb((row[xl] + row[xr] + 1u) / 2u, c, (up[x] + down[x] + 1u) / 2u);
+  } else {  // green between blues in its row, reds above and below
+    return Rgb((up[x] + down[x] + 1u) / 2u, c, (row[xl] + row[xr] + 1u) / 2u);
+  }
+}
+
+inline void DemosaicPixel(const uint8_t *up, const uint8_t *row, const uint8_t *down, uint32_t *out, int x, int xl,
+                          int xr, bool redRow, bool redColumn) {
+  if (redRow)
+    out[x] = redColumn ? Demosaic<true, true>(up, row, down, x, xl, xr) : Demosaic<true, false>(up, row, down, x, xl, xr);
+  else
+    out[x] = redColumn ? Demosaic<false, true>(up, row, down, x, xl, xr)
+                       : Demosaic<false, false>(up, row, down, x, xl, xr);
+}
+
+// Columns 1 ... up to the last but one, in pairs (odd, even); returns the
+// first column left over.
+template <bool RedRow, bool OddIsRed>
+int DemosaicInterior(const uint8_t *up, const uint8_t *row, const uint8_t *down, uint32_t *out, int width) {
+  int x = 1;
+  for (; x + 2 < width; x += 2) {
+    out[x] = Demosaic<RedRow, OddIsRed>(up, row, down, x, x - 1, x + 1);
+    out[x + 1] = Demosaic<RedRow, !OddIsRed>(up, row, down, x + 1, x, x + 2);
+  }
+  return x;
+}
+
+}  // namespace
 
 void DemosaicBilinear(const uint8_t *src, size_t srcStride, int width, int height, GenicamPixelFormat pattern,
                       uint8_t *dst, size_t dstStride) {
@@ -206,7 +250,6 @@ void DemosaicBilinear(const uint8_t *src, size_t srcStride, int width, int heigh
     case GenicamPixelFormat::BayerBG8: rx = 1; ry = 1; break;
     default: break;
   }
-  const auto mirrorX = [width](int x) { return x < 0 ? -x : (x >= width ? 2 * (width - 1) - x : x); };
   for (int y = 0; y < height; ++y) {
     const int yu = y == 0 ? 1 : y - 1;
     const int yd = y == height - 1 ? height - 2 : y + 1;
@@ -215,23 +258,24 @@ void DemosaicBilinear(const uint8_t *src, size_t srcStride, int width, int heigh
     const uint8_t *down = src + srcStride * size_t(yd);
     uint32_t *out = reinterpret_cast<uint32_t *>(dst + dstStride * size_t(y));
     const bool redRow = (y & 1) == ry;
-    for (int x = 0; x < width; ++x) {
-      const int xl = x == 0 ? mirrorX(-1) : x - 1;
-      const int xr = x == width - 1 ? mirrorX(width) : x + 1;
-      const unsigned c = row[x];
-      const unsigned cross = (row[xl] + row[xr] + up[x] + down[x] + 2u) / 4u;
-      const unsigned diag = (up[xl] + up[xr] + down[xl] + down[xr] + 2u) / 4u;
-      const unsigned across = (row[xl] + row[xr] + 1u) / 2u;
-      const unsigned upDown = (up[x] + down[x] + 1u) / 2u;
-      const bool redColumn = (x & 1) == rx;
-      if (redRow && redColumn)
-        out[x] = Rgb(c, cross, diag);
-      else if (!redRow && !redColumn)
-        out[x] = Rgb(diag, cross, c);
-      else if (redRow)  // green between reds in its row, blues above and below
-        out[x] = Rgb(across, c, upDown);
-      else  // green between blues in its row, reds above and below
-        out[x] = Rgb(upDown, c, across);
+    const bool oddIsRed = rx == 1;
+    // Edge columns through the mirror; the rest without a test per pixel.
+    DemosaicPixel(up, row, down, out, 0, 1, 1, redRow, !oddIsRed);
+    int x = 1;
+    if (redRow) {
+      if (oddIsRed)
+        x = DemosaicInterior<true, true>(up, row, down, out, width);
+      else
+        x = DemosaicInterior<true, false>(up, row, down, out, width);
+    } else {
+      if (oddIsRed)
+        x = DemosaicInterior<false, true>(up, row, down, out, width);
+      else
+        x = DemosaicInterior<false, false>(up, row, down, out, width);
+    }
+    for (; x < width; ++x) {
+      const int xr = x == width - 1 ? width - 2 : x + 1;
+      DemosaicPixel(up, row, down, out, x, x - 1, xr, redRow, ((x & 1) == 1) == oddIsRed);
     }
   }
 }
