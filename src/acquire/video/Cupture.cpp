@@ -132,7 +132,7 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   ComboView = DropDown(GroupBox1, "ComboView", QString(), 0, 0, 0);
   Label2 = named(new QLabel(QStringLiteral("Сохранения, %"), GroupBox1), "Label2");
   ComboSave = DropDown(GroupBox1, "ComboSave", QString(), 0, 0, 0);
-  ComboView->addItems(ScaleItems());
+  ComboView->addItems(ViewScaleItems());
   ComboSave->addItems(ScaleItems());
   grid->addWidget(Label1, 0, 0);
   grid->addWidget(ComboView, 0, 1);
@@ -324,10 +324,10 @@ void TCupMaster::ApplyMark() {
 }
 
 void TCupMaster::ApplyViewScale(int entry) {
-  if (entry >= 0 && entry < int(kScalePercents.size())) {
-    PreviewPercent = kScalePercents[size_t(entry)];
-    Shape->resize(kMarkThickness[size_t(entry)], Shape->height());
-    Shape1->resize(Shape1->width(), kMarkThickness[size_t(entry)]);
+  if (entry >= 0 && entry < int(kViewPercents.size())) {
+    PreviewPercent = kViewPercents[size_t(entry)];
+    Shape->resize(kViewMarkThickness[size_t(entry)], Shape->height());
+    Shape1->resize(Shape1->width(), kViewMarkThickness[size_t(entry)]);
   }
   VideoGrabber1->SetPreviewZoomSize(int(PreviewPercent));
 }

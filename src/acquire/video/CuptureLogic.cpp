@@ -11,6 +11,10 @@ QStringList ScaleItems() {
   return {QStringLiteral("100"), QStringLiteral("50"), QStringLiteral("25"), QStringLiteral("10")};
 }
 
+QStringList ViewScaleItems() {
+  return ScaleItems() << QStringLiteral("200") << QStringLiteral("400");
+}
+
 namespace {
 
 void PutInt(QByteArray &b, int at, std::optional<int32_t> v) {

@@ -20,6 +20,13 @@ inline constexpr std::array<float, 4> kScalePercents{100.0f, 50.0f, 25.0f, 10.0f
 inline constexpr std::array<int, 4> kMarkThickness{1, 2, 4, 10};
 QStringList ScaleItems();
 
+// The preview list: the four scales above, then "200" and "400" for
+// focusing. The magnifying entries come last so that a stored index 0 ... 3
+// still means what it meant; their mark is 1 frame pixel thick.
+inline constexpr std::array<float, 6> kViewPercents{100.0f, 50.0f, 25.0f, 10.0f, 200.0f, 400.0f};
+inline constexpr std::array<int, 6> kViewMarkThickness{1, 2, 4, 10, 1, 1};
+QStringList ViewScaleItems();
+
 // "Capture.cfg": 40 bytes, little-endian. Each field is present only when the
 // file held all of its bytes.
 struct CaptureConfigRecord {

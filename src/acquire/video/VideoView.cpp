@@ -107,6 +107,9 @@ void TVideoView::paintEvent(QPaintEvent *e) {
   p.setClipRegion(e->region());
   // Frame pixels onto the widget at the preview scale.
   const double sx = double(width()) / frame_.width(), sy = double(height()) / frame_.height();
+  // No smoothing: at 200 % and 400 % each frame pixel stays a square block,
+  // which is what one focuses on.
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   p.drawImage(rect(), frame_);
   p.scale(sx, sy);
   if (OnFrameOverlay)
