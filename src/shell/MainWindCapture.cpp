@@ -22,6 +22,7 @@ void TMainForm::PrepareCapture() {
     return base::PictureScale();
   };
   CupMaster->SettingsFolder = ProgramFolder;
+  CupMaster->Catalogue = &MastBase;
   CupMaster->ConfigPath = CaptureConfigPath;
   CupMaster->FileTemplate = CaptureTemplate;
 }

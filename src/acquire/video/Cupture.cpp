@@ -31,6 +31,7 @@
 #include "imagelib/ImageLib.h"
 #include "acquire/video/CaptureSeries.h"
 #include "acquire/video/DeviceReplug.h"
+#include "acquire/video/CaptureAids.h"
 #include "acquire/video/KorvaneCameraControl.h"
 #include "acquire/video/VideoDialogs.h"
 #include "acquire/video/VideoGrabber.h"
@@ -203,6 +204,8 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   scaleRow->addWidget(SetupScaleLabel);
   scaleRow->addWidget(SetupScaleBox);
   scaleRow->addWidget(SetupScaleNotice);
+  scaleRow->addSpacing(12);
+  Aids = new CaptureAids(this, scaleRow);
   scaleRow->addStretch(1);
   panelColumn->addLayout(scaleRow);
 
@@ -236,6 +239,7 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   CrossDialog = PopupMenuVideo->addAction(QStringLiteral("Настройка видеорежима"));
   CrossDialog->setObjectName(QStringLiteral("CrossDialog"));
   VideoGrabber1->SetPopupMenu(PopupMenuVideo);
+  VideoGrabber1->OnDisplayOverlay = [this](QPainter &p, const QRect &exposed) { Aids->Paint(p, exposed); };
   Wire();
   WatchDevicesIn(QStringLiteral("/dev"));
 }
@@ -429,6 +433,7 @@ void TCupMaster::FormShow() {
   VideoGrabber1->SetPreviewZoomSize(int(PreviewPercent));
   ApplyMark();
   CenterVideo();
+  Aids->Refresh();
 }
 
 CaptureConfigRecord TCupMaster::CurrentRecord() const {
@@ -624,7 +629,15 @@ void TCupMaster::CrossDialogClick() {
 
 // ------------------------------------------------------------------ capture
 
-void TCupMaster::CupButtonClick() { Video->CaptureFrameTo(fc_TBitmap, QString()); }
+void TCupMaster::CupButtonClick() {
+  // The still saves what it shows.
+  if (Aids->StillOn()) {
+    const QImage held = Aids->HeldFrame();
+    VideoGrabber1FrameCaptureCompleted(held, held.width(), held.height(), 0, 0.0, fc_TBitmap, QString(), !held.isNull(), 0);
+    return;
+  }
+  Video->CaptureFrameTo(fc_TBitmap, QString());
+}
 
 void TCupMaster::FileButtonClick() {
   const QString chosen = imagelib::SaveImageDialog(QStringLiteral("Имя файла для съемки"), FileTemplate, this);

@@ -29,6 +29,8 @@ class QAction;
 class QScrollArea;
 class QSpinBox;
 class QToolButton;
+class CaptureAids;
+class MastBase;
 class TShape;
 class TVideoView;
 class VideoGrabber;
@@ -64,6 +66,8 @@ class TCupMaster : public QDialog {
   QString BoundScaleName() const;
   // The scale the next saved frame gets, before the save percent.
   base::PictureScale ScaleOfNextFrame() const;
+  // The scale catalogue, for the overlay's bar length and colour.
+  const ::MastBase *Catalogue = nullptr;
   QString ConfigPath;
   QString FileTemplate;
   float PreviewPercent = 100.0f;
@@ -112,6 +116,8 @@ class TCupMaster : public QDialog {
   TVideoView *VideoGrabber1;
   QMenu *PopupMenuVideo;
   QAction *MenuDevSetup, *MenuStreamSetup, *CrossDialog;
+  // The still and the overlay on the live picture.
+  CaptureAids *Aids;
 
   // Handlers.
   void FormShow();

@@ -41,6 +41,9 @@ void TVideoView::TakeFrame() {
   const QImage f = grabber_->LatestFrame();
   if (f.isNull())
     return;
+  ++arrived_;
+  if (held_ && !frame_.isNull())
+    return;
   const bool resized = f.size() != frame_.size();
   frame_ = f;
   ++shown_;
@@ -118,6 +121,15 @@ void TVideoView::paintEvent(QPaintEvent *e) {
     for (const QPointer<TShape> &s : shapes_)
       if (s)
         p.fillRect(s->geometry(), s->BrushColor);
+  if (OnDisplayOverlay) {
+    p.resetTransform();
+    OnDisplayOverlay(p, e->rect());
+  }
+}
+
+void TVideoView::SetHeld(bool held) {
+  // Let go, the next frame that arrives is shown.
+  held_ = held;
 }
 
 void TVideoView::contextMenuEvent(QContextMenuEvent *e) {

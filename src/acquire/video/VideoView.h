@@ -50,6 +50,15 @@ class TVideoView : public QWidget {
 
   // Called at each paint with a painter in frame pixels, after the frame.
   std::function<void(QPainter &p, qint64 frameNumber)> OnFrameOverlay;
+  // Called last at each paint with a painter in the widget's own pixels and
+  // the part being painted (drawings whose lines and texts keep their
+  // screen size at every preview scale).
+  std::function<void(QPainter &p, const QRect &exposed)> OnDisplayOverlay;
+  // While held, the picture keeps the frame it shows; frames still arrive
+  // and are counted.
+  void SetHeld(bool held);
+  bool Held() const { return held_; }
+  qint64 FramesArrived() const { return arrived_; }
   // Text shown in the place of the picture ("Устройство отключено"); empty
   // shows the picture.
   void SetMessage(const QString &text);
@@ -79,4 +88,6 @@ class TVideoView : public QWidget {
   QString message_;
   QMenu *menu_ = nullptr;
   qint64 shown_ = 0;
+  qint64 arrived_ = 0;
+  bool held_ = false;
 };

@@ -3,14 +3,24 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRandomGenerator>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "acquire/video/CaptureAids.h"
 #include "acquire/video/Cupture.h"
 #include "acquire/video/CuptureLogic.h"
 #include "acquire/video/VideoGrabber.h"
 #include "acquire/video/VideoView.h"
+#include "imagelib/ImageLib.h"
+#include "scales/ScaleOfPicture.h"
 #include "shell/MainWind.h"
 #include "shell/WindowOrder.h"
 #include "support/FakePlatform.h"
@@ -45,7 +55,11 @@ class CaptureAidsTest : public ::testing::Test {
 
   void openCapture() {
     CupMaster->MainWindow = MainForm;
-    CupMaster->AddImage = [](const QString &path, const QImage &picture) { MainForm->AddImageFile(path, picture); };
+    CupMaster->AddImage = [](const QString &path, const QImage &picture, const base::PictureScale &) {
+      MainForm->AddImageFile(path, picture);
+    };
+    CupMaster->FrameScale = [] { return ActivePictureScale(MainForm->MastBase); };
+    CupMaster->Catalogue = &MainForm->MastBase;
     CupMaster->ConfigPath = MainForm->CaptureConfigPath;
     CupMaster->FileTemplate = MainForm->CaptureTemplate;
     CupMaster->resize(1000, 675);
@@ -54,7 +68,22 @@ class CaptureAidsTest : public ::testing::Test {
   }
 
   QString configPath() const { return home + QStringLiteral("Capture.cfg"); }
+
+  bool capture(int listSizeAfter) {
+    QTest::mouseClick(CupMaster->CupButton, Qt::LeftButton);
+    return QTest::qWaitFor([&] { return MainForm->ImagePaths.size() == listSizeAfter; }, 5000);
+  }
 };
+
+QImage Flat(int w, int h, QRgb c) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(c);
+  return img;
+}
+
+int Distance(QRgb a, QRgb b) {
+  return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
 
 // A picture of single-pixel detail: no two neighbours alike, nothing red.
 QImage NoisePicture(int w, int h) {
@@ -149,6 +178,239 @@ TEST_F(CaptureAidsTest, ViewScaleIndicesInTheSettingsFile) {
     EXPECT_EQ(bytes.size(), 40);
     EXPECT_EQ(CaptureConfigRecord::FromBytes(bytes).ViewScaleIndex, c.shownIndex);
   }
+}
+
+// The still holds the shown frame while the device keeps delivering; a
+// capture then saves the held frame, not the newest; let go, the picture
+// follows the stream again.
+TEST_F(CaptureAidsTest, StillHoldsTheFrameAndACaptureSavesIt) {
+  dev.AddUsbCamera();
+  dev.SetPicture(Flat(640, 480, qRgb(40, 90, 160)));
+  createWindows();
+  openCapture();
+  TVideoView *view = CupMaster->VideoGrabber1;
+  QTest::mouseClick(CupMaster->Aids->StillButton, Qt::LeftButton);
+  ASSERT_TRUE(CupMaster->Aids->StillOn());
+  const qint64 key = view->Frame().cacheKey();
+  const qint64 shown = view->FramesShown(), arrived = view->FramesArrived();
+  const uint64_t delivered = dev.framesDelivered();
+  dev.SetPicture(Flat(640, 480, qRgb(220, 200, 30)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->FramesArrived() >= arrived + 5; }, 5000));
+  EXPECT_GE(dev.framesDelivered(), delivered + 5);
+  EXPECT_EQ(view->Frame().cacheKey(), key);
+  EXPECT_EQ(view->FramesShown(), shown);
+  EXPECT_LE(Distance(view->grab().toImage().pixel(320, 100), qRgb(40, 90, 160)), 3);
+  EXPECT_LE(Distance(CupMaster->Video->LatestFrame().pixel(320, 100), qRgb(220, 200, 30)), 3) << "the stream runs";
+  ASSERT_TRUE(capture(1));
+  QImage file;
+  ASSERT_TRUE(imagelib::LoadImageFile(MainForm->ImagePaths[0], file));
+  EXPECT_LE(Distance(file.pixel(320, 240), qRgb(40, 90, 160)), 4) << "the held frame, not the newest";
+  QTest::mouseClick(CupMaster->Aids->StillButton, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->FramesShown() > shown; }, 5000));
+  EXPECT_LE(Distance(view->Frame().pixel(320, 100), qRgb(220, 200, 30)), 3);
+  ASSERT_TRUE(capture(2));
+  ASSERT_TRUE(imagelib::LoadImageFile(MainForm->ImagePaths[1], file));
+  EXPECT_LE(Distance(file.pixel(320, 240), qRgb(220, 200, 30)), 4);
+}
+
+// The still's key reaches the window whichever control has the focus, the
+// capture button and the check boxes (which take Space) included.
+TEST_F(CaptureAidsTest, StillKeyWorksWhateverHasTheFocus) {
+  dev.AddUsbCamera();
+  createWindows();
+  openCapture();
+  CupMaster->activateWindow();
+  QWidget *focused[] = {CupMaster->CupButton, CupMaster->CheckAutoNum, CupMaster->CheckCrop,
+                        CupMaster->Aids->StillButton, CupMaster->CropW};
+  bool expected = false;
+  for (QWidget *w : focused) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    w->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->hasFocus(); }, 2000));
+    const bool autoNum = CupMaster->CheckAutoNum->isChecked(), crop = CupMaster->CheckCrop->isChecked();
+    QTest::keyClick(w, Qt::Key(CaptureAids::kStillKey));
+    expected = !expected;
+    EXPECT_EQ(CupMaster->Aids->StillOn(), expected);
+    EXPECT_EQ(CupMaster->VideoGrabber1->Held(), expected);
+    EXPECT_EQ(CupMaster->CheckAutoNum->isChecked(), autoNum);
+    EXPECT_EQ(CupMaster->CheckCrop->isChecked(), crop);
+    EXPECT_TRUE(MainForm->ImagePaths.isEmpty()) << "the key is not a capture";
+  }
+}
+
+// Starts of the runs of `colour` along a row (vertical = false) or a
+// column, each given as the line's coordinate: a 2-pixel band covers c - 1
+// and c, so its line is at its first pixel + 1.
+std::vector<int> LinesAlong(const QImage &img, int at, bool vertical, QRgb colour) {
+  std::vector<int> lines;
+  const int n = vertical ? img.height() : img.width();
+  bool in = false;
+  for (int i = 0; i < n; ++i) {
+    const bool on = (vertical ? img.pixel(at, i) : img.pixel(i, at)) == colour;
+    if (on && !in)
+      lines.push_back(i + 1);
+    in = on;
+  }
+  return lines;
+}
+
+// The longest run of `colour` on a row.
+int LongestRun(const QImage &img, int row, QRgb colour) {
+  int best = 0, run = 0;
+  for (int x = 0; x < img.width(); ++x) {
+    run = img.pixel(x, row) == colour ? run + 1 : 0;
+    best = std::max(best, run);
+  }
+  return best;
+}
+
+QImage Transparent(QSize size) {
+  QImage img(size, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  return img;
+}
+
+// The overlay over the live picture against the main window's drawing of the
+// saved frame at zoom 1 with the saved frame's scale: the segment's length,
+// the cross-hair's and grid's centre and steps, mapped through the save
+// percent and the crop, agree to a pixel; at two frame sizes, both save
+// percents, crop on and off, preview at 100 % and 200 %.
+TEST_F(CaptureAidsTest, OverlaySpansInThePreviewWhatItSpansInTheSavedFrame) {
+  dev.AddUsbCamera();  // 640 x 480 and 1280 x 720
+  createWindows();
+  ScaleEntry e;
+  e.SetName(QStringLiteral("Объектив 10x"));
+  e.UnitsPerPixel = 0.5f;
+  e.UnitCode = -6;
+  e.BarLength = 23.0f;  // 46 camera pixels
+  MainForm->MastBase.AddEntry(e);
+  openCapture();
+  const QRgb red = qRgb(255, 0, 0);
+  MainForm->MastBase.OverlayRed = 255;
+  MainForm->MastBase.OverlayGreen = MainForm->MastBase.OverlayBlue = 0;
+  int checked = 0;
+  for (int size : {0, 1})
+    for (int save : {0, 1})          // 100 %, 50 %
+      for (int view : {0, 4})        // 100 %, 200 %
+        for (bool crop : {false, true})
+          for (int kind : {int(okSegment), int(okCrossHair), int(okGrid)}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " save " << save << " view " << view << " crop "
+                                            << crop << " kind " << kind);
+            CupMaster->VideoSizeBox->setCurrentIndex(size);
+            CupMaster->VideoSizeBoxChange();
+            CupMaster->ComboSave->setCurrentIndex(save);
+            CupMaster->ComboSaveChange();
+            CupMaster->ComboView->setCurrentIndex(view);
+            CupMaster->ComboViewChange();
+            CupMaster->CheckCrop->setChecked(crop);
+            CupMaster->CropW->setValue(4);
+            CupMaster->Aids->OverlayBox->setCurrentIndex(kind);
+            const QSize frame = size == 0 ? QSize(640, 480) : QSize(1280, 720);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return CupMaster->VideoGrabber1->Frame().size() == frame; }, 5000));
+            CupMaster->Aids->Refresh();
+            ASSERT_TRUE(CupMaster->Aids->Shown().has_value());
+            const float s = save == 0 ? 1.0f : 0.5f, k = view == 0 ? 1.0f : 2.0f;
+            const int c = crop ? 5 : 0;
+
+            // The main window: the saved frame's size and scale, zoom 1.
+            const QSize saved(int((frame.width() - 2 * c) * s), int((frame.height() - 2 * c) * s));
+            ::MastBase main = MainForm->MastBase;
+            ScaleEntry savedEntry = e;
+            savedEntry.UnitsPerPixel = e.UnitsPerPixel / s;
+            main.AddEntry(savedEntry);
+            main.Overlay = quint8(kind);
+            QImage ref = Transparent(saved);
+            {
+              QPainter p(&ref);
+              main.DrawOverlay(p, saved, 1.0f, ref.rect());
+            }
+            // The live picture, painted as the view paints it.
+            QImage live = Transparent(CupMaster->VideoGrabber1->size());
+            ASSERT_EQ(live.size(), QSize(int(frame.width() * k), int(frame.height() * k)));
+            {
+              QPainter p(&live);
+              CupMaster->Aids->Paint(p, live.rect());
+            }
+            const double zoom = k / s;
+            const QPointF origin(c * k, c * k);
+            const int stepSaved = int(23.0 / (0.5 / s));
+            if (kind == okSegment) {
+              const int refLen = LongestRun(ref, saved.height() - 10, red);
+              // The bar keeps its screen distance from the saved frame's
+              // lower edge (within one saved pixel: an odd height's middle
+              // row decides the drawing's size).
+              const LiveOverlayPlace place = CupMaster->Aids->Place();
+              EXPECT_NEAR(place.origin.y() + place.display.height(), origin.y() + saved.height() * zoom,
+                          std::max(1.0, zoom - 1));
+              const int liveRow = place.origin.y() + place.display.height() - 10;
+              const int liveLen = LongestRun(live, liveRow, red);
+              EXPECT_EQ(refLen, stepSaved + 2) << "the bar and its two end ticks";
+              EXPECT_NEAR(liveLen - 2, (refLen - 2) * zoom, 1.0);
+            } else {
+              for (bool vertical : {false, true}) {
+                // Lines across the row (or column) just past the centre.
+                const int refAt = (vertical ? saved.width() : saved.height()) / 2 + 1;
+                const std::vector<int> refLines = LinesAlong(ref, refAt, vertical, red);
+                const double o = vertical ? origin.y() : origin.x();
+                // Across the live picture's own axis (checked against the
+                // mapping in the other direction).
+                const LiveOverlayPlace place = CupMaster->Aids->Place();
+                const int liveAt = (vertical ? place.origin.x() + place.display.width() / 2
+                                             : place.origin.y() + place.display.height() / 2) + 1;
+                const std::vector<int> liveLines = LinesAlong(live, liveAt, vertical, red);
+                ASSERT_GE(refLines.size(), 5u);
+                // The centre line and the ones either side of it, mapped.
+                const int refCentre = (vertical ? saved.height() : saved.width()) / 2;
+                const auto centreOf = [](const std::vector<int> &l, double want) {
+                  return *std::min_element(l.begin(), l.end(), [want](int a, int b) {
+                    return std::abs(a - want) < std::abs(b - want);
+                  });
+                };
+                const double wantCentre = o + refCentre * zoom;
+                const int liveCentre = centreOf(liveLines, wantCentre);
+                EXPECT_NEAR(liveCentre, wantCentre, 1.0) << (vertical ? "rows" : "columns");
+                for (int i : {-2, -1, 1, 2}) {
+                  const double want = o + (refCentre + i * stepSaved) * zoom;
+                  EXPECT_NE(std::find(refLines.begin(), refLines.end(), refCentre + i * stepSaved), refLines.end());
+                  EXPECT_NEAR(centreOf(liveLines, want), want, 1.0) << "line " << i;
+                }
+              }
+            }
+            ++checked;
+          }
+  EXPECT_EQ(checked, 2 * 2 * 2 * 2 * 3);
+  // The view paints it: the grid's centre column in the picture shown.
+  const QImage shown = CupMaster->VideoGrabber1->grab().toImage();
+  const LiveOverlayPlace place = CupMaster->Aids->Place();
+  const QPoint centre = place.origin + QPoint(place.display.width() / 2, place.display.height() / 2 + 3);
+  EXPECT_EQ(shown.pixel(centre.x() - 1, centre.y()), red);
+  EXPECT_EQ(shown.pixel(centre.x(), centre.y()), red);
+}
+
+// The overlay is the view's only: the saved frame holds the camera's pixels
+// where the grid is drawn over the picture.
+TEST_F(CaptureAidsTest, SavedFrameHasNoOverlay) {
+  dev.AddUsbCamera();
+  dev.SetPicture(Flat(640, 480, qRgb(128, 128, 128)));
+  createWindows();
+  ScaleEntry e;
+  e.UnitsPerPixel = 1.0f;
+  e.UnitCode = -6;
+  e.BarLength = 20.0f;
+  MainForm->MastBase.AddEntry(e);
+  openCapture();
+  CupMaster->Aids->OverlayBox->setCurrentIndex(okGrid);
+  const QImage shown = CupMaster->VideoGrabber1->grab().toImage();
+  ASSERT_EQ(shown.pixel(320, 250), qRgb(255, 0, 0)) << "the grid is on the picture";
+  ASSERT_TRUE(capture(1));
+  QImage file;
+  ASSERT_TRUE(imagelib::LoadImageFile(MainForm->ImagePaths[0], file));
+  ASSERT_EQ(file.size(), QSize(640, 480));
+  int off = 0;
+  for (int y = 0; y < file.height(); ++y)
+    for (int x = 0; x < file.width(); ++x)
+      off += Distance(file.pixel(x, y), qRgb(128, 128, 128)) > 4;
+  EXPECT_EQ(off, 0);
 }
 
 }  // namespace

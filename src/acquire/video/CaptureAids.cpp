@@ -1,0 +1,94 @@
+#include "acquire/video/CaptureAids.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "acquire/video/Cupture.h"
+#include "acquire/video/VideoView.h"
+#include "scales/ScaleOfPicture.h"
+
+namespace {
+
+// The scale the next saved frame gets, in camera pixels (before the save
+// percent), and whether it is the one bound to the set-up.
+base::PictureScale NextFrameScale(const TCupMaster &w, bool *bound) {
+  const QString name = w.BoundScaleName();
+  const base::PictureScale s = w.ScaleOfNextFrame();
+  // A bound name the catalogue no longer has leaves the active scale.
+  *bound = !name.isEmpty() && s.Known() && s.name == name;
+  return s;
+}
+
+}  // namespace
+
+CaptureAids::CaptureAids(TCupMaster *window, QBoxLayout *panelRow) : QObject(window), w_(window) {
+  StillButton = new QToolButton(window->Panel1);
+  StillButton->setObjectName(QStringLiteral("StillButton"));
+  StillButton->setText(QStringLiteral("Стоп-кадр"));
+  StillButton->setCheckable(true);
+  StillButton->setToolTip(QStringLiteral("Остановить изображение (F8); видеопоток идёт, кнопка съёмки "
+                                         "сохраняет остановленный кадр"));
+  StillKey = new QShortcut(QKeySequence(kStillKey), window);
+  StillKey->setContext(Qt::WindowShortcut);
+  connect(StillKey, &QShortcut::activated, StillButton, &QToolButton::click);
+  connect(StillButton, &QToolButton::toggled, this, [this](bool on) { w_->VideoGrabber1->SetHeld(on); });
+
+  OverlayBox = new QComboBox(window->Panel1);
+  OverlayBox->setObjectName(QStringLiteral("OverlayBox"));
+  OverlayBox->addItems({QStringLiteral("Без разметки"), QStringLiteral("Отрезок"), QStringLiteral("Перекрестие"),
+                        QStringLiteral("Сетка")});
+  OverlayBox->setToolTip(QStringLiteral("Разметка главного окна поверх видео, в единицах масштаба, "
+                                        "который получит сохраняемый кадр"));
+  OverlayScaleLabel = new QLabel(window->Panel1);
+  OverlayScaleLabel->setObjectName(QStringLiteral("OverlayScaleLabel"));
+  OverlayScaleLabel->setMinimumWidth(120);
+  panelRow->addWidget(StillButton);
+  panelRow->addWidget(OverlayBox);
+  panelRow->addWidget(OverlayScaleLabel);
+
+  // Queued: the window's own handlers of these controls run first.
+  auto later = [this] { Refresh(); };
+  connect(OverlayBox, qOverload<int>(&QComboBox::currentIndexChanged), this, later);
+  for (QComboBox *box : {w_->ComboSave, w_->ComboView, w_->VideoSizeBox, w_->DeviceBox})
+    connect(box, qOverload<int>(&QComboBox::activated), this, later, Qt::QueuedConnection);
+  connect(w_->SetupScaleBox, qOverload<int>(&QComboBox::activated), this, later, Qt::QueuedConnection);
+  connect(w_->CheckCrop, &QCheckBox::toggled, this, later, Qt::QueuedConnection);
+  connect(w_->CropW, qOverload<int>(&QSpinBox::valueChanged), this, later, Qt::QueuedConnection);
+}
+
+bool CaptureAids::StillOn() const { return StillButton->isChecked(); }
+
+QImage CaptureAids::HeldFrame() const { return w_->VideoGrabber1->Frame(); }
+
+LiveOverlayPlace CaptureAids::Place() const {
+  return PlaceLiveOverlay(w_->VideoGrabber1->FrameSize(), w_->PreviewPercent, w_->SavePercent,
+                          w_->CheckCrop->isChecked(), w_->CropW->value());
+}
+
+void CaptureAids::Refresh() {
+  const int kind = OverlayBox->currentIndex();
+  bool bound = false;
+  const base::PictureScale scale = NextFrameScale(*w_, &bound);
+  OverlayScaleLabel->setText(
+      !scale.Known() ? QStringLiteral("Масштаб кадра не задан")
+                     : (bound ? QStringLiteral("Привязанный: ") : QStringLiteral("Активный: ")) + PictureScaleText(scale));
+  OverlayScaleLabel->setToolTip(OverlayScaleLabel->text());
+  if (kind < okSegment || kind > okGrid || !scale.Known() || !w_->Catalogue) {
+    shown_.reset();
+  } else {
+    const double s = w_->SavePercent > 0.0f ? w_->SavePercent / 100.0 : 1.0;
+    shown_ = LiveOverlayCatalogue(*w_->Catalogue, scale, s == 1.0 ? scale : scale.Zoomed(s), quint8(kind));
+  }
+  w_->VideoGrabber1->update();
+}
+
+void CaptureAids::Paint(QPainter &p, const QRect &exposed) const {
+  if (shown_)
+    DrawLiveOverlay(p, *shown_, Place(), exposed);
+}
