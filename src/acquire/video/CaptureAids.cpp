@@ -27,7 +27,16 @@ base::PictureScale NextFrameScale(const TCupMaster &w, bool *bound) {
 
 }  // namespace
 
-CaptureAids::CaptureAids(TCupMaster *window, QBoxLayout *panelRow) : QObject(window), w_(window) {
+CaptureAids::CaptureAids(TCupMaster *window, QBoxLayout *panelColumn) : QObject(window), w_(window) {
+  // A row of its own under the panel's rows, which are full at the window's
+  // smallest width.
+  auto *panelRow = new QHBoxLayout;
+  panelRow->setContentsMargins(6, 0, 6, 0);
+  panelRow->setSpacing(6);
+  panelColumn->addLayout(panelRow);
+  window->Panel1->setFixedHeight(window->Panel1->height() + 28);
+  auto *overlayLabel = new QLabel(QStringLiteral("Разметка на видео"), window->Panel1);
+  overlayLabel->setObjectName(QStringLiteral("OverlayLabel"));
   StillButton = new QToolButton(window->Panel1);
   StillButton->setObjectName(QStringLiteral("StillButton"));
   StillButton->setText(QStringLiteral("Стоп-кадр"));
@@ -47,10 +56,11 @@ CaptureAids::CaptureAids(TCupMaster *window, QBoxLayout *panelRow) : QObject(win
                                         "который получит сохраняемый кадр"));
   OverlayScaleLabel = new QLabel(window->Panel1);
   OverlayScaleLabel->setObjectName(QStringLiteral("OverlayScaleLabel"));
-  OverlayScaleLabel->setMinimumWidth(120);
-  panelRow->addWidget(StillButton);
+  panelRow->addWidget(overlayLabel);
   panelRow->addWidget(OverlayBox);
   panelRow->addWidget(OverlayScaleLabel);
+  panelRow->addStretch(1);
+  panelRow->addWidget(StillButton);
 
   // Queued: the window's own handlers of these controls run first.
   auto later = [this] { Refresh(); };

@@ -21,8 +21,8 @@ class TCupMaster;
 class CaptureAids : public QObject {
   Q_OBJECT
  public:
-  // Adds its controls to `panelRow` of the window's panel.
-  CaptureAids(TCupMaster *window, QBoxLayout *panelRow);
+  // Adds a row of its controls to the window's panel column.
+  CaptureAids(TCupMaster *window, QBoxLayout *panelColumn);
 
   // «Стоп-кадр»: the picture holds its frame while the stream runs.
   QToolButton *StillButton;

@@ -204,10 +204,9 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   scaleRow->addWidget(SetupScaleLabel);
   scaleRow->addWidget(SetupScaleBox);
   scaleRow->addWidget(SetupScaleNotice);
-  scaleRow->addSpacing(12);
-  Aids = new CaptureAids(this, scaleRow);
   scaleRow->addStretch(1);
   panelColumn->addLayout(scaleRow);
+  Aids = new CaptureAids(this, panelColumn);
 
   ScrollVideo = new QScrollArea(this);
   ScrollVideo->setObjectName(QStringLiteral("ScrollVideo"));

@@ -15,9 +15,11 @@
 #include <QTimer>
 
 #include "acquire/video/CaptureSeries.h"
+#include "acquire/video/CaptureAids.h"
 #include "acquire/video/Cupture.h"
 #include "acquire/video/DeviceReplug.h"
 #include "acquire/video/KorvaneCameraControl.h"
+#include "scales/ScaleOfPicture.h"
 #include "base/QtTexts.h"
 #include "support/FakeV4l2Device.h"
 #include "acquire/video/VideoDialogs.h"
@@ -63,6 +65,15 @@ int main(int argc, char **argv) {
   // where udev would make the node.
   w.WatchDevicesIn(home.path());
   w.Replug->SetSettleMs(20);
+  ::MastBase scales;
+  ScaleEntry objective;
+  objective.SetName(QStringLiteral("Объектив 10x"));
+  objective.UnitsPerPixel = 0.5f;
+  objective.UnitCode = -6;
+  objective.BarLength = 50.0f;
+  scales.AddEntry(objective);
+  w.Catalogue = &scales;
+  w.FrameScale = [&scales] { return ActivePictureScale(scales); };
   w.resize(1000, 675);
   w.show();
   Shot(&w, "capture_usb_100");
@@ -85,6 +96,14 @@ int main(int argc, char **argv) {
   w.CheckCrop->setChecked(true);
   w.CropW->setValue(10);
   Shot(&w, "capture_usb_mark_crop_100");
+  for (int kind : {int(okSegment), int(okCrossHair), int(okGrid)}) {
+    w.Aids->OverlayBox->setCurrentIndex(kind);
+    Shot(&w, kind == okSegment ? "capture_overlay_segment" : kind == okCrossHair ? "capture_overlay_cross" : "capture_overlay_grid");
+  }
+  w.ComboView->setCurrentIndex(5);
+  w.ComboViewChange();
+  Shot(&w, "capture_overlay_grid_400");
+  w.Aids->OverlayBox->setCurrentIndex(0);
   w.ComboView->setCurrentIndex(2);
   w.ComboViewChange();
   Shot(&w, "capture_usb_mark_crop_25");
