@@ -4,12 +4,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
 
 #include "acquire/video/Cupture.h"
+#include "acquire/video/VideoGrabber.h"
+#include "base/AppSettings.h"
 #include "acquire/video/VideoView.h"
 #include "scales/ScaleOfPicture.h"
 
@@ -56,6 +59,16 @@ CaptureAids::CaptureAids(TCupMaster *window, QBoxLayout *panelColumn) : QObject(
                                         "который получит сохраняемый кадр"));
   OverlayScaleLabel = new QLabel(window->Panel1);
   OverlayScaleLabel->setObjectName(QStringLiteral("OverlayScaleLabel"));
+  CheckUncompressed = new QCheckBox(QStringLiteral("Без сжатия"), window->Panel1);
+  CheckUncompressed->setObjectName(QStringLiteral("CheckUncompressed"));
+  CheckUncompressed->setToolTip(QStringLiteral(
+      "Кадры без сжатия (YUYV, GREY, RGB) для каждого размера, где устройство их даёт: без артефактов JPEG, "
+      "но по USB 2 частота кадров больших размеров падает в несколько раз (1280 x 720 — около 10 кадров/с)"));
+  connect(CheckUncompressed, &QCheckBox::clicked, this, [this](bool on) { UncompressedClick(on); });
+  // Before the window's own handler, which fills the lists from the device.
+  connect(w_->Video, &VideoGrabber::VideoDeviceSelected, this, [this] { ApplyStoredUncompressed(); });
+  panelRow->addWidget(CheckUncompressed);
+  panelRow->addSpacing(12);
   panelRow->addWidget(overlayLabel);
   panelRow->addWidget(OverlayBox);
   panelRow->addWidget(OverlayScaleLabel);
@@ -70,6 +83,37 @@ CaptureAids::CaptureAids(TCupMaster *window, QBoxLayout *panelColumn) : QObject(
   connect(w_->SetupScaleBox, qOverload<int>(&QComboBox::activated), this, later, Qt::QueuedConnection);
   connect(w_->CheckCrop, &QCheckBox::toggled, this, later, Qt::QueuedConnection);
   connect(w_->CropW, qOverload<int>(&QSpinBox::valueChanged), this, later, Qt::QueuedConnection);
+}
+
+namespace {
+
+QString UncompressedKey(const QString &deviceKey) {
+  return QStringLiteral("capture/uncompressed/") + base::AppSettings::KeyPart(deviceKey);
+}
+
+}  // namespace
+
+void CaptureAids::ApplyStoredUncompressed() {
+  const QString key = w_->Video->DeviceKey();
+  const bool offered = w_->Video->OffersUncompressedChoice();
+  const bool on = offered && !key.isEmpty() && !w_->SettingsFolder.isEmpty() &&
+                  base::AppSettings(w_->SettingsFolder).Value(UncompressedKey(key), false).toBool();
+  w_->Video->SetPreferUncompressed(on);
+  const QSignalBlocker block(CheckUncompressed);
+  CheckUncompressed->setChecked(on);
+  CheckUncompressed->setEnabled(offered);
+}
+
+void CaptureAids::UncompressedClick(bool on) {
+  w_->Video->SetPreferUncompressed(on);
+  w_->VideoGrabber1VideoDeviceSelected();
+  const QString key = w_->Video->DeviceKey();
+  if (!key.isEmpty() && !w_->SettingsFolder.isEmpty()) {
+    const base::WriteOutcome out = base::AppSettings(w_->SettingsFolder).SetValue(UncompressedKey(key), on);
+    if (!out)
+      QMessageBox::warning(w_, w_->windowTitle(),
+                           QStringLiteral("Не удалось сохранить настройку «Без сжатия»:\n") + out.error);
+  }
 }
 
 bool CaptureAids::StillOn() const { return StillButton->isChecked(); }

@@ -11,6 +11,7 @@
 #include "acquire/video/LiveOverlay.h"
 
 class QBoxLayout;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPainter;
@@ -34,6 +35,12 @@ class CaptureAids : public QObject {
   QComboBox *OverlayBox;
   // Which scale the overlay is in, and whether it is the bound or the active one.
   QLabel *OverlayScaleLabel;
+
+  // «Без сжатия»: uncompressed formats first, kept per device in the
+  // settings file; disabled where no size is offered both ways.
+  QCheckBox *CheckUncompressed;
+  void UncompressedClick(bool on);
+  void ApplyStoredUncompressed();
 
   bool StillOn() const;
   // The frame a capture saves while the still is on.

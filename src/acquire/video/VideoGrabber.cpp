@@ -146,6 +146,7 @@ void VideoGrabber::CloseDevice() {
   }
   fd_ = -1;
   formats_.clear();
+  offered_.clear();
   sizes_.clear();
   inputs_.clear();
   standards_.clear();
@@ -192,22 +193,15 @@ void VideoGrabber::LoadDeviceLists() {
       formats_.push_back({d.pixelformat, Text(d.description, sizeof d.description),
                           (d.flags & V4L2_FMT_FLAG_COMPRESSED) != 0});
   }
-  // One entry per size; at each size the format with the highest frame rate
-  // (the driver's first on a tie).
-  std::map<std::pair<int, int>, SizeEntry> bySize;
+  offered_.clear();
   for (const FormatEntry &f : formats_)
     for (const QSize &s : FrameSizes(f.fourcc)) {
       double fps = 0;
       for (const auto &iv : FrameIntervals(f.fourcc, s))
         fps = std::max(fps, Fps({iv.first, iv.second}));
-      auto key = std::make_pair(s.width(), s.height());
-      auto it = bySize.find(key);
-      if (it == bySize.end() || fps > it->second.fps)
-        bySize[key] = {s.width(), s.height(), f.fourcc, fps};
+      offered_.push_back({{s.width(), s.height(), f.fourcc, fps}, f.compressed});
     }
-  sizes_.clear();
-  for (auto &e : bySize)
-    sizes_.push_back(e.second);
+  BuildSizes();
 
   inputs_.clear();
   for (uint32_t i = 0;; ++i) {
@@ -245,6 +239,58 @@ void VideoGrabber::LoadDeviceLists() {
   }
   ReadCurrentFormat();
   SelectSizeFromFormat();
+}
+
+void VideoGrabber::BuildSizes() {
+  // One entry per size; at each size the format with the highest frame rate
+  // (the driver's first on a tie), an uncompressed one first when they are
+  // preferred and the size has one.
+  std::map<std::pair<int, int>, Offer> bySize;
+  for (const Offer &o : offered_) {
+    const auto key = std::make_pair(o.size.width, o.size.height);
+    auto it = bySize.find(key);
+    if (it == bySize.end()) {
+      bySize[key] = o;
+      continue;
+    }
+    const Offer &had = it->second;
+    const bool better = preferUncompressed_ && had.compressed != o.compressed ? !o.compressed
+                                                                              : o.size.fps > had.size.fps;
+    if (better)
+      it->second = o;
+  }
+  sizes_.clear();
+  for (auto &e : bySize)
+    sizes_.push_back(e.second.size);
+}
+
+bool VideoGrabber::OffersUncompressedChoice() const {
+  for (const Offer &a : offered_)
+    for (const Offer &b : offered_)
+      if (a.compressed && !b.compressed && a.size.width == b.size.width && a.size.height == b.size.height)
+        return true;
+  return false;
+}
+
+bool VideoGrabber::SetPreferUncompressed(bool on) {
+  if (on == preferUncompressed_)
+    return true;
+  preferUncompressed_ = on;
+  if (fd_ < 0)
+    return true;
+  const QSize now(curWidth_, curHeight_);
+  BuildSizes();
+  // The size in use stays, in the format the choice now gives it.
+  for (size_t i = 0; i < sizes_.size(); ++i)
+    if (QSize(sizes_[i].width, sizes_[i].height) == now) {
+      if (sizes_[i].fourcc == curFourcc_) {
+        size_ = int(i);
+        return true;
+      }
+      return SetVideoSize(int(i));
+    }
+  SelectSizeFromFormat();
+  return true;
 }
 
 void VideoGrabber::ReadCurrentFormat() {

@@ -54,6 +54,14 @@ class VideoGrabber : public QObject {
   QString GetVideoSizes() const { return VideoSizes().join(QLatin1Char('\n')); }
   int VideoSize() const { return size_; }
   bool SetVideoSize(int index);
+  // Uncompressed formats first: every size a raw format (YUYV, GREY, RGB ...)
+  // offers takes it even where a compressed one is faster. The size in use
+  // stays and takes the format the choice gives it (the stream restarts).
+  bool SetPreferUncompressed(bool on);
+  bool PreferUncompressed() const { return preferUncompressed_; }
+  // Whether some size is offered both compressed and uncompressed (else the
+  // choice changes nothing).
+  bool OffersUncompressedChoice() const;
 
   // ---- inputs and standards
   QStringList VideoInputs() const;
@@ -225,6 +233,14 @@ class VideoGrabber : public QObject {
   std::vector<FormatEntry> formats_;
   std::vector<SizeEntry> sizes_;
   int size_ = -1;
+  // Every (format, size) the device offers, for the size list.
+  struct Offer {
+    SizeEntry size;
+    bool compressed = false;
+  };
+  std::vector<Offer> offered_;
+  bool preferUncompressed_ = false;
+  void BuildSizes();
   struct InputEntry {
     QString name;
     uint32_t status = 0;

@@ -60,6 +60,7 @@ class CaptureAidsTest : public ::testing::Test {
     };
     CupMaster->FrameScale = [] { return ActivePictureScale(MainForm->MastBase); };
     CupMaster->Catalogue = &MainForm->MastBase;
+    CupMaster->SettingsFolder = home;
     CupMaster->ConfigPath = MainForm->CaptureConfigPath;
     CupMaster->FileTemplate = MainForm->CaptureTemplate;
     CupMaster->resize(1000, 675);
@@ -411,6 +412,63 @@ TEST_F(CaptureAidsTest, SavedFrameHasNoOverlay) {
     for (int x = 0; x < file.width(); ++x)
       off += Distance(file.pixel(x, y), qRgb(128, 128, 128)) > 4;
   EXPECT_EQ(off, 0);
+}
+
+// «Без сжатия»: at 1280 x 720 the camera is faster in MJPEG, so that is what
+// streams with the box off; on, YUYV streams, the choice is kept for the
+// camera in the settings file and comes back at the next opening; a camera
+// with MJPEG only leaves the box disabled (whatever is stored).
+TEST_F(CaptureAidsTest, UncompressedBoxChoosesTheRawFormatAndIsKept) {
+  const int node = dev.AddUsbCamera();
+  const int mjpegOnly = dev.AddUsbCamera("MJPEG Camera");
+  auto &formats = dev.node(mjpegOnly).formats;
+  formats.erase(std::remove_if(formats.begin(), formats.end(),
+                               [](const fakev4l2::Format &f) { return f.fourcc != V4L2_PIX_FMT_MJPEG; }),
+                formats.end());
+  ASSERT_EQ(formats.size(), 1u);
+  createWindows();
+  CaptureConfigRecord r;
+  r.DeviceIndex = 0;
+  r.VideoSizeIndex = 1;  // 1280 x 720
+  ASSERT_TRUE(WriteCaptureConfig(configPath(), r));
+  openCapture();
+  QCheckBox *box = CupMaster->Aids->CheckUncompressed;
+  EXPECT_TRUE(box->isEnabled());
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(dev.node(node).fmt.pixelformat, uint32_t(V4L2_PIX_FMT_MJPEG));
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(dev.node(node).fmt.pixelformat, uint32_t(V4L2_PIX_FMT_YUYV));
+  EXPECT_EQ(CupMaster->Video->PixelFormat(), uint32_t(V4L2_PIX_FMT_YUYV));
+  EXPECT_EQ(CupMaster->VideoSizeBox->currentText(), QStringLiteral("1280 x 720"));
+  const qint64 shown = CupMaster->VideoGrabber1->FramesShown();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return CupMaster->VideoGrabber1->FramesShown() > shown + 2; }, 5000));
+  EXPECT_EQ(CupMaster->VideoGrabber1->Frame().size(), QSize(1280, 720));
+  CupMaster->reject();
+  EXPECT_FALSE(dev.streaming());
+
+  // Kept: the next opening streams YUYV at once.
+  dev.clearLog();
+  openCapture();
+  EXPECT_TRUE(CupMaster->Aids->CheckUncompressed->isChecked());
+  EXPECT_EQ(dev.node(node).fmt.pixelformat, uint32_t(V4L2_PIX_FMT_YUYV));
+  // The MJPEG-only camera: disabled and off, its frames MJPEG.
+  CupMaster->DeviceBox->setCurrentIndex(1);
+  CupMaster->DeviceBoxChange();
+  EXPECT_FALSE(box->isEnabled());
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(dev.node(mjpegOnly).fmt.pixelformat, uint32_t(V4L2_PIX_FMT_MJPEG));
+  // Back to the first camera: its own choice again; off is kept as well.
+  CupMaster->DeviceBox->setCurrentIndex(0);
+  CupMaster->DeviceBoxChange();
+  EXPECT_TRUE(box->isChecked());
+  QTest::mouseClick(box, Qt::LeftButton);
+  CupMaster->VideoSizeBox->setCurrentIndex(1);
+  CupMaster->VideoSizeBoxChange();
+  EXPECT_EQ(dev.node(node).fmt.pixelformat, uint32_t(V4L2_PIX_FMT_MJPEG));
+  CupMaster->reject();
+  openCapture();
+  EXPECT_FALSE(CupMaster->Aids->CheckUncompressed->isChecked());
 }
 
 }  // namespace
