@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "acquire/video/Cupture.h"
+#include "acquire/video/LiveOverlay.h"
 #include "support/FakeV4l2Device.h"
 #include "acquire/video/FrameConvert.h"
 #include "imagelib/ImageLib.h"
@@ -199,6 +200,50 @@ void GuiPaint(benchmark::State &state) {
   state.SetLabel("1920x1080 at " + std::to_string(percent) + " %");
 }
 
+// GUI-thread time of one shown 1080p frame at 100 % with the main window's
+// overlay drawn over it, against the same paint without (kind 0) in the same
+// run: the segment, the cross-hair and the grid with lines `step` display
+// pixels apart (8: the sparsest a user would keep; 2 and 1: the worst).
+void LiveOverlayPaint(benchmark::State &state) {
+  const int kind = int(state.range(0)), step = int(state.range(1));
+  const Case c{V4L2_PIX_FMT_MJPEG, 1920, 1080};
+  Device dev;
+  AddCamera(dev, c);
+  VideoGrabber g(dev.Calls());
+  g.RefreshDevices();
+  g.SetVideoDevice(0);
+  TVideoView view;
+  view.SetGrabber(&g);
+  ::MastBase catalogue;
+  ScaleEntry e;
+  e.UnitsPerPixel = 1.0f;
+  e.UnitCode = -6;
+  e.BarLength = float(step);
+  catalogue.AddEntry(e);
+  base::PictureScale scale;
+  scale.unitsPerPixel = 1.0;
+  scale.unitCode = -6;
+  const ::MastBase shown = LiveOverlayCatalogue(catalogue, scale, scale, quint8(kind));
+  const LiveOverlayPlace place = PlaceLiveOverlay(QSize(c.w, c.h), 100.0f, 100.0f, false, 2);
+  if (kind > 0)
+    view.OnDisplayOverlay = [&](QPainter &p, const QRect &exposed) { DrawLiveOverlay(p, shown, place, exposed); };
+  view.SetPreviewZoomSize(100);
+  g.StartPreview();
+  dev.WaitForQueuedBuffer();
+  dev.DeliverFrame();
+  if (!QTest::qWaitFor([&] { return view.FramesShown() > 0; }, 5000))
+    state.SkipWithError("no frame");
+  view.resize(c.w, c.h);
+  QImage target(view.size(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    QPainter p(&target);
+    view.render(&p);
+  }
+  g.StopPreview();
+  static const char *names[] = {"none", "segment", "cross-hair", "grid"};
+  state.SetLabel(std::string(names[kind]) + (kind > 0 ? ", step " + std::to_string(step) + " px" : std::string()));
+}
+
 // The CPU of the capture and GUI threads per shown frame, a 1080p MJPEG
 // stream at 30 frames per second shown in the capture window with the strips
 // and the mark (the fake's own thread, which stands for the driver, apart).
@@ -263,6 +308,15 @@ BENCHMARK(OurConversion)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibV4lConversion)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(CaptureThreadFlood)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(GuiPaint)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(LiveOverlayPaint)
+    ->Args({0, 8})
+    ->Args({okSegment, 8})
+    ->Args({okCrossHair, 8})
+    ->Args({okGrid, 8})
+    ->Args({okCrossHair, 1})
+    ->Args({okGrid, 2})
+    ->Args({okGrid, 1})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(Stream1080pAt30)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save1080p)->Unit(benchmark::kMillisecond);
 

@@ -123,6 +123,10 @@ void TVideoView::paintEvent(QPaintEvent *e) {
         p.fillRect(s->geometry(), s->BrushColor);
   if (OnDisplayOverlay) {
     p.resetTransform();
+    // A plain rectangle as the only clip keeps the raster engine's fast fill
+    // of the overlay's many thin bands; the widget's own region still bounds
+    // the painting.
+    p.setClipping(false);
     OnDisplayOverlay(p, e->rect());
   }
 }
