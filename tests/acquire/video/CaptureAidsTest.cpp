@@ -2,6 +2,7 @@
 // the magnified preview and its settings.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QSpinBox>
 #include <QToolButton>
@@ -53,7 +54,12 @@ class CaptureAidsTest : public ::testing::Test {
     dev.SetPaced(50);
   }
 
-  void openCapture() {
+  // With `plain` false the main window's own hand-over (PrepareCapture) stands.
+  void openCapture(bool plain = true) {
+    if (!plain) {
+      show();
+      return;
+    }
     CupMaster->MainWindow = MainForm;
     CupMaster->AddImage = [](const QString &path, const QImage &picture, const base::PictureScale &) {
       MainForm->AddImageFile(path, picture);
@@ -63,6 +69,9 @@ class CaptureAidsTest : public ::testing::Test {
     CupMaster->SettingsFolder = home;
     CupMaster->ConfigPath = MainForm->CaptureConfigPath;
     CupMaster->FileTemplate = MainForm->CaptureTemplate;
+    show();
+  }
+  void show() {
     CupMaster->resize(1000, 675);
     CupMaster->show();
     ASSERT_TRUE(QTest::qWaitFor([] { return CupMaster->VideoGrabber1->FramesShown() > 0; }, 5000));
@@ -469,6 +478,57 @@ TEST_F(CaptureAidsTest, UncompressedBoxChoosesTheRawFormatAndIsKept) {
   CupMaster->reject();
   openCapture();
   EXPECT_FALSE(CupMaster->Aids->CheckUncompressed->isChecked());
+}
+
+// The overlay is in the scale the next saved frame gets: the active one
+// while the set-up has none bound, the bound one once it has (the label says
+// which), the active one again for a set-up (here another save percent)
+// without a binding; the grid's step follows.
+TEST_F(CaptureAidsTest, OverlayFollowsTheScaleOfTheNextFrame) {
+  dev.AddUsbCamera();
+  createWindows();
+  ScaleEntry b;
+  b.SetName(QStringLiteral("Объектив 40x"));
+  b.UnitsPerPixel = 2.0f;
+  b.UnitCode = -6;
+  b.BarLength = 40.0f;  // 20 camera pixels
+  MainForm->MastBase.AddEntry(b);
+  ScaleEntry a;
+  a.SetName(QStringLiteral("Объектив 10x"));
+  a.UnitsPerPixel = 0.5f;
+  a.UnitCode = -6;
+  a.BarLength = 23.0f;  // 46 camera pixels
+  MainForm->MastBase.AddEntry(a);  // the active one
+  MainForm->PrepareCapture();
+  openCapture(false);
+  CupMaster->Aids->OverlayBox->setCurrentIndex(okGrid);
+  const QRgb red = MainForm->MastBase.OverlayColor().rgb();
+  auto gridStep = [&] {
+    QImage img = Transparent(CupMaster->VideoGrabber1->size());
+    {
+      QPainter p(&img);
+      CupMaster->Aids->Paint(p, img.rect());
+    }
+    const LiveOverlayPlace place = CupMaster->Aids->Place();
+    const std::vector<int> lines = LinesAlong(img, place.origin.y() + place.display.height() / 2 + 1, false, red);
+    return lines.size() >= 3 ? lines[2] - lines[1] : -1;
+  };
+  EXPECT_EQ(CupMaster->Aids->OverlayScaleLabel->text(), QStringLiteral("Активный: Объектив 10x, 0,5 мкм"));
+  EXPECT_EQ(gridStep(), 46);
+  const int i = CupMaster->SetupScaleBox->findText(QStringLiteral("Объектив 40x"));
+  ASSERT_GE(i, 1);
+  CupMaster->SetupScaleBox->setCurrentIndex(i);
+  emit CupMaster->SetupScaleBox->activated(i);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CupMaster->Aids->OverlayScaleLabel->text(), QStringLiteral("Привязанный: Объектив 40x, 2 мкм"));
+  EXPECT_EQ(gridStep(), 20);
+  // Save at 50 %: another set-up, nothing bound to it.
+  CupMaster->ComboSave->setCurrentIndex(1);
+  emit CupMaster->ComboSave->activated(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CupMaster->Aids->OverlayScaleLabel->text(), QStringLiteral("Активный: Объектив 10x, 0,5 мкм"));
+  EXPECT_EQ(gridStep(), 46);
+  EXPECT_FLOAT_EQ(CupMaster->Aids->Shown()->GetEntry(0).UnitsPerPixel, 1.0f) << "the saved frame's pixels";
 }
 
 }  // namespace
