@@ -50,6 +50,8 @@ CaptureAids::CaptureAids(TCupMaster *window, QBoxLayout *panelColumn) : QObject(
   StillKey->setContext(Qt::WindowShortcut);
   connect(StillKey, &QShortcut::activated, StillButton, &QToolButton::click);
   connect(StillButton, &QToolButton::toggled, this, [this](bool on) { w_->VideoGrabber1->SetHeld(on); });
+  // A still of one opening would show at the next as if it were live.
+  connect(window, &QDialog::finished, StillButton, [this] { StillButton->setChecked(false); });
 
   OverlayBox = new QComboBox(window->Panel1);
   OverlayBox->setObjectName(QStringLiteral("OverlayBox"));

@@ -221,6 +221,13 @@ TEST_F(CaptureAidsTest, StillHoldsTheFrameAndACaptureSavesIt) {
   ASSERT_TRUE(capture(2));
   ASSERT_TRUE(imagelib::LoadImageFile(MainForm->ImagePaths[1], file));
   EXPECT_LE(Distance(file.pixel(320, 240), qRgb(220, 200, 30)), 4);
+  // A still left on at closing does not greet the next opening.
+  QTest::mouseClick(CupMaster->Aids->StillButton, Qt::LeftButton);
+  CupMaster->reject();
+  dev.SetPicture(Flat(640, 480, qRgb(30, 200, 60)));
+  openCapture();
+  EXPECT_FALSE(CupMaster->Aids->StillOn());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Distance(view->Frame().pixel(320, 100), qRgb(30, 200, 60)) <= 3; }, 5000));
 }
 
 // The still's key reaches the window whichever control has the focus, the
