@@ -25,6 +25,14 @@ MeasureRecord Circle(int i) {
   return r;
 }
 
+// The events and the repaint a change leads to, and the repaint that the
+// first one asks for while painting (a table laying out its rows then):
+// the add pays for its own and not for the deletion's before it.
+void Settle() {
+  QApplication::processEvents();
+  QApplication::processEvents();
+}
+
 void BM_AddRecordToLogWindow(benchmark::State &state) {
   TMensurLogForm form;
   QList<MeasureRecord> records;
@@ -36,12 +44,12 @@ void BM_AddRecordToLogWindow(benchmark::State &state) {
   int n = int(state.range(0));
   for (auto _ : state) {
     form.AddMeasurement(Circle(++n));
-    QApplication::processEvents();
+    Settle();
     state.PauseTiming();
     table->clearSelection();
     table->selectRow(table->rowCount() - 1);
     form.DeleteButtonClick();
-    QApplication::processEvents();
+    Settle();
     state.ResumeTiming();
   }
   if (table->rowCount() != state.range(0)) state.SkipWithError("the window did not keep its size");

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QShortcut>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -28,6 +29,8 @@
 #include <QProgressDialog>
 
 #include "base/SafeWrite.h"
+
+#include <array>
 
 TMensurLogForm *MensurLogForm = nullptr;
 
@@ -72,6 +75,7 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
   auto *layout = new QVBoxLayout(this);
   LogTabs = new QTabWidget(this);
   LogTabs->setObjectName(QStringLiteral("LogTabs"));
+  LogTabs->installEventFilter(this);
   layout->addWidget(LogTabs, 1);
   for (MeasureTool tool : LoggedTools()) {
     auto *page = new QWidget(LogTabs);
@@ -288,19 +292,24 @@ void TMensurLogForm::UpdateHeader(int tab) {
     summaries_[tab]->setColumnCount(int(header.size()));
   }
   table->setHorizontalHeaderLabels(header);
-  LogTabs->setTabText(tab, records.isEmpty() ? ToolName(tool)
-                                             : QStringLiteral("%1 (%2)").arg(ToolName(tool)).arg(records.size()));
+  UpdateTabText(tab);
+}
+
+void TMensurLogForm::UpdateTabText(int tab) {
+  const MeasureTool tool = LoggedTools()[tab];
+  const QString text = rows_[tab].isEmpty() ? ToolName(tool)
+                                            : QStringLiteral("%1 (%2)").arg(ToolName(tool)).arg(rows_[tab].size());
+  // Through the bar: the tab widget's own setTabText lays out and repaints
+  // the whole window on every new count.
+  if (LogTabs->tabBar()->tabText(tab) != text) LogTabs->tabBar()->setTabText(tab, text);
 }
 
 void TMensurLogForm::UpdateSummary(int tab) {
-  const MeasureTool tool = LoggedTools()[tab];
   QTableWidget *summary = summaries_[tab];
   QStringList labels;
   QList<QStringList> rows;
   stats_[tab].Compute(&labels, &rows);
-  LogTabs->setTabText(tab, rows_[tab].isEmpty()
-                               ? ToolName(tool)
-                               : QStringLiteral("%1 (%2)").arg(ToolName(tool)).arg(rows_[tab].size()));
+  UpdateTabText(tab);
   if (summary->rowCount() != labels.size()) {
     summary->clearSpans();
     summary->setRowCount(int(labels.size()));
@@ -441,6 +450,18 @@ void TMensurLogForm::ClearButtonClick() {
 }
 
 bool TMensurLogForm::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == LogTabs && event->type() == QEvent::LayoutRequest) {
+    // A tab's new count asks the tab widget to lay itself out and repaint
+    // whole, table and all; while no size it lays out by has changed, there
+    // is nothing to move and the tab bar repaints itself.
+    QWidget *stack = LogTabs->currentWidget() ? LogTabs->currentWidget()->parentWidget() : nullptr;
+    const std::array<QSize, 5> sizes = {LogTabs->size(), LogTabs->tabBar()->sizeHint(),
+                                        LogTabs->tabBar()->minimumSizeHint(),
+                                        stack ? stack->sizeHint() : QSize(), stack ? stack->minimumSizeHint() : QSize()};
+    if (sizes == tabsLaidOut_) return true;
+    tabsLaidOut_ = sizes;
+    return QDialog::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::KeyPress && tables_.contains(static_cast<QTableWidget *>(watched))) {
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->matches(QKeySequence::Copy)) {

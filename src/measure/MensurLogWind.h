@@ -6,8 +6,10 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSize>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 #include "measure/MensurJournal.h"
@@ -103,6 +105,8 @@ class TMensurLogForm : public QDialog {
   void RemoveRows(MeasureTool tool, QList<int> rows);
   void UpdateSummary(int tab);
   void UpdateHeader(int tab);
+  // «Длина (12)»: the tool and its count of rows.
+  void UpdateTabText(int tab);
   // Columns are fitted once, when rows first come into an empty tab; later
   // rows only widen a column they do not fit.
   void FitColumns(int tab, int fromRow);
@@ -111,6 +115,8 @@ class TMensurLogForm : public QDialog {
   QList<QTableWidget *> tables_, summaries_;
   QList<QList<MeasureRecord>> rows_;
   QList<TabSummary> stats_;
+  // The sizes the tab widget last laid itself out by.
+  std::array<QSize, 5> tabsLaidOut_;
 };
 
 // The one log window, created by the program entry.

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -233,6 +235,37 @@ TEST(LogWindowTest, AJournalOpensIntoTheWindowOnceAndIsNotWritten) {
   QString error;
   EXPECT_FALSE(form.LoadJournal(dir.filePath(QStringLiteral("нет.csv")), &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+// A new record repaints only part of the window; what the window then
+// shows must be what painting it whole shows: the new row in place after
+// the scroll, the count in the tab, the summary, no row left stale.
+TEST(LogWindowTest, TheShownWindowAfterEachNewRecordIsTheWindowPaintedWhole) {
+  TMensurLogForm form;
+  QRandomGenerator g(26);
+  QList<MeasureRecord> start;
+  // More rows than the table shows, so new ones scroll it; 99 of them, so
+  // the count in the tab gains a digit on the way.
+  for (int i = 0; i < 99; ++i) start << Random(g, mtLine);
+  form.AddRecords(start);
+  form.ShowLog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTest::qWait(50);
+  auto shown = [&form] { return form.screen()->grabWindow(form.winId()).toImage(); };
+  // A record of another tab and back, records in a row, the tab's count
+  // growing a digit.
+  const MeasureTool tools[] = {mtLine, mtLine, mtCircle, mtLine, mtLine, mtCircle, mtCircle};
+  for (int i = 0; i < int(std::size(tools)); ++i) {
+    form.AddMeasurement(Random(g, tools[i]));
+    QTest::qWait(50);
+    const QImage after = shown();
+    for (QWidget *w : form.findChildren<QWidget *>()) w->update();
+    form.update();
+    QTest::qWait(50);
+    const QImage whole = shown();
+    ASSERT_FALSE(whole.isNull());
+    EXPECT_TRUE(after == whole) << "record " << i << ", tab " << form.LogTabs->tabText(form.LogTabs->currentIndex()).toStdString();
+  }
 }
 
 }  // namespace
