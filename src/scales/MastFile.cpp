@@ -2,6 +2,7 @@
 // messages about it.
 #include "scales/Mastmetods.h"
 
+#include "base/FileLock.h"
 #include "base/SafeWrite.h"
 
 #include <QCryptographicHash>
@@ -203,6 +204,9 @@ bool MastBase::Repair() {
 }
 
 MastLoadStatus MastBase::Load(const QString &path) {
+  // Read and stamped as one step: a save of another copy in between would
+  // leave this catalogue holding the old scales under the new file's stamp.
+  const base::FileLock lock(path);
   const MastLoadStatus status = LoadFile(path);
   stampPath_ = QFileInfo(path).absoluteFilePath();
   stamp_ = StampOf(path);
@@ -268,6 +272,9 @@ MastSaveStatus MastBase::Save(const QString &path, bool replaceChanged) {
   // gone since holds nothing to lose.)
   const QByteArray bytes = ToBytes();
   const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+  // Another copy closing at the same moment must not slip its write in
+  // between this copy's check and its own.
+  const base::FileLock lock(path);
   if (absolute == stampPath_) {
     const DiskStamp now = StampOf(path);
     // The same catalogue written by the other copy loses nothing either.

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <limits>
+#include <thread>
 
 #include "scales/Mastmetods.h"
 #include "support/DiskLimits.h"
@@ -640,6 +642,45 @@ TEST_F(MastFile, AnotherCopysSaveThatLosesNothingIsNoQuestion) {
     EXPECT_EQ(immtest::readFileOrFail(path), mine.ToBytes());
     EXPECT_EQ(Files(), QStringList({"Mast.dat"}));
   }
+}
+
+// Two copies closing at the same moment: each one's check of the file and its
+// write are one step under the lock, so whichever saves second sees the
+// first one's file and is asked, in every round.
+TEST_F(MastFile, TwoCopiesSavingAtTheSameMomentNeverLoseAChangeUnasked) {
+  constexpr int kRounds = 60;
+  int asked = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    QFile::remove(path);
+    for (const QString &side : QDir(dir).entryList({"Mast.dat.*"}, QDir::Files)) QFile::remove(dir + '/' + side);
+    MastBase a, b;
+    a.Load(path);
+    b.Load(path);
+    a.AddEntry(immtest::MakeScale(QStringLiteral("A"), 0.5f, -6));
+    b.AddEntry(immtest::MakeScale(QStringLiteral("B"), 2.0f, -3));
+    MastSaveStatus stA, stB;
+    std::latch start(2);
+    std::thread ta([&] {
+      start.arrive_and_wait();
+      stA = a.Save(path);
+    });
+    std::thread tb([&] {
+      start.arrive_and_wait();
+      stB = b.Save(path);
+    });
+    ta.join();
+    tb.join();
+    // One wrote, the other was stopped with the question; never both.
+    ASSERT_NE(stA.ok, stB.ok) << stA.reason.toStdString() << " / " << stB.reason.toStdString();
+    const MastSaveStatus &loser = stA.ok ? stB : stA;
+    const MastBase &winner = stA.ok ? a : b;
+    EXPECT_TRUE(loser.changedOnDisk);
+    EXPECT_EQ(immtest::readFileOrFail(path), winner.ToBytes());
+    EXPECT_EQ(Files(), QStringList({"Mast.dat"}));  // no lock file left behind
+    asked += loser.changedOnDisk ? 1 : 0;
+  }
+  EXPECT_EQ(asked, kRounds);
 }
 
 // When the other version cannot be kept, nothing is replaced.
