@@ -13,6 +13,16 @@
 #include <cstring>
 
 QString LoadMessageText(const MastLoadStatus &status, const QString &path) {
+  if (status.outcome == MastLoadStatus::Repaired) {
+    QString text = QStringLiteral("Файл масштабов «%1» был повреждён и исправлен при чтении: %2.\n"
+                                  "Масштабы сохранены.\n")
+                       .arg(path, status.problem);
+    if (!status.keptCopy.isEmpty())
+      text += QStringLiteral("Файл в прежнем виде сохранён как «%1».").arg(status.keptCopy);
+    else
+      text += QStringLiteral("Сохранить копию файла в прежнем виде не удалось.");
+    return text;
+  }
   if (status.outcome != MastLoadStatus::Damaged) return QString();
   QString text = QStringLiteral("Файл масштабов «%1» не удалось прочитать").arg(path);
   if (!status.problem.isEmpty()) text += QStringLiteral(": %1").arg(status.problem);
@@ -174,32 +184,42 @@ MastLoadStatus MastBase::FromBytes(const QByteArray &bytes) {
     e.UnitCode = ReadLE<qint32>(p + 132);
     e.BarLength = ReadFloatLE(p + 136);
   }
-  status.outcome = Repair() ? MastLoadStatus::Repaired : MastLoadStatus::Loaded;
+  QStringList repaired = Repair();
+  const qsizetype extra = bytes.size() - (kHeaderSize + qsizetype(kSlotSize) * capacity);
+  if (extra > 0) repaired << QStringLiteral("после последнего места для масштаба лишние байты (%1)").arg(extra);
+  if (repaired.isEmpty()) {
+    status.outcome = MastLoadStatus::Loaded;
+  } else {
+    status.outcome = MastLoadStatus::Repaired;
+    status.problem = repaired.join(QStringLiteral("; "));
+  }
   return status;
 }
 
-bool MastBase::Repair() {
-  bool changed = false;
+QStringList MastBase::Repair() {
+  QStringList changed;
   if (Count == 0 ? Current != 0 : Current >= Count) {
+    changed << QStringLiteral("номер выбранного масштаба %1 при %2 масштабах").arg(Current).arg(Count);
     Current = Count == 0 ? 0 : Count - 1;
-    changed = true;
   }
   if (Overlay < okSegment || Overlay > okGrid) {
+    changed << QStringLiteral("неизвестный вид наложения %1").arg(Overlay);
     Overlay = okSegment;
-    changed = true;
   }
   // The overlay button toggles 0 and 1; any other value would keep the
   // overlay off for good.
   if (OverlayVisible > 1) {
+    changed << QStringLiteral("признак показа наложения %1").arg(OverlayVisible);
     OverlayVisible = 0;
-    changed = true;
   }
   // A new scale starts from the first free slot, so free slots must be blank.
+  int cleared = 0;
   for (int i = Count; i < Capacity; ++i)
     if (!IsBlank(Items[i])) {
       ClearSlot(i);
-      changed = true;
+      ++cleared;
     }
+  if (cleared > 0) changed << QStringLiteral("незаполненные свободные места (%1)").arg(cleared);
   return changed;
 }
 
@@ -238,14 +258,24 @@ MastLoadStatus MastBase::LoadFile(const QString &path) {
   }
   MastLoadStatus status;
   QFile file(path);
+  QByteArray found;
   if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
     SetDefaults();
     status.outcome = MastLoadStatus::Damaged;
     status.problem = info.isFile() ? file.errorString() : QStringLiteral("это не файл");
   } else {
-    // Never more than the largest catalogue the header can describe.
-    status = FromBytes(file.read(kHeaderSize + qint64(kSlotSize) * 65535));
+    // Never more than the largest catalogue the header can describe, and
+    // one byte more to see that something follows it.
+    found = file.read(kHeaderSize + qint64(kSlotSize) * 65535 + 1);
+    status = FromBytes(found);
     file.close();
+  }
+  if (status.outcome == MastLoadStatus::Repaired) {
+    // The scales are read, and the next save writes the repaired file:
+    // the file as found is kept beside it first.
+    const QString target = FreeSideName(path, QStringLiteral(".bad"));
+    if (!target.isEmpty() && base::WriteFileSafely(target, found).ok) status.keptCopy = target;
+    return status;
   }
   if (status.outcome != MastLoadStatus::Damaged) return status;
 

@@ -99,20 +99,23 @@ struct MastLoadStatus {
     Loaded,    // read as it stands
     Missing,   // no file: defaults, nothing written
     Repaired,  // read; Current, Overlay or free slots were brought back
-               // within the catalogue's rules, the scales are kept
+               // within the catalogue's rules (or bytes after the last slot
+               // left out), the scales are kept; the file as found is copied
+               // aside (keptCopy) and the repair told
     Damaged,   // unreadable or senseless: defaults; see keptCopy
   };
   Outcome outcome = Missing;
-  // Damaged only: what was wrong (Russian, for the message).
+  // Damaged and Repaired: what was wrong (Russian, for the message).
   QString problem;
-  // Damaged only: where the file was moved to ("Mast.dat.bad", ...), or
-  // empty when it could not be moved; the catalogue then refuses to save
-  // over it.
+  // Damaged: where the file was moved to ("Mast.dat.bad", ...), or empty
+  // when it could not be moved; the catalogue then refuses to save over it.
+  // Repaired: where the file as found was copied to, or empty when it could
+  // not be.
   QString keptCopy;
 };
 
 // Russian text for the one message box the main window shows after Load, or
-// an empty text when nothing needs telling (Loaded, Missing, Repaired).
+// an empty text when nothing needs telling (Loaded, Missing).
 QString LoadMessageText(const MastLoadStatus &status, const QString &path);
 
 struct MastSaveStatus {
@@ -253,7 +256,7 @@ class MastBase {
 
  private:
   int ActiveSlot(int i) const;  // -1 -> Current; >= Count or < -1 -> 0
-  bool Repair();                // within the rules; true when anything changed
+  QStringList Repair();         // within the rules; what was changed (Russian)
   template <class Before>
   void StableSortByKey(Before before);
   void DrawSegment(QPainter &painter, QSize display, int step) const;

@@ -504,15 +504,19 @@ TEST_F(MastFile, OutOfRangeCurrentAndOverlayAreRepaired) {
     quint16 expectCurrent;
     quint8 expectOverlay, expectVisible;
     bool garbageFreeSlot;
+    int trailing = 0;  // bytes after the last slot
+    const char *told = "";  // a word of the problem the message names
   };
   const Case cases[] = {
-      {"current at count", 3, 3, 2, 1, 2, 2, 1, false},
-      {"current far beyond", 3, 900, 3, 0, 2, 3, 0, false},
-      {"current with no scales", 0, 4, 1, 0, 0, 1, 0, false},
-      {"overlay 0", 3, 1, 0, 1, 1, 1, 1, false},
-      {"overlay 4", 3, 1, 4, 0, 1, 1, 0, false},
-      {"visible 7", 3, 1, 2, 7, 1, 2, 0, false},
-      {"free slot not blank", 3, 1, 2, 0, 1, 2, 0, true},
+      {"current at count", 3, 3, 2, 1, 2, 2, 1, false, 0, "3"},
+      {"current far beyond", 3, 900, 3, 0, 2, 3, 0, false, 0, "900"},
+      {"current with no scales", 0, 4, 1, 0, 0, 1, 0, false, 0, "4"},
+      {"overlay 0", 3, 1, 0, 1, 1, 1, 1, false, 0, "наложения 0"},
+      {"overlay 4", 3, 1, 4, 0, 1, 1, 0, false, 0, "наложения 4"},
+      {"visible 7", 3, 1, 2, 7, 1, 2, 0, false, 0, "7"},
+      {"free slot not blank", 3, 1, 2, 0, 1, 2, 0, true, 0, "свободные"},
+      {"one byte too many", 3, 1, 2, 0, 1, 2, 0, false, 1, "лишние байты (1)"},
+      {"a slot's worth too many", 2, 0, 3, 1, 0, 3, 1, false, 140, "лишние байты (140)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -521,11 +525,20 @@ TEST_F(MastFile, OutOfRangeCurrentAndOverlayAreRepaired) {
     bytes[15] = char(c.visible);
     for (int i = 0; i < c.count; ++i) PutSlot(bytes, i, QByteArray(1, char('a' + i)), 1.0f + i, -3, 5.0f);
     if (c.garbageFreeSlot) PutSlot(bytes, 50, "old", 7.0f, -6, 1.0f);
+    bytes.append(QByteArray(c.trailing, 'x'));
+    QFile::remove(path + ".bad");
     WriteAll(path, bytes);
     MastBase base;
     const MastLoadStatus st = base.Load(path);
     EXPECT_EQ(st.outcome, MastLoadStatus::Repaired);
-    EXPECT_EQ(LoadMessageText(st, path), QString());
+    // Repaired, not silently: the file as found is kept and the message
+    // says what was wrong and where the copy is.
+    EXPECT_EQ(st.keptCopy, path + ".bad");
+    const QString message = LoadMessageText(st, path);
+    EXPECT_TRUE(message.contains(path)) << message.toStdString();
+    EXPECT_TRUE(message.contains(path + ".bad")) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.told))) << message.toStdString();
+    EXPECT_EQ(immtest::readFileOrFail(path + ".bad"), bytes);
     EXPECT_EQ(base.Count, c.count);
     EXPECT_EQ(base.Current, c.expectCurrent);
     EXPECT_EQ(base.Overlay, c.expectOverlay);
@@ -533,7 +546,12 @@ TEST_F(MastFile, OutOfRangeCurrentAndOverlayAreRepaired) {
     EXPECT_EQ(base.NameList().size(), c.count);
     for (int i = c.count; i < 100; ++i) EXPECT_TRUE(IsBlankEntry(base.GetEntry(i))) << i;
     EXPECT_EQ(immtest::readFileOrFail(path), bytes);  // not written by loading
-    EXPECT_EQ(Files(), QStringList({"Mast.dat"}));
+    EXPECT_EQ(Files(), QStringList({"Mast.dat", "Mast.dat.bad"}));
+    // The next save writes the repaired catalogue, which reads back clean.
+    ASSERT_TRUE(base.Save(path).ok);
+    MastBase again;
+    EXPECT_EQ(again.Load(path).outcome, MastLoadStatus::Loaded);
+    EXPECT_EQ(again.ToBytes(), base.ToBytes());
   }
 }
 
