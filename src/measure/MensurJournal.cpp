@@ -152,11 +152,11 @@ QList<QStringList> SplitLines(const QString &text, QChar separator, bool *tail) 
     } else if (ch == QLatin1Char('"')) {
       quoted = true;
     } else if (ch == separator) {
-      fields << field;
+      fields << UnguardedField(field);
       field.clear();
     } else if (ch == QLatin1Char('\n')) {
       if (field.endsWith(QLatin1Char('\r'))) field.chop(1);
-      fields << field;
+      fields << UnguardedField(field);
       lines << fields;
       fields.clear();
       field.clear();

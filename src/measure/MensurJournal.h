@@ -5,7 +5,9 @@
 // the byte-order mark and the header are written when it is created, and
 // nothing ever rewrites it.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "measure/MensurLog.h"
 
@@ -36,6 +38,7 @@ class MeasureJournal {
   // The number of the last whole record in the file; 0 when there is none
   // or the file cannot be read.
   int LastNumber() const;
+
 
  private:
   QString path_;

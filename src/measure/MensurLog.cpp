@@ -1,5 +1,7 @@
 #include "measure/MensurLog.h"
 
+#include <QRegularExpression>
+
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
@@ -382,12 +384,45 @@ QList<QStringList> ExportRows(MeasureTool tool, const QList<MeasureRecord> &reco
   return rows;
 }
 
+namespace {
+
+bool StartsLikeAFormula(QStringView f) {
+  if (f.isEmpty()) return false;
+  const QChar c = f.front();
+  return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+// "-90,00", "+3", "1e-5": what a spreadsheet takes for a number is no formula.
+bool IsPlainNumber(QStringView f) {
+  static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]+([.,][0-9]+)?([eE][-+]?[0-9]+)?$"));
+  return number.match(f).hasMatch();
+}
+
+}  // namespace
+
+QString GuardedField(const QString &field) {
+  // A field that already begins with the guard and a formula's first
+  // character is guarded too, so that reading back keeps its own apostrophe.
+  const bool guarded = field.startsWith(QLatin1Char('\'')) && StartsLikeAFormula(QStringView(field).mid(1));
+  if (guarded || (StartsLikeAFormula(field) && !IsPlainNumber(field))) return QLatin1Char('\'') + field;
+  return field;
+}
+
+QString UnguardedField(const QString &field) {
+  // Taken off only where GuardedField would have put it.
+  if (field.startsWith(QLatin1Char('\''))) {
+    const QString rest = field.mid(1);
+    if (GuardedField(rest) == field) return rest;
+  }
+  return field;
+}
+
 QString JoinDelimited(const QList<QStringList> &rows, QChar separator, const QString &eol) {
   QString out;
   for (const QStringList &row : rows) {
     for (qsizetype i = 0; i < row.size(); ++i) {
       if (i > 0) out += separator;
-      const QString &f = row[i];
+      const QString f = GuardedField(row[i]);
       if (f.contains(separator) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n')) ||
           f.contains(QLatin1Char('\r'))) {
         QString q = f;

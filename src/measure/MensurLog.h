@@ -183,8 +183,18 @@ class TabSummary {
 QList<QStringList> ExportRows(MeasureTool tool, const QList<MeasureRecord> &records);
 
 // Fields joined by `separator`, each row ended by `eol`; a field holding the
-// separator, a quote or a line break is quoted, its quotes doubled.
+// separator, a quote or a line break is quoted, its quotes doubled. A field
+// that a spreadsheet would run as a formula is written behind an apostrophe
+// (GuardedField).
 QString JoinDelimited(const QList<QStringList> &rows, QChar separator, const QString &eol);
+
+// A field beginning with '=', '+', '-', '@', a tab or a carriage return (a
+// formula to a spreadsheet) with an apostrophe before it, unless it is a
+// plain number such as "-90,00"; a field beginning with the apostrophe and
+// one of those gets a second one. Other fields as they are.
+QString GuardedField(const QString &field);
+// The field without the apostrophe GuardedField put before it.
+QString UnguardedField(const QString &field);
 
 // ';' where the locale writes a decimal comma, else ','.
 QChar CsvSeparator();

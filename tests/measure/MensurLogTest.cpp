@@ -353,6 +353,55 @@ TEST_F(JournalTest, CreatedWithMarkAndHeaderThenOnlyGrows) {
   EXPECT_EQ(rows[3].mid(15), (QStringList{"", "", "", "", ""}));
 }
 
+// Names that a spreadsheet would run as formulas: every delimited output
+// (journal, CSV, clipboard) writes them behind an apostrophe; numbers,
+// negative ones too, stay numbers; our own reader gives the names back.
+TEST_F(JournalTest, FormulasInNamesAreNeverWrittenAsFormulas) {
+  const struct {
+    const char *name;
+    bool guarded;
+  } cases[] = {
+      {"=HYPERLINK(\"http://example.invalid/\";\"клик\").jpg", true},
+      {"+7 сверху.jpg", true},
+      {"-1.jpg", true},
+      {"@SUM(A1).jpg", true},
+      {"\tтаб.jpg", true},
+      {"\rвозврат.jpg", true},
+      {"'=уже с апострофом.jpg", true},  // so that reading back keeps its own apostrophe
+      {"'обычный.jpg", false},
+      {"a=b.jpg", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(path());
+    const QString name = QString::fromUtf8(c.name);
+    const QString written = c.guarded ? QLatin1Char('\'') + name : name;
+    const MeasureRecord record = Record(1, mtLine, {25.0, -90.0}, QStringLiteral("мм"), name, name);
+    ASSERT_TRUE(MeasureJournal(path()).Append(record));
+    const QList<QStringList> journal = immtest::readDelimitedWithPython(bytes(), ';');
+    ASSERT_EQ(journal.size(), 2);
+    EXPECT_EQ(journal[1].mid(0, 8), (QStringList{"1", "2026-03-14 09:26:53", written, written, "мм", "Длина", "25", "-90"}));
+
+    const QList<QStringList> rows = ExportRows(mtLine, {record});
+    const QList<QStringList> csv = immtest::readDelimitedWithPython(CsvBytes(rows), ';');
+    ASSERT_EQ(csv.size(), 2);
+    EXPECT_EQ(csv[1][2], written);
+    EXPECT_EQ(csv[1][3], written);
+    EXPECT_EQ(csv[1].last(), rows[1].last());  // "-90,00": a number, unguarded
+    const QList<QStringList> clip = immtest::readDelimitedWithPython(ClipboardText(rows).toUtf8(), '\t');
+    ASSERT_EQ(clip.size(), 2);
+    EXPECT_EQ(clip[1][2], written);
+
+    // Our own reader of the journal: the names as they were.
+    const JournalReadBack back = ReadJournal(bytes());
+    ASSERT_EQ(back.Records.size(), 1);
+    EXPECT_EQ(back.Skipped, 0);
+    EXPECT_EQ(back.Records[0].FileName, name);
+    EXPECT_EQ(back.Records[0].ScaleName, name);
+    EXPECT_EQ(back.Records[0].Values, (QList<double>{25.0, -90.0}));
+  }
+}
+
 TEST_F(JournalTest, KeepsTheSeparatorOfAFileBegunUnderAnotherLocale) {
   {
     immtest::LocaleScope c(QLocale::c());
