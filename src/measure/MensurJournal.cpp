@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "base/RegularFile.h"
 #include "base/SafeWrite.h"
 
 #include <cerrno>
@@ -55,8 +56,11 @@ bool MeasureJournal::Append(const MeasureRecord &record, QString *error) {
   bool needsHeader = true, needsLineEnd = false;
   {
     QFile existing(path_);
+    const QString notAFile = base::NotRegularFileText(path_);
+    if (!notAFile.isEmpty()) return fail(notAFile);
     if (existing.exists() && existing.size() > 0) {
-      if (!existing.open(QIODevice::ReadOnly)) return fail(base::FileErrorText(existing));
+      QString why;
+      if (!base::OpenRegularFile(existing, QIODevice::ReadOnly, &why)) return fail(why);
       QByteArray head = existing.read(4096);
       if (head.startsWith(kBom)) head.remove(0, kBom.size());
       const qsizetype eol = head.indexOf('\n');
@@ -78,8 +82,9 @@ bool MeasureJournal::Append(const MeasureRecord &record, QString *error) {
   QFile file(path_);
   // Unbuffered: each write goes to the system at once, and a failed one is
   // seen here rather than in a later flush.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-    return fail(base::FileErrorText(file));
+  QString why;
+  if (!base::OpenRegularFile(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, &why))
+    return fail(why);
   const qint64 before = file.size();
   const qint64 written = file.write(out);
   if (written != out.size()) {
@@ -101,7 +106,7 @@ bool MeasureJournal::Append(const MeasureRecord &record, QString *error) {
 
 int MeasureJournal::LastNumber() const {
   QFile file(path_);
-  if (!file.open(QIODevice::ReadOnly)) return 0;
+  if (!base::OpenRegularFile(file, QIODevice::ReadOnly)) return 0;
   const qint64 size = file.size();
   const qint64 tail = qMin<qint64>(size, 64 * 1024);
   file.seek(size - tail);

@@ -2,11 +2,14 @@
 
 #include <QFile>
 
+#include "base/RegularFile.h"
 #include "base/SafeWrite.h"
 
-QByteArray ReadScanConfig(const QString &path) {
+QByteArray ReadScanConfig(const QString &path, QString *error) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly) || f.size() != ScanConfigSize) return {};
+  if (!f.exists() && base::NotRegularFileText(path).isEmpty()) return {};
+  if (!base::OpenRegularFile(f, QIODevice::ReadOnly, error)) return {};
+  if (f.size() != ScanConfigSize) return {};
   const QByteArray record = f.read(ScanConfigSize);
   if (record.size() != ScanConfigSize) return {};
   const qsizetype end = record.indexOf('\0');

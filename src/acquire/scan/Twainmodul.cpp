@@ -1,5 +1,6 @@
 #include "acquire/scan/Twainmodul.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QMessageBox>
@@ -26,6 +27,13 @@ const QString kTitle = QStringLiteral("Сканирование");
 const QString kNoScanner = QStringLiteral("Сканер не найден. Проверьте, что он подключён и включён.");
 
 void NoScanner(QWidget *parent) { QMessageBox::information(parent, kTitle, kNoScanner); }
+
+// The chosen scanner is then not known; the scan goes on with the first one.
+void ConfigUnreadable(QWidget *parent, const QString &path, const QString &why) {
+  QMessageBox::warning(parent, kTitle,
+                       QStringLiteral("Не удалось прочитать выбор сканера из файла «%1»: %2.")
+                           .arg(QDir::toNativeSeparators(path), why));
+}
 
 // The helper for one use. A missing library gives null silently; a missing
 // or failing helper program is told.
@@ -174,7 +182,9 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
 
   // The remembered scanner is opened without a search; when it is gone, the
   // first one found takes its place.
-  const QByteArray remembered = ReadScanConfig(configPath);
+  QString configError;
+  const QByteArray remembered = ReadScanConfig(configPath, &configError);
+  if (!configError.isEmpty()) ConfigUnreadable(parent, configPath, configError);
   QString title = QString::fromUtf8(remembered);
   SANE_Status status = SANE_STATUS_GOOD;
   QString statusText;
@@ -256,7 +266,10 @@ void TwainSelectSource(const QString &libraryPath, const QString &configPath, QW
   const ScanLauncher plain;
   // The list of the last search shows at once; a fresh search runs meanwhile
   // and replaces it when it ends.
-  TScanSourceDialog dialog(CachedScanDevices(), ReadScanConfig(configPath), parent);
+  QString configError;
+  const QByteArray remembered = ReadScanConfig(configPath, &configError);
+  if (!configError.isEmpty()) ConfigUnreadable(parent, configPath, configError);
+  TScanSourceDialog dialog(CachedScanDevices(), remembered, parent);
   ScanDeviceSearch search(launcher ? *launcher : plain, libraryPath);
   QObject::connect(&search, &ScanDeviceSearch::Found, &dialog,
                    [&dialog](bool ok, const QList<ScanDeviceInfo> &devices, const QString &fault) {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -377,7 +378,14 @@ void TCupMaster::FormShow() {
   ApplyViewScale(0);
 
   bool exists = false;
-  const CaptureConfigRecord rec = ReadCaptureConfig(ConfigPath, &exists);
+  QString readError;
+  const CaptureConfigRecord rec = ReadCaptureConfig(ConfigPath, &exists, &readError);
+  if (!readError.isEmpty())
+    QTimer::singleShot(0, this, [this, readError] {
+      ShowError(QStringLiteral("Не удалось прочитать настройки окна захвата из файла «%1»: %2.\n"
+                               "Действуют настройки по умолчанию.")
+                    .arg(QDir::toNativeSeparators(ConfigPath), readError));
+    });
   // The stored device is applied to the device itself, and then its size,
   // input and standard, each when it fits the lists of that device: the
   // lists always name what is in use.

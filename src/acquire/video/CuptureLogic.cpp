@@ -1,5 +1,6 @@
 #include "acquire/video/CuptureLogic.h"
 
+#include "base/RegularFile.h"
 #include "base/SafeWrite.h"
 
 #include <QFile>
@@ -67,11 +68,12 @@ CaptureConfigRecord CaptureConfigRecord::FromBytes(const QByteArray &b) {
   return r;
 }
 
-CaptureConfigRecord ReadCaptureConfig(const QString &path, bool *exists) {
+CaptureConfigRecord ReadCaptureConfig(const QString &path, bool *exists, QString *error) {
   QFile f(path);
+  const bool there = f.exists() || !base::NotRegularFileText(path).isEmpty();
   if (exists)
-    *exists = f.exists();
-  if (!f.open(QIODevice::ReadOnly))
+    *exists = there;
+  if (!there || !base::OpenRegularFile(f, QIODevice::ReadOnly, error))
     return {};
   return CaptureConfigRecord::FromBytes(f.read(CaptureConfigRecord::kSize));
 }

@@ -45,7 +45,9 @@ struct CaptureConfigRecord {
 };
 
 // Reads the file; a missing or unreadable one gives a record without fields.
-CaptureConfigRecord ReadCaptureConfig(const QString &path, bool *exists = nullptr);
+// What is there but cannot be opened (no regular file, no permission) is
+// not waited on: the reason goes to `error`.
+CaptureConfigRecord ReadCaptureConfig(const QString &path, bool *exists = nullptr, QString *error = nullptr);
 // Writes the file through a temporary one; false (and the old file kept) when
 // it did not reach the disk.
 bool WriteCaptureConfig(const QString &path, const CaptureConfigRecord &rec, QString *error = nullptr);

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QConicalGradient>
 #include <QDir>
+#include <QTimer>
+#include <utility>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -258,7 +260,8 @@ void TfrmVideoQuality::FormCreate() {
   Updating = false;
   // A file that cannot be created now is told of at the first mirror change
   // or close, when the user is at the window.
-  CaptureSetup.LoadFromFile();
+  const CapSave::LoadOutcome loaded = CaptureSetup.LoadFromFile();
+  if (loaded.existed && !loaded.readable) loadFailure_ = loaded.error;
   // The boxes are set without their click handlers; the mirrors go to the
   // device layer as settings, before any device is opened.
   FlipVert->setChecked(CaptureSetup.FlipVertical());
@@ -273,6 +276,15 @@ void TfrmVideoQuality::showEvent(QShowEvent *e) {
   QDialog::showEvent(e);
   if (!e->spontaneous())
     RefreshControls();
+  if (!loadFailure_.isEmpty()) {
+    const QString why = std::exchange(loadFailure_, QString());
+    QTimer::singleShot(0, this, [this, why] {
+      QMessageBox::warning(this, windowTitle(),
+                           QStringLiteral("Не удалось прочитать настройки камеры из файла «%1»: %2.\n"
+                                          "Действуют настройки по умолчанию.")
+                               .arg(QDir::toNativeSeparators(CaptureSetup.FilePath), why));
+    });
+  }
 }
 
 void TfrmVideoQuality::closeEvent(QCloseEvent *e) {

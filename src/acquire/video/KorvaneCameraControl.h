@@ -89,6 +89,9 @@ private:
   std::vector<SettingRow> madeRows_;  // every row as MakeRow made it, with its labels
   CameraSettingsTarget *target_;
   bool writeFailureTold_ = false;
+  // Why "Config/Capture.stp" could not be read at start, told when the
+  // window is first shown.
+  QString loadFailure_;
 };
 
 extern TfrmVideoQuality *frmVideoQuality;

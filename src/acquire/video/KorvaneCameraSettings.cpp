@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include "base/RegularFile.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -53,14 +55,14 @@ void CapSave::FromBytes(const QByteArray &bytes) {
 CapSave::LoadOutcome CapSave::LoadFromFile() {
   LoadOutcome out;
   QFile file(FilePath);
-  out.existed = QFileInfo::exists(FilePath);
+  out.existed = QFileInfo::exists(FilePath) || !base::NotRegularFileText(FilePath).isEmpty();
   if (!out.existed) {
     out.created = SaveToFile();
     return out;
   }
   // Whatever cannot be read stays zero; nothing of an earlier block survives.
   FromBytes({});
-  if (!file.open(QIODevice::ReadOnly))
+  if (!base::OpenRegularFile(file, QIODevice::ReadOnly, &out.error))
     return out;
   out.readable = true;
   const QByteArray bytes = file.read(kSize);

@@ -64,6 +64,7 @@ struct CapSave {
   struct LoadOutcome {
     bool existed = false;   // there was a file at FilePath
     bool readable = false;  // and it could be opened
+    QString error;          // why not (a fifo or a folder there, no permission)
     int bytesRead = 0;
     base::WriteOutcome created;  // the file written when there was none
   };
