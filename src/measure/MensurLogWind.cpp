@@ -28,6 +28,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 
+#include "base/RegularFile.h"
 #include "base/SafeWrite.h"
 
 #include <array>
@@ -478,10 +479,8 @@ bool TMensurLogForm::eventFilter(QObject *watched, QEvent *event) {
 
 bool TMensurLogForm::LoadJournal(const QString &path, QString *error) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = base::FileErrorText(file);
-    return false;
-  }
+  // A journal chosen in the open dialog may be a fifo: never waited on.
+  if (!base::OpenRegularFile(file, QIODevice::ReadOnly, error)) return false;
   const JournalReadBack back = ReadJournal(file.readAll());
   file.close();
   // A line of this run is in the window already (same number, tool and time).

@@ -13,6 +13,7 @@
 #include "acquire/video/KorvaneCameraControl.h"
 #include "acquire/video/KorvaneCameraSettings.h"
 #include "measure/MensurJournal.h"
+#include "measure/MensurLogWind.h"
 #include "support/FifoInPlace.h"
 #include "ShellFixture.h"
 
@@ -124,6 +125,23 @@ TEST_F(SettingsFifoTest, TheCaptureWindowsSayWhichFileTheyCouldNotRead) {
     frmVideoQuality->hide();
     DestroyWindows();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A journal chosen to open in the log window may be a fifo too.
+TEST_F(SettingsFifoTest, TheLogWindowRefusesToOpenAFifoAsAJournal) {
+  createWindow();
+  const QString path = home + QStringLiteral("другой журнал.csv");
+  immtest::FifoInPlace fifo(path);
+  ASSERT_TRUE(fifo.ok());
+  bool opened = true;
+  QString error;
+  EXPECT_TRUE(fifo.runsHereWithin(kTimeoutMs, [&] { opened = MensurLogForm->LoadJournal(path, &error); }));
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(error.contains(QStringLiteral("именованный канал"))) << error.toStdString();
 }
 
 }  // namespace
