@@ -3,6 +3,7 @@
 #include "imagelib/BandedWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
@@ -258,6 +259,41 @@ qint64 DecodeBytes(const QString &path, QSize box) {
   // decoded one still lives.
   if (!box.isValid() && fmt != QImage::Format_RGB32) bytes += pixels * 4;
   return bytes;
+}
+
+bool FileEndsEarly(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const qint64 n = file.size();
+  const uchar *b = n >= 4 ? file.map(0, n) : nullptr;
+  if (!b || b[0] != 0xFF || b[1] != 0xD8) return false;
+  qint64 i = 2;
+  while (true) {
+    // The next marker: 0xFF, any fill bytes 0xFF, then its code.
+    while (i < n && b[i] != 0xFF) ++i;
+    while (i < n && b[i] == 0xFF) ++i;
+    if (i >= n) return true;
+    const uchar m = b[i++];
+    if (m == 0xD9) return false;                             // the end marker
+    if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;  // no length
+    if (i + 2 > n) return true;
+    const qint64 length = (qint64(b[i]) << 8) | b[i + 1];
+    if (length < 2 || i + length > n) return true;
+    i += length;
+    if (m != 0xDA) continue;
+    // Entropy-coded data after a scan header runs to the next marker that
+    // is neither a stuffed 0xFF 0x00 nor a restart marker.
+    while (true) {
+      while (i < n && b[i] != 0xFF) ++i;
+      if (i + 1 >= n) return true;
+      const uchar next = b[i + 1];
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7) || next == 0xFF) {
+        i += next == 0xFF ? 1 : 2;
+        continue;
+      }
+      break;
+    }
+  }
 }
 
 bool IsWritableImageName(const QString &path) { return FileFormatOfName(path) != FileFormat::None; }

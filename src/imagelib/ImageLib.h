@@ -62,6 +62,11 @@ constexpr int JpegQuality = 95;
 // be read.
 qint64 DecodeBytes(const QString &path, QSize box = QSize());
 
+// True when `path` is a JPEG whose data stops before its end marker (a file
+// cut short by a copy or a card pulled too early). Its decoder gives the
+// part it read and fills the rest grey, without a word; the caller says so.
+bool FileEndsEarly(const QString &path);
+
 // True when the extension of `path` names a format we can write.
 bool IsWritableImageName(const QString &path);
 

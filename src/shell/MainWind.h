@@ -156,6 +156,9 @@ public:
   // window for several, the last one selected. The command line and drops
   // come this way too.
   void OpenImageFiles(const QStringList &names);
+  // The names whose decoding fits in the memory free now: above half of it
+  // the user is asked, above all of it the picture is refused (told once).
+  QStringList PicturesThatFitInMemory(const QStringList &names);
   // The command line's files: those that cannot be read are told in one
   // message and skipped, the others opened.
   void OpenCommandLineFiles(const QStringList &files);
@@ -296,6 +299,9 @@ private:
   // and its reason in loadError_ for the status bar.
   bool ReadWorkBitmap(const QString &path);
   QString loadError_;
+  // The shown picture's file ends early: the part read is shown, and the
+  // status bar says so.
+  bool endsEarly_ = false;
 };
 
 extern TMainForm *MainForm;

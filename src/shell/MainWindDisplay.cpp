@@ -32,6 +32,9 @@ void TMainForm::RefreshImageInfo() {
   const QString path = sel >= 0 && sel < ImagePaths.size() ? ImagePaths[sel] : QString();
   if (!path.isEmpty() && !loadError_.isEmpty())
     StatusPanel0->setText(QStringLiteral("   Не удалось прочитать файл: %1 (%2)").arg(path, loadError_));
+  else if (!path.isEmpty() && endsEarly_)
+    StatusPanel0->setText(
+        QStringLiteral("   %1 (файл обрывается раньше конца: показана только прочитанная часть)").arg(path));
   else
     StatusPanel0->setText(QStringLiteral("   ") + path);
   const QString unit = QStringLiteral(", ") + MastBase.UnitText(-1);

@@ -2,6 +2,8 @@
 #include "shell/MainWind.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,6 +15,7 @@
 
 #include "workspace/DrawGrid.h"
 #include "workspace/ImageControl.h"
+#include "imagelib/DecodeMemory.h"
 #include "imagelib/ImageLib.h"
 #include "workspace/LoadImWin.h"
 #include "workspace/WorkingList.h"
@@ -35,9 +38,49 @@ void TMainForm::OpenButtonClick() {
   OpenImageFiles(names);
 }
 
-void TMainForm::OpenImageFiles(const QStringList &names) {
-  if (opening_ || names.isEmpty()) return;
+// Each picture is weighed by its full decode, which its selection in the
+// list makes later even where the open only needs its tile.
+QStringList TMainForm::PicturesThatFitInMemory(const QStringList &names) {
+  const qint64 available = imagelib::AvailableMemoryBytes();
+  if (available < 0) return names;
+  imagelib::FitAllocationLimit(available);
+  QStringList kept, refused;
+  for (const QString &name : names) {
+    const qint64 bytes = imagelib::DecodeBytes(name);
+    switch (imagelib::WeighDecode(bytes, available)) {
+      case imagelib::DecodeFit::Fits:
+        kept << name;
+        break;
+      case imagelib::DecodeFit::Refuse:
+        refused << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(name), imagelib::MemorySizeText(bytes));
+        break;
+      case imagelib::DecodeFit::Ask:
+        if (QMessageBox::question(
+                this, QStringLiteral("Vizorta Mensur"),
+                QStringLiteral("Изображение «%1» займёт в памяти %2, а свободно сейчас %3.\n\n"
+                               "Открыть его? Другим программам памяти может не хватить.")
+                    .arg(QDir::toNativeSeparators(name), imagelib::MemorySizeText(bytes),
+                         imagelib::MemorySizeText(available)),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+          kept << name;
+        break;
+    }
+  }
+  if (!refused.isEmpty())
+    QMessageBox::warning(this, QStringLiteral("Vizorta Mensur"),
+                         QStringLiteral("Не хватит памяти (свободно %1), эти изображения не открыты:\n\n%2")
+                             .arg(imagelib::MemorySizeText(available), refused.join(QLatin1Char('\n'))));
+  return kept;
+}
+
+void TMainForm::OpenImageFiles(const QStringList &requested) {
+  if (opening_ || requested.isEmpty()) return;
   opening_ = true;
+  const QStringList names = PicturesThatFitInMemory(requested);
+  if (names.isEmpty()) {
+    opening_ = false;
+    return;
+  }
   const int n = int(names.size());
   if (n > 1) {
     LoadImageForm->ImageProgressBar->setValue(0);
@@ -66,6 +109,7 @@ void TMainForm::OpenImageFiles(const QStringList &names) {
       QString error;
       WorkBitmap = tiles.takePicture(&error);  // empty when the file cannot be read
       loadError_ = WorkBitmap.isNull() ? error : QString();
+      endsEarly_ = !WorkBitmap.isNull() && imagelib::FileEndsEarly(path);
       LayoutAlbum(DrawGridAlbum, Images.Count(), kTileW, kTileH);
       UpdateToolStates();
       SelectEntry(WorkImageList->count() - 1);
@@ -98,6 +142,7 @@ void TMainForm::ImagesEntryAdded(int index, const QImage &picture) {
   }
   WorkBitmap = picture;  // decoded once, for the tile and for the display
   loadError_.clear();
+  endsEarly_ = false;
   UpdateToolStates();
   SelectAlbumCell(DrawGridAlbum, index);
   RedisplayImage(true);
@@ -120,8 +165,10 @@ void TMainForm::ImagesEntryReplaced(int index, const QImage &picture) {
 
 bool TMainForm::ReadWorkBitmap(const QString &path) {
   QString error;
+  endsEarly_ = false;
   if (imagelib::LoadImageFile(path, WorkBitmap, &error)) {
     loadError_.clear();
+    endsEarly_ = imagelib::FileEndsEarly(path);
     return true;
   }
   WorkBitmap = QImage();

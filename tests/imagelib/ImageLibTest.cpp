@@ -391,3 +391,59 @@ TEST_F(ImageLibTest, DecodeBytesCoverWhatTheDecoderTakes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A JPEG cut short decodes without an error (its lower part grey); only the
+// file's own structure shows that its end is missing.
+TEST(FileEndsEarly, TellsAJpegCutShortFromAWholeOne) {
+  QTemporaryDir dir;
+  const QImage picture = immtest::makePhotoLike(320, 240, 5);
+  QByteArray baseline, progressive;
+  {
+    QBuffer b(&baseline);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&b, "JPEG", 90));
+  }
+  {
+    QBuffer b(&progressive);
+    b.open(QIODevice::WriteOnly);
+    QImageWriter w(&b, "jpeg");
+    w.setProgressiveScanWrite(true);
+    w.setQuality(90);
+    ASSERT_TRUE(w.write(picture));
+  }
+  QByteArray png;
+  {
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&b, "PNG"));
+  }
+  ASSERT_TRUE(baseline.endsWith("\xFF\xD9"));
+  const struct {
+    const char *what;
+    QByteArray bytes;
+    bool endsEarly;
+  } cases[] = {
+      {"whole", baseline, false},
+      {"whole, progressive", progressive, false},
+      {"something after the end marker", baseline + QByteArray(1000, '\x55'), false},
+      {"cut in half", baseline.left(baseline.size() / 2), true},
+      {"cut in half, progressive", progressive.left(progressive.size() / 2), true},
+      {"without the end marker", baseline.chopped(2), true},
+      {"cut inside the headers", baseline.left(40), true},
+      {"only the start marker", baseline.left(4), true},
+      {"a PNG", png, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = dir.filePath(QStringLiteral("x.jpg"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.bytes);
+    f.close();
+    EXPECT_EQ(imagelib::FileEndsEarly(path), c.endsEarly);
+  }
+}
+
+}  // namespace
