@@ -460,8 +460,15 @@ CaptureConfigRecord TCupMaster::CurrentRecord() const {
 }
 
 void TCupMaster::FormClose() {
-  // A file that cannot be written keeps nothing; the window closes anyway.
-  WriteCaptureConfig(ConfigPath, CurrentRecord());
+  // A file that cannot be written keeps nothing; the window closes anyway,
+  // and says so the first time (not at every close of a full disk).
+  QString error;
+  if (!WriteCaptureConfig(ConfigPath, CurrentRecord(), &error) && !configFailureTold_) {
+    configFailureTold_ = true;
+    ShowError(QStringLiteral("Не удалось сохранить настройки окна захвата в файл «%1»: %2.\n"
+                             "При следующем открытии окна они не будут восстановлены.")
+                  .arg(QDir::toNativeSeparators(ConfigPath), error));
+  }
   Series->Stop();
   Replug->Cancel();
   // The settings window acts on this window's device, which goes now.

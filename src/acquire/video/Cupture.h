@@ -167,6 +167,7 @@ class TCupMaster : public QDialog {
   void SeriesFinished(const QString &error);
   void LockForSeries(bool on);
   bool closing_ = false;
+  bool configFailureTold_ = false;  // "Capture.cfg" could not be written, and the user knows
 };
 
 extern TCupMaster *CupMaster;

@@ -275,8 +275,18 @@ TEST(CameraSettingsWindow, AFileThatCannotBeWrittenIsToldOnceAndTheMirrorStillCh
   ASSERT_TRUE(QDir().mkpath(rig.StpPath()));  // a folder in the file's place
   rig.Start();
   rig.Open();
-  rig.w->show();
   QString told;
+  {
+    // The folder cannot be read either: told when the window first shows.
+    auto answer = immtest::answerModal<QMessageBox>([&](QMessageBox *box) {
+      told = box->text();
+      box->accept();
+    });
+    rig.w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *answer; }, 5000));
+  }
+  EXPECT_TRUE(told.contains(QStringLiteral("Не удалось прочитать"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("это папка"))) << told.toStdString();
   {
     auto answer = immtest::answerModal<QMessageBox>([&](QMessageBox *box) {
       told = box->text();

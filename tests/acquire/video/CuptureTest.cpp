@@ -434,15 +434,30 @@ TEST_F(CuptureTest, UnpluggedDeviceIsShownAndTheWindowKeepsWorking) {
   EXPECT_TRUE(MainForm->ImagePaths.isEmpty());
 }
 
-TEST_F(CuptureTest, SettingsThatCannotBeWrittenAreNotKeptAndTheWindowCloses) {
+// Settings that cannot be written are told once, at the first close; the
+// window closes all the same, and a later close of the same failure is quiet.
+TEST_F(CuptureTest, SettingsThatCannotBeWrittenAreToldOnceAndTheWindowCloses) {
   dev.AddUsbCamera();
   createWindows();
   openCapture();
   CupMaster->ConfigPath = home + QStringLiteral("missing/Capture.cfg");
+  QString told;
+  auto answer = immtest::answerModal<QMessageBox>([&](QMessageBox *box) {
+    told = box->text();
+    box->accept();
+  });
   closeCapture();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return *answer; }, 5000));
+  EXPECT_TRUE(told.contains(QDir::toNativeSeparators(CupMaster->ConfigPath))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("нет такого файла или папки"))) << told.toStdString();
   EXPECT_FALSE(CupMaster->isVisible());
   EXPECT_FALSE(QFile::exists(CupMaster->ConfigPath));
   EXPECT_FALSE(dev.streaming());
+
+  openCapture();
+  CupMaster->ConfigPath = home + QStringLiteral("missing/Capture.cfg");
+  EXPECT_TRUE(immtest::noModalWhile([&] { closeCapture(); }));
+  EXPECT_FALSE(CupMaster->isVisible());
 }
 
 // «Настройка видеопотока» and «Настройка видеорежима»: what they choose is
