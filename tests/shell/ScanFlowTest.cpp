@@ -305,6 +305,28 @@ TEST_F(ScanFlowTest, AStatusThatNeedsTheUserIsToldAndWritesNothing) {
   EXPECT_FALSE(QFileInfo::exists(imagePath(QStringLiteral("Кадр0.jpg"))));
 }
 
+// Each failure a scanner can report while the picture comes: told in Russian
+// with the status, nothing written, nothing added to the list.
+TEST_F(ScanFlowTest, EveryFailureStatusIsToldAndWritesNothing) {
+  const struct {
+    const char *status;
+    const char *told;
+  } cases[] = {
+      {"SANE_STATUS_IO_ERROR", "ввода-вывода"},     {"SANE_STATUS_NO_MEM", "памяти"},
+      {"SANE_STATUS_ACCESS_DENIED", "доступа"},     {"SANE_STATUS_INVAL", "не принял"},
+      {"SANE_STATUS_UNSUPPORTED", "не поддерживает"}, {"SANE_STATUS_JAMMED", "застряла"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.status);
+    sanetest::WriteTestConf({QStringLiteral("read-status-code \"%1\"").arg(QLatin1String(c.status))});
+    const QString text = clickTelling();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String(c.status))) << text.toStdString();
+    EXPECT_TRUE(MainForm->ImagePaths.isEmpty());
+    EXPECT_TRUE(QDir(home + QStringLiteral("Image")).entryList(QDir::Files).isEmpty());
+  }
+}
+
 TEST_F(ScanFlowTest, AFailedSaveIsToldWithThePathAndTheNameIsNotHandedOn) {
   MainForm->ScanTemplate = home + QStringLiteral("missing-folder/scan.jpg");
   const QString text = clickTelling();

@@ -16,6 +16,40 @@ QString ScanStatusAdvice(SANE_Status status) {
   }
 }
 
+QString ScanStatusName(SANE_Status status) {
+  switch (status) {
+  case SANE_STATUS_GOOD: return QStringLiteral("SANE_STATUS_GOOD");
+  case SANE_STATUS_UNSUPPORTED: return QStringLiteral("SANE_STATUS_UNSUPPORTED");
+  case SANE_STATUS_CANCELLED: return QStringLiteral("SANE_STATUS_CANCELLED");
+  case SANE_STATUS_DEVICE_BUSY: return QStringLiteral("SANE_STATUS_DEVICE_BUSY");
+  case SANE_STATUS_INVAL: return QStringLiteral("SANE_STATUS_INVAL");
+  case SANE_STATUS_EOF: return QStringLiteral("SANE_STATUS_EOF");
+  case SANE_STATUS_JAMMED: return QStringLiteral("SANE_STATUS_JAMMED");
+  case SANE_STATUS_NO_DOCS: return QStringLiteral("SANE_STATUS_NO_DOCS");
+  case SANE_STATUS_COVER_OPEN: return QStringLiteral("SANE_STATUS_COVER_OPEN");
+  case SANE_STATUS_IO_ERROR: return QStringLiteral("SANE_STATUS_IO_ERROR");
+  case SANE_STATUS_NO_MEM: return QStringLiteral("SANE_STATUS_NO_MEM");
+  case SANE_STATUS_ACCESS_DENIED: return QStringLiteral("SANE_STATUS_ACCESS_DENIED");
+  }
+  return QStringLiteral("код %1").arg(int(status));
+}
+
+QString ScanFailureText(SANE_Status status) {
+  QString what = ScanStatusAdvice(status);
+  if (what.isEmpty()) {
+    switch (status) {
+    case SANE_STATUS_IO_ERROR: what = QStringLiteral("Ошибка ввода-вывода при обмене данными со сканером."); break;
+    case SANE_STATUS_NO_MEM: what = QStringLiteral("Драйверу сканера не хватило памяти."); break;
+    case SANE_STATUS_ACCESS_DENIED: what = QStringLiteral("Нет доступа к сканеру."); break;
+    case SANE_STATUS_INVAL: what = QStringLiteral("Сканер не принял заданные параметры."); break;
+    case SANE_STATUS_UNSUPPORTED: what = QStringLiteral("Сканер не поддерживает эту операцию."); break;
+    case SANE_STATUS_EOF: what = QStringLiteral("Сканер закончил передачу раньше времени."); break;
+    default: what = QStringLiteral("Сканер сообщил об ошибке."); break;
+    }
+  }
+  return QStringLiteral("Сканирование не удалось. %1\n(состояние SANE: %2)").arg(what, ScanStatusName(status));
+}
+
 void ScanRun::Cancel() {
   cancelled_ = true;
   device_.Cancel();
@@ -42,8 +76,9 @@ ScanOutcome ScanRun::Run() {
     return out;
   };
   auto failStatus = [&](SANE_Status st) {
+    // Every failure but a cancel is told, with the status the scanner gave.
     return finish(st == SANE_STATUS_CANCELLED ? ScanOutcome::Cancelled : ScanOutcome::Failed, st,
-                  ScanStatusAdvice(st));
+                  ScanFailureText(st));
   };
   QString error;
   while (!builder.Complete()) {

@@ -24,6 +24,11 @@ struct ScanOutcome {
 // The Russian text for a status that asks the user to act (no paper, jam,
 // cover open, device busy); empty for the others.
 QString ScanStatusAdvice(SANE_Status status);
+// The status as SANE names it ("SANE_STATUS_IO_ERROR"), for messages.
+QString ScanStatusName(SANE_Status status);
+// The message for a scan that a status ended: what happened in Russian (the
+// advice where there is one) and the status's name.
+QString ScanFailureText(SANE_Status status);
 
 class ScanRun {
 public:

@@ -355,17 +355,17 @@ TEST_F(TestBackend, EveryStatusButGoodAndEofGivesNoPicture) {
     ScanOutcome::Kind kind;
     const char *told;  // part of the message, or empty when nothing is told
   } cases[] = {
-      {"SANE_STATUS_UNSUPPORTED", ScanOutcome::Failed, ""},
+      {"SANE_STATUS_UNSUPPORTED", ScanOutcome::Failed, "не поддерживает"},
       {"SANE_STATUS_CANCELLED", ScanOutcome::Cancelled, ""},
       {"SANE_STATUS_DEVICE_BUSY", ScanOutcome::Failed, "занят"},
-      {"SANE_STATUS_INVAL", ScanOutcome::Failed, ""},
+      {"SANE_STATUS_INVAL", ScanOutcome::Failed, "не принял"},
       {"SANE_STATUS_EOF", ScanOutcome::Cancelled, ""},  // no data at all: ended like a cancel
       {"SANE_STATUS_JAMMED", ScanOutcome::Failed, "застряла"},
       {"SANE_STATUS_NO_DOCS", ScanOutcome::Failed, "нет документов"},
       {"SANE_STATUS_COVER_OPEN", ScanOutcome::Failed, "Крышка"},
-      {"SANE_STATUS_IO_ERROR", ScanOutcome::Failed, ""},
-      {"SANE_STATUS_NO_MEM", ScanOutcome::Failed, ""},
-      {"SANE_STATUS_ACCESS_DENIED", ScanOutcome::Failed, ""},
+      {"SANE_STATUS_IO_ERROR", ScanOutcome::Failed, "ввода-вывода"},
+      {"SANE_STATUS_NO_MEM", ScanOutcome::Failed, "памяти"},
+      {"SANE_STATUS_ACCESS_DENIED", ScanOutcome::Failed, "доступа"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.status);
@@ -374,10 +374,13 @@ TEST_F(TestBackend, EveryStatusButGoodAndEofGivesNoPicture) {
     const ScanOutcome out = Scan();
     EXPECT_EQ(out.kind, c.kind);
     EXPECT_TRUE(out.image.isNull());
-    if (*c.told)
+    // Every failure is told in Russian with the status; a cancel is not.
+    if (*c.told) {
       EXPECT_TRUE(out.message.contains(QString::fromUtf8(c.told))) << out.message.toStdString();
-    else
+      EXPECT_TRUE(out.message.contains(QLatin1String(c.status))) << out.message.toStdString();
+    } else {
       EXPECT_TRUE(out.message.isEmpty()) << out.message.toStdString();
+    }
   }
 }
 
