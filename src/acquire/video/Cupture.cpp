@@ -278,6 +278,13 @@ void TCupMaster::Wire() {
   connect(Video, &VideoGrabber::DeviceLost, this, [this] {
     VideoGrabber1->SetMessage(QStringLiteral("Устройство отключено"));
   });
+  connect(Video, &VideoGrabber::NoFrames, this, [this](bool none) {
+    VideoGrabber1->SetMessage(none ? QStringLiteral("Нет кадров от устройства") : QString());
+  });
+  connect(Video, &VideoGrabber::StreamEnded, this, [this](const QString &message) {
+    VideoGrabber1->SetMessage(QStringLiteral("Видеопоток остановлен"));
+    ShowError(message);
+  });
   connect(VideoGrabber1, &TVideoView::Resized, this, [this] { CenterVideo(); });
   VideoGrabber1->OnFrameOverlay = [this](QPainter &p, qint64 n) { VideoGrabber1FrameOverlayUsingDC(p, n); };
 }

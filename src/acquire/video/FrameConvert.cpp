@@ -273,9 +273,17 @@ bool FrameConverter::Convert(const uint8_t *data, size_t bytesused, QImage &out,
   if (tj_) {
     if (!JpegIsWhole(data, bytesused))
       return Fail(why, QStringLiteral("JPEG without its end"));
+    // After a frame it could not take, a TurboJPEG handle refuses every
+    // later one: each failure costs its frame and the handle, never more.
+    const auto failJpeg = [&](const QString &text) {
+      tjDestroy(tj_);
+      tj_ = tjInitDecompress();
+      valid_ = tj_ != nullptr;
+      return Fail(why, text);
+    };
     int jw = 0, jh = 0, sub = 0, cs = 0;
     if (tjDecompressHeader3(tj_, data, static_cast<unsigned long>(bytesused), &jw, &jh, &sub, &cs) != 0)
-      return Fail(why, QString::fromUtf8(tjGetErrorStr2(tj_)));
+      return failJpeg(QString::fromUtf8(tjGetErrorStr2(tj_)));
     if (jw != w || jh != h)
       return Fail(why, QStringLiteral("JPEG of another size"));
     Prepare(out, w, h, QImage::Format_RGB32);
@@ -285,7 +293,7 @@ bool FrameConverter::Convert(const uint8_t *data, size_t bytesused, QImage &out,
       // nothing; any other warning means damaged picture data.
       const QString text = QString::fromUtf8(tjGetErrorStr2(tj_));
       if (tjGetErrorCode(tj_) == TJERR_FATAL || !text.contains(QLatin1String("extraneous bytes")))
-        return Fail(why, text);
+        return failJpeg(text);
     }
     return true;
   }

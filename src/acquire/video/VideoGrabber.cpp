@@ -46,6 +46,17 @@ VideoGrabber::VideoGrabber(const V4l2Calls &calls, QObject *parent)
                                number);
   });
   connect(stream_.get(), &VideoStream::DeviceGone, this, &VideoGrabber::OnDeviceLost);
+  connect(stream_.get(), &VideoStream::FramesStalled, this, [this] { emit NoFrames(true); });
+  connect(stream_.get(), &VideoStream::FramesResumed, this, [this] { emit NoFrames(false); });
+  connect(stream_.get(), &VideoStream::CaptureTimedOut, this, [this] {
+    emit ErrorOccurred(QStringLiteral("Видеокадр не получен: от устройства нет кадров"));
+  });
+  connect(stream_.get(), &VideoStream::StreamFailed, this, [this](int err) {
+    if (!IsPreviewing())
+      return;
+    StopPreview();
+    emit StreamEnded(QStringLiteral("Видеопоток остановлен: ") + ErrorText(err));
+  });
 }
 
 VideoGrabber::~VideoGrabber() { CloseDevice(); }

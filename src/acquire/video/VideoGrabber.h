@@ -198,6 +198,10 @@ class VideoGrabber : public QObject {
   void ErrorOccurred(const QString &message);
   // The format, size, input or standard changed (after a restart of the stream).
   void StreamChanged();
+  // No good frame for a while (true), or good frames again (false).
+  void NoFrames(bool none);
+  // The stream ended on repeated errors of the device; `message` says why.
+  void StreamEnded(const QString &message);
 
  private:
   // Mirroring (camera settings): set on the device when it is opened, put

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <poll.h>
 
 #include "acquire/video/FrameConvert.h"
 
@@ -122,11 +124,38 @@ void VideoStream::TellDeviceGone() {
   QMetaObject::invokeMethod(this, [this] { emit DeviceGone(); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void VideoStream::RequestCapture() {
+  captureAskedMs_ = SteadyMs();
+  captureWanted_ = true;
+}
+
 void VideoStream::CaptureLoop() {
   const int fd = fd_;
+  int64_t lastGood = SteadyMs();
+  bool stalled = false;
+  int failedInARow = 0;
   for (;;) {
+    // A camera that sends only broken frames, or none, is told, and so is a
+    // capture request that no good frame answers in time.
+    const int64_t now = SteadyMs();
+    if (!stalled && now - lastGood >= kNoFramesMs) {
+      stalled = true;
+      QMetaObject::invokeMethod(this, [this] { emit FramesStalled(); }, Qt::QueuedConnection);
+    }
+    if (captureWanted_ && now - captureAskedMs_ >= kNoFramesMs && captureWanted_.exchange(false))
+      QMetaObject::invokeMethod(this, [this] { emit CaptureTimedOut(); }, Qt::QueuedConnection);
+
     pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    const int r = calls_.poll(calls_.ctx, fds, 2, 1000);
+    const int r = calls_.poll(calls_.ctx, fds, 2, 200);
     if (r < 0) {
       if (errno == EINTR)
         continue;
@@ -150,18 +179,35 @@ void VideoStream::CaptureLoop() {
         TellDeviceGone();
         return;
       }
-      ++dqbufErrors_;  // EIO and the like: try the next frame
+      // EIO and the like: try the next frame, but not at once (the device
+      // may stay readable), and not for ever.
+      const int err = errno;
+      ++dqbufErrors_;
+      if (++failedInARow >= kMaxDqbufErrors) {
+        QMetaObject::invokeMethod(this, [this, err] { emit StreamFailed(err); }, Qt::QueuedConnection);
+        return;
+      }
+      pollfd wake = {wakeFd_, POLLIN, 0};
+      if (::poll(&wake, 1, 50) > 0)
+        return;
       continue;
     }
+    failedInARow = 0;
     ++dequeued_;
     if (b.index < buffers_.size()) {
       const Buffer &buf = buffers_[b.index];
       const bool whole = !(b.flags & V4L2_BUF_FLAG_ERROR) && b.bytesused > 0 && b.bytesused <= buf.length;
-      if (whole)
-        HandleFrame(static_cast<const uint8_t *>(buf.start), b.bytesused, b.sequence,
-                    double(b.timestamp.tv_sec) + b.timestamp.tv_usec * 1e-6);
-      else
+      const bool good = whole && HandleFrame(static_cast<const uint8_t *>(buf.start), b.bytesused, b.sequence,
+                                             double(b.timestamp.tv_sec) + b.timestamp.tv_usec * 1e-6);
+      if (!whole)
         ++dropped_;
+      if (good) {
+        lastGood = SteadyMs();
+        if (stalled) {
+          stalled = false;
+          QMetaObject::invokeMethod(this, [this] { emit FramesResumed(); }, Qt::QueuedConnection);
+        }
+      }
     }
     if (V4l2Ioctl(calls_, fd, VIDIOC_QBUF, &b) != 0 && errno == ENODEV) {
       TellDeviceGone();
@@ -170,7 +216,7 @@ void VideoStream::CaptureLoop() {
   }
 }
 
-void VideoStream::HandleFrame(const uint8_t *data, size_t bytesused, uint32_t sequence, double time) {
+bool VideoStream::HandleFrame(const uint8_t *data, size_t bytesused, uint32_t sequence, double time) {
   // A picture of the pool that nobody holds any more, or a new one.
   QImage *target = nullptr;
   {
@@ -192,7 +238,7 @@ void VideoStream::HandleFrame(const uint8_t *data, size_t bytesused, uint32_t se
   }
   if (!converter_->Convert(data, bytesused, *target)) {
     ++dropped_;
-    return;
+    return false;
   }
   ++converted_;
   if (finishFrame_)
@@ -212,6 +258,7 @@ void VideoStream::HandleFrame(const uint8_t *data, size_t bytesused, uint32_t se
     QMetaObject::invokeMethod(
         this, [this, frame, number, time] { emit FrameCaptured(frame, number, time); }, Qt::QueuedConnection);
   }
+  return true;
 }
 
 QImage VideoStream::LatestFrame() {

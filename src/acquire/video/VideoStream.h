@@ -54,8 +54,13 @@ class VideoStream : public QObject {
   // the device closes, not when the stream stops.
   void DropConverter();
 
-  // The next whole frame is told by FrameCaptured.
-  void RequestCapture() { captureWanted_ = true; }
+  // The next whole frame is told by FrameCaptured; when none comes within
+  // kNoFramesMs, CaptureTimedOut is raised and the request is dropped.
+  void RequestCapture();
+  // How long without a good frame before the stream counts as without frames.
+  static constexpr int kNoFramesMs = 2000;
+  // Consecutive failed dequeues after which the stream is given up.
+  static constexpr int kMaxDqbufErrors = 20;
   // The newest frame; clears the notification so that the next frame raises
   // FrameArrived again.
   QImage LatestFrame();
@@ -75,6 +80,16 @@ class VideoStream : public QObject {
   // The device failed in a way that says it is gone (unplugged); the thread
   // has ended, the stream still needs its Stop.
   void DeviceGone();
+  // No good frame for kNoFramesMs (only broken ones, or none); and good
+  // frames again after that.
+  void FramesStalled();
+  void FramesResumed();
+  // A capture request got no good frame in time and is dropped.
+  void CaptureTimedOut();
+  // Dequeuing failed kMaxDqbufErrors times in a row with `err` (EIO and the
+  // like) while the device still polled readable: the thread has ended, the
+  // stream still needs its Stop.
+  void StreamFailed(int err);
 
  private:
   struct Buffer {
@@ -83,7 +98,7 @@ class VideoStream : public QObject {
   };
   void FreeBuffers(bool deviceGone);
   void CaptureLoop();
-  void HandleFrame(const uint8_t *data, size_t bytesused, uint32_t sequence, double time);
+  bool HandleFrame(const uint8_t *data, size_t bytesused, uint32_t sequence, double time);
   void TellDeviceGone();
 
   const V4l2Calls calls_;
@@ -104,5 +119,6 @@ class VideoStream : public QObject {
   QImage latest_;
   bool notified_ = false;
   std::atomic<bool> captureWanted_{false};
+  std::atomic<int64_t> captureAskedMs_{0};  // steady clock, when captureWanted_ was set
   std::atomic<uint64_t> dequeued_{0}, converted_{0}, dropped_{0}, dqbufErrors_{0};
 };

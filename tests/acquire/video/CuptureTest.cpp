@@ -415,6 +415,31 @@ TEST_F(CuptureTest, TemplateAndCounterAreKeptAcrossOpenings) {
   EXPECT_EQ(MainForm->ImagePaths[1], folder + QStringLiteral("/probe1.png")) << "the counter is never reset";
 }
 
+// A camera that stops sending frames: the picture area says so, a capture
+// click is told and dropped, and the frame that comes later is shown but
+// never saved.
+TEST_F(CuptureTest, ACameraWithoutFramesIsToldAndAClickIsNeverSavedLater) {
+  dev.AddUsbCamera();
+  createWindows();
+  openCapture();
+  dev.SetOnDemand();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !CupMaster->VideoGrabber1->Message().isEmpty(); }, 5000));
+  EXPECT_EQ(CupMaster->VideoGrabber1->Message(), QStringLiteral("Нет кадров от устройства"));
+  QString told;
+  auto answer = immtest::answerModal<QMessageBox>([&](QMessageBox *m) {
+    told = m->text();
+    m->accept();
+  });
+  QTest::mouseClick(CupMaster->CupButton, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return *answer; }, 5000));
+  EXPECT_EQ(told, QStringLiteral("Видеокадр не получен: от устройства нет кадров"));
+  dev.SetPaced(50);
+  ASSERT_TRUE(QTest::qWaitFor([] { return CupMaster->VideoGrabber1->Message().isEmpty(); }, 5000));
+  QTest::qWait(300);
+  EXPECT_TRUE(MainForm->ImagePaths.isEmpty());
+  EXPECT_TRUE(QDir(home + QStringLiteral("Image")).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(CuptureTest, UnpluggedDeviceIsShownAndTheWindowKeepsWorking) {
   dev.AddUsbCamera();
   createWindows();

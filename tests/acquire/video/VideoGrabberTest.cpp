@@ -1,5 +1,6 @@
 // The video layer against the in-process fake device: device, size, input
 // and standard lists, format changes around the stream, frames.
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "support/FakeV4l2Device.h"
 #include "support/TestSupport.h"
 #include "acquire/video/VideoGrabber.h"
+#include "acquire/video/VideoStream.h"
 
 using fakev4l2::Device;
 
@@ -419,6 +421,105 @@ TEST(VideoGrabberStream, PacedFramesKeepComingAndStopJoinsTheThread) {
   EXPECT_FALSE(s.dev.streaming());
   EXPECT_EQ(s.dev.mappedBuffers(), 0);
   EXPECT_TRUE(Contains(s.dev.ioctlLog(), "VIDIOC_STREAMOFF"));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> UniformJpeg(int w, int h, int grey) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Grey(grey));
+  return Device::EncodeJpeg(img);
+}
+
+void MjpegOnly(Device &d) { d.node(0).formats.erase(d.node(0).formats.begin()); }
+
+// A frame whose JPEG header does not parse costs that frame only: the
+// frames after it are shown and answer a capture click.
+TEST(VideoGrabberStream, AGarbageJpegFrameCostsThatFrameOnly) {
+  Streaming s(false, MjpegOnly);
+  // The start marker, then bytes that are no marker: the header does not parse.
+  std::vector<uint8_t> garbage = {0xFF, 0xD8};
+  for (int i = 0; i < 2000; ++i) garbage.push_back(uint8_t(i * 37 + 11));
+  garbage.push_back(0xFF);
+  garbage.push_back(0xD9);
+  fakev4l2::FrameOverride bad;
+  bad.bytes = garbage;
+  ASSERT_TRUE(s.dev.DeliverFrame(bad));
+  ASSERT_TRUE(s.WaitDone(1));
+  EXPECT_EQ(s.g->FrameStats().dropped, 1u);
+  uint64_t frames = 1;
+  for (int grey : {60, 140, 220}) {
+    SCOPED_TRACE(grey);
+    ASSERT_TRUE(s.dev.WaitForQueuedBuffer());
+    fakev4l2::FrameOverride o;
+    o.bytes = UniformJpeg(640, 480, grey);
+    ASSERT_TRUE(s.dev.DeliverFrame(o));
+    ASSERT_TRUE(s.WaitDone(++frames));
+    const QImage frame = s.g->LatestFrame();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_LE(Distance(frame.pixel(100, 100), Grey(grey)), 3);
+  }
+  EXPECT_EQ(s.g->FrameStats().converted, 3u);
+  EXPECT_EQ(s.g->FrameStats().dropped, 1u);
+}
+
+// Only broken frames, or none: after a while the grabber says there are no
+// frames; a capture click that no good frame answers in time is told and
+// dropped, and a good frame that comes later is shown but never captured.
+TEST(VideoGrabberStream, NoGoodFramesAreToldAndACaptureClickIsDropped) {
+  for (bool brokenFrames : {true, false}) {
+    SCOPED_TRACE(brokenFrames ? "only broken frames" : "no frames");
+    Streaming s;
+    QSignalSpy noFrames(s.g.get(), &VideoGrabber::NoFrames);
+    QSignalSpy errors(s.g.get(), &VideoGrabber::ErrorOccurred);
+    QSignalSpy captured(s.g.get(), &VideoGrabber::FrameCaptureCompleted);
+    s.g->CaptureFrameTo(fc_TBitmap, QString());
+    QElapsedTimer t;
+    t.start();
+    while (errors.isEmpty() && t.elapsed() < 6000) {
+      if (brokenFrames && s.dev.WaitForQueuedBuffer(10)) {
+        fakev4l2::FrameOverride o;
+        o.flags = V4L2_BUF_FLAG_ERROR;
+        s.dev.DeliverFrame(o);
+      }
+      QTest::qWait(20);
+    }
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_GE(t.elapsed(), VideoStream::kNoFramesMs - 100);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("Видеокадр не получен: от устройства нет кадров"));
+    ASSERT_EQ(noFrames.count(), 1);
+    EXPECT_TRUE(noFrames.at(0).at(0).toBool());
+    // A good frame after all: shown, the notice goes, nothing is captured.
+    ASSERT_TRUE(s.dev.WaitForQueuedBuffer());
+    ASSERT_TRUE(s.dev.DeliverFrame());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noFrames.count() == 2; }, 5000));
+    EXPECT_FALSE(noFrames.at(1).at(0).toBool());
+    EXPECT_FALSE(s.g->LatestFrame().isNull());
+    QTest::qWait(100);
+    EXPECT_EQ(captured.count(), 0) << "a dropped click saved a later frame";
+    EXPECT_TRUE(s.g->IsPreviewing());
+  }
+}
+
+// Dequeuing that fails for good while the device still polls readable: the
+// thread neither spins nor goes on silently; the stream ends and says why.
+TEST(VideoGrabberStream, APersistentDequeueErrorEndsTheStreamWithoutSpinning) {
+  Streaming s;
+  QSignalSpy ended(s.g.get(), &VideoGrabber::StreamEnded);
+  const double cpuBefore = s.g->CaptureThreadCpuSeconds();
+  s.dev.FailNext(VIDIOC_DQBUF, EIO, 1000000);
+  ASSERT_TRUE(s.dev.DeliverFrame());  // readable from now on
+  QTest::qWait(1000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }, 5000));
+  const double cpu = s.g->CaptureThreadCpuSeconds() - cpuBefore;
+  EXPECT_LT(cpu, 0.25) << "capture thread CPU seconds over the second";
+  ASSERT_EQ(ended.count(), 1);
+  EXPECT_EQ(ended.at(0).at(0).toString(), QStringLiteral("Видеопоток остановлен: Ошибка ввода-вывода устройства"));
+  EXPECT_FALSE(s.g->IsPreviewing());
+  EXPECT_EQ(s.dev.mappedBuffers(), 0);
+  EXPECT_GE(s.g->FrameStats().dqbufErrors, uint64_t(VideoStream::kMaxDqbufErrors));
 }
 
 }  // namespace
