@@ -467,6 +467,8 @@ CaptureConfigRecord TCupMaster::CurrentRecord() const {
 }
 
 void TCupMaster::FormClose() {
+  Series->Stop();
+  Replug->Cancel();
   // A file that cannot be written keeps nothing; the window closes anyway,
   // and says so the first time (not at every close of a full disk).
   QString error;
@@ -476,8 +478,6 @@ void TCupMaster::FormClose() {
                              "При следующем открытии окна они не будут восстановлены.")
                   .arg(QDir::toNativeSeparators(ConfigPath), error));
   }
-  Series->Stop();
-  Replug->Cancel();
   // The settings window acts on this window's device, which goes now.
   if (frmVideoQuality && frmVideoQuality->isVisible())
     frmVideoQuality->close();
