@@ -489,6 +489,9 @@ TEST(VideoGrabberStream, NoGoodFramesAreToldAndACaptureClickIsDropped) {
     ASSERT_EQ(errors.count(), 1);
     EXPECT_GE(t.elapsed(), VideoStream::kNoFramesMs - 100);
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("Видеокадр не получен: от устройства нет кадров"));
+    // The notice counts from the capture thread's start, which may come a
+    // little after the click on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noFrames.count() >= 1; }, 1000));
     ASSERT_EQ(noFrames.count(), 1);
     EXPECT_TRUE(noFrames.at(0).at(0).toBool());
     // A good frame after all: shown, the notice goes, nothing is captured.
