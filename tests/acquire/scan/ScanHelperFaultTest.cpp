@@ -402,6 +402,12 @@ TEST(ScanHelperOrphan, TheHelperEndsWithinASecondOfTheProgramsDeath) {
 }
 
 // The longest time the GUI thread's event loop went without running a timer.
+// A call that blocked the GUI thread shows as a gap of its whole time-out (at
+// least 500 ms here); a loaded machine alone gives gaps of up to a few hundred
+// milliseconds (257 ms seen beside a full parallel test run), so the limit
+// lies between the two.
+constexpr qint64 kLongestGapMs = 300;
+
 class GapMeter {
 public:
   GapMeter() {
@@ -468,7 +474,7 @@ TEST(ScanHelperHang, EveryHungCallIsEndedAfterItsTimeOutAndTold) {
     GapMeter gaps;
     EXPECT_FALSE(TwainAcquireToFile(1, QStringLiteral("libsane.so.1"), folder + QStringLiteral("/hang.png"),
                                     folder + QStringLiteral("/Scan.cfg")));
-    EXPECT_LT(gaps.Longest(), 100);
+    EXPECT_LT(gaps.Longest(), kLongestGapMs);
     EXPECT_TRUE(*answered);
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("драйвер сканера остановлен"))) << text.toStdString();
@@ -480,7 +486,7 @@ TEST(ScanHelperHang, EveryHungCallIsEndedAfterItsTimeOutAndTold) {
   GapMeter gaps;
   EXPECT_TRUE(TwainAcquireToFile(1, QStringLiteral("libsane.so.1"), folder + QStringLiteral("/good.png"),
                                  folder + QStringLiteral("/Scan.cfg"), nullptr, &picture));
-  EXPECT_LT(gaps.Longest(), 100);
+  EXPECT_LT(gaps.Longest(), kLongestGapMs);
   EXPECT_EQ(picture.size(), QSize(64, 64));
   EXPECT_EQ(picture.pixel(10, 10) & 0xffffff, 0x808080u);
 }
@@ -520,7 +526,7 @@ TEST(ScanHelperHang, TheSourceWindowOpensAtOnceWithTheLastListWhileASearchHangs)
   GapMeter gaps;
   TwainSelectSource(QStringLiteral("libsane.so.1"), folder + QStringLiteral("/Scan.cfg"));
   EXPECT_TRUE(*answered);
-  EXPECT_LT(gaps.Longest(), 100);
+  EXPECT_LT(gaps.Longest(), kLongestGapMs);
   EXPECT_LT(openedAfter, 500) << "the window waited for the search";
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(fault.contains(QStringLiteral("(поиск сканеров)"))) << fault.toStdString();
