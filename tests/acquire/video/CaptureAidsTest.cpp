@@ -205,8 +205,10 @@ TEST_F(CaptureAidsTest, StillHoldsTheFrameAndACaptureSavesIt) {
   const qint64 shown = view->FramesShown(), arrived = view->FramesArrived();
   const uint64_t delivered = dev.framesDelivered();
   dev.SetPicture(Flat(640, 480, qRgb(220, 200, 30)));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view->FramesArrived() >= arrived + 5; }, 5000));
-  EXPECT_GE(dev.framesDelivered(), delivered + 5);
+  // The device's count may already hold a frame still on its way to the
+  // window when the counts are read, so both are waited for.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return view->FramesArrived() >= arrived + 5 && dev.framesDelivered() >= delivered + 5; }, 5000));
   EXPECT_EQ(view->Frame().cacheKey(), key);
   EXPECT_EQ(view->FramesShown(), shown);
   EXPECT_LE(Distance(view->grab().toImage().pixel(320, 100), qRgb(40, 90, 160)), 3);
