@@ -56,28 +56,8 @@ class AnnotationsTest : public MainWindowTest {
     return MainForm->WorkImage->grab().toImage().pixelColor(p);
   }
 
-  void answerSave(const QString &path) {
-    auto answered = immtest::answerModal<QFileDialog>([path](QFileDialog *d) {
-      auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-      ASSERT_NE(edit, nullptr);
-      const bool chosen = QTest::qWaitFor([&] {
-        for (auto *view : d->findChildren<QAbstractItemView *>())
-          if (view->selectionModel()) view->selectionModel()->clearSelection();
-        edit->setText(path);
-        QCoreApplication::processEvents();
-        return d->selectedFiles() == QStringList{path};
-      }, 3000);
-      if (!chosen) {
-        ADD_FAILURE() << "the dialog does not take " << path.toStdString();
-        d->reject();
-        return;
-      }
-      // A file of the list exists: the program, not the dialog, is to say no.
-      d->setOption(QFileDialog::DontConfirmOverwrite);
-      QMetaObject::invokeMethod(d, "accept");
-    });
-    answered_ = std::move(answered);
-  }
+  // A file of the list exists: the program, not the dialog, is to say no.
+  void answerSave(const QString &path) { answered_ = answerSaveDialog(path, true); }
   immtest::ModalAnswer answered_;
 };
 

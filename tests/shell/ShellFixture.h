@@ -67,9 +67,11 @@ protected:
 
   // Answers the next save dialog with `path`, typed over the offered name
   // once the dialog has read its folder (it may select the offered file
-  // late, and a selected file would win over the typed name).
-  static immtest::ModalAnswer answerSaveDialog(const QString &path) {
-    return immtest::answerModal<QFileDialog>([path](QFileDialog *d) {
+  // late, and a selected file would win over the typed name). With
+  // `programAsksOverwrite` the dialog asks nothing about an existing file, so
+  // that the program's own question is the one a test sees.
+  static immtest::ModalAnswer answerSaveDialog(const QString &path, bool programAsksOverwrite = false) {
+    return immtest::answerModal<QFileDialog>([path, programAsksOverwrite](QFileDialog *d) {
       auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
       ASSERT_NE(edit, nullptr);
       const bool chosen = QTest::qWaitFor([&] {
@@ -84,6 +86,7 @@ protected:
         d->reject();
         return;
       }
+      if (programAsksOverwrite) d->setOption(QFileDialog::DontConfirmOverwrite);
       QMetaObject::invokeMethod(d, "accept");
     });
   }
