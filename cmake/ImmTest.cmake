@@ -1,11 +1,32 @@
-# imm_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# imm_add_test(<name> SOURCES <files...> LIBS <targets...> [SERIAL <gtest filter>])
 # One GoogleTest program per unit or window; runs headless under the Russian
 # locale, each test case in a process of its own so that windows and globals
 # never leak from one case into the next.
 function(imm_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SERIAL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE imm_test_support ${T_LIBS})
+  if(T_SERIAL)
+    # The cases that time the GUI thread's event loop run alone.
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      NO_PRETTY_VALUES
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-${T_SERIAL}"
+      PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        TIMEOUT 120)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      NO_PRETTY_VALUES
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${T_SERIAL}"
+      PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        TIMEOUT 120
+        RUN_SERIAL TRUE)
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES

@@ -2,13 +2,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -51,6 +58,23 @@ SANE_Status StatusFrom(int32_t v) {
 // What each wait is for, in the time-out message.
 QString Waited(const char *what) { return QString::fromUtf8(what); }
 
+// A program with windows waits for the helper on its GUI thread only inside
+// its event loop. A plain program (a benchmark, a tool) just blocks.
+bool OnGuiThread() {
+  QCoreApplication *app = QCoreApplication::instance();
+  return app && qobject_cast<QGuiApplication *>(app) && QThread::currentThread() == app->thread();
+}
+
+// An answer that comes this soon is waited for plainly: running the event
+// loop for it would cost more than it saves.
+constexpr int kGraceMs = 2;
+// A wait this long shows the busy notice.
+constexpr int kNoticeAfterMs = 300;
+
+std::mutex noticeLock;
+std::function<std::unique_ptr<QObject>(const QString &)> busyNotice;
+std::atomic<int> guiWaits{0};
+
 }  // namespace
 
 ScanTimeouts ScanTimeouts::Current() {
@@ -79,6 +103,13 @@ void SetScanTimeouts(const ScanTimeouts &t) {
   std::lock_guard<std::mutex> lock(timeoutsLock);
   timeoutsSet = t;
 }
+
+void SetScanBusyNotice(std::function<std::unique_ptr<QObject>(const QString &what)> make) {
+  std::lock_guard<std::mutex> lock(noticeLock);
+  busyNotice = std::move(make);
+}
+
+int ScanHelper::GuiWaitsPending() { return guiWaits.load(); }
 
 QString ScanHelper::Program() {
   const QString env = qEnvironmentVariable("IMMENSUR_SCAN_HELPER");
@@ -303,7 +334,9 @@ bool ScanHelper::Send(const std::vector<uint8_t> &frame) {
 }
 
 bool ScanHelper::WaitReadable(int ms, const char *what) {
-  const qint64 deadline = NowMs() + ms;
+  const qint64 begun = NowMs(), deadline = begun + ms;
+  const bool gui = OnGuiThread();
+  std::unique_ptr<QObject> notice;
   for (;;) {
     if (failed_) return false;
     const qint64 now = NowMs();
@@ -312,6 +345,7 @@ bool ScanHelper::WaitReadable(int ms, const char *what) {
     const bool byCancel = sent >= 0 && sent + timeouts.cancel < until;
     if (byCancel) until = sent + timeouts.cancel;
     if (now >= until) {
+      notice.reset();
       const int secs = qMax(1, ((byCancel ? timeouts.cancel : ms) + 999) / 1000);
       Fail(byCancel ? QStringLiteral("Сканер не остановился за %1 с после отмены; драйвер сканера остановлен.").arg(secs)
                     : QStringLiteral("Сканер не ответил за %1 с (%2); драйвер сканера остановлен.")
@@ -320,8 +354,11 @@ bool ScanHelper::WaitReadable(int ms, const char *what) {
       return false;
     }
     // Short slices: an Abort or a cancel from another thread is seen soon.
+    qint64 slice = qMin<qint64>(until - now, 50);
+    const bool inLoop = gui && now - begun >= kGraceMs;
+    if (gui) slice = inLoop ? 0 : qMin<qint64>(slice, kGraceMs);
     pollfd p[2] = {{fd_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
-    const int r = poll(p, pidfd_ >= 0 ? 2 : 1, int(qMin<qint64>(until - now, 50)));
+    const int r = poll(p, pidfd_ >= 0 ? 2 : 1, int(slice));
     if (r < 0 && errno != EINTR) {
       Fail(QString::fromLocal8Bit(strerror(errno)));
       return false;
@@ -329,10 +366,33 @@ bool ScanHelper::WaitReadable(int ms, const char *what) {
     if (r > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
     if (r > 0 && pidfd_ >= 0 && (p[1].revents & POLLIN)) {
       // Ended, while a process it started may still hold the channel.
+      notice.reset();
       Reap(0);
       Fail(QStringLiteral("Драйвер сканера завершился аварийно."));
       return false;
     }
+    if (!inLoop) continue;
+    // The GUI thread waits in its event loop: windows paint and timers run;
+    // the user's input waits until the answer (or the time-out) comes.
+    if (!notice && now - begun >= kNoticeAfterMs) {
+      std::lock_guard<std::mutex> lock(noticeLock);
+      if (busyNotice) notice = busyNotice(Waited(what));
+    }
+    QEventLoop loop;
+    QSocketNotifier channel(qintptr(fd_), QSocketNotifier::Read);
+    QObject::connect(&channel, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    std::optional<QSocketNotifier> ended;
+    if (pidfd_ >= 0) {
+      ended.emplace(qintptr(pidfd_), QSocketNotifier::Read);
+      QObject::connect(&*ended, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    }
+    QTimer slices;
+    slices.setSingleShot(true);
+    QObject::connect(&slices, &QTimer::timeout, &loop, &QEventLoop::quit);
+    slices.start(int(std::clamp<qint64>(until - now, 1, 50)));
+    ++guiWaits;
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    --guiWaits;
   }
 }
 

@@ -11,7 +11,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QObject>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +42,12 @@ struct ScanTimeouts {
   static ScanTimeouts Current();
 };
 void SetScanTimeouts(const ScanTimeouts &t);
+
+// A call on the GUI thread of a program with windows waits for the helper in
+// the event loop, without the user's input; one that takes longer than a
+// moment shows what `make` gives for it (a busy window, closed when the object
+// goes). `what` says what is waited for.
+void SetScanBusyNotice(std::function<std::unique_ptr<QObject>(const QString &what)> make);
 
 class ScanHelper {
 public:
@@ -78,6 +86,9 @@ public:
   // Nothing is told for it.
   void Abort();
   pid_t Pid() const { return pid_; }
+  // How many waits of the GUI thread for a helper are running the event loop
+  // now (the tests measure the loop's gaps while one is).
+  static int GuiWaitsPending();
   ScanTimeouts timeouts = ScanTimeouts::Current();
 
 private:

@@ -1,5 +1,6 @@
 #include "acquire/scan/ScanSource.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -42,6 +43,19 @@ void RunScannerCall(QWidget *parent, const QString &text, const std::function<vo
   options.showAfterMs = 300;
   options.userInput = false;  // nothing to press: a hung call ends by its time-out
   base::RunBehindWindow(busy, work, options);
+}
+
+void UseScanBusyWindow() {
+  static bool set = false;
+  if (set) return;
+  set = true;
+  SetScanBusyNotice([](const QString &) -> std::unique_ptr<QObject> {
+    QWidget *over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    auto busy = std::make_unique<TScanSearchDialog>(over, QStringLiteral("Ожидание ответа сканера…"));
+    busy->setWindowModality(Qt::ApplicationModal);
+    busy->show();
+    return busy;
+  });
 }
 
 bool SearchScanDevices(ScanHelper &helper, QList<ScanDeviceInfo> &devices, QWidget *parent) {

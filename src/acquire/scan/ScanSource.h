@@ -19,6 +19,10 @@ class QThread;
 // it takes more than a moment. The GUI thread keeps running meanwhile.
 void RunScannerCall(QWidget *parent, const QString &text, const std::function<void()> &work);
 
+// Calls of the GUI thread that wait long for the helper show the busy window
+// (once set, for the rest of the run).
+void UseScanBusyWindow();
+
 // Lists the helper's devices behind the busy window. False when the search
 // failed (the helper's fault, if any, in helper.Fault()).
 bool SearchScanDevices(ScanHelper &helper, QList<ScanDeviceInfo> &devices, QWidget *parent);

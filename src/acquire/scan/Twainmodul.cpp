@@ -171,6 +171,7 @@ QString DefaultScannerLibrary() { return QStringLiteral("libsane.so.1"); }
 bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString &name, const QString &configPath,
                         QWidget *parent, QImage *image, const ScanLauncher *launcher,
                         const std::function<QString(double dpi)> &noteOfDpi, ScanResult *result) {
+  UseScanBusyWindow();
   std::unique_ptr<ScanHelper> helper = StartHelper(launcher, libraryPath, parent, kTitle);
   if (!helper) return false;
   std::unique_ptr<ScanDevice> device;
@@ -261,6 +262,7 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
 void TwainSelectSource(const QString &libraryPath, const QString &configPath, QWidget *parent,
                        const ScanLauncher *launcher) {
   const QString title = QStringLiteral("Настройка TWAIN");
+  UseScanBusyWindow();
   std::unique_ptr<ScanHelper> helper = StartHelper(launcher, libraryPath, parent, title);
   if (!helper) return;
   const ScanLauncher plain;

@@ -1,13 +1,23 @@
 /* A SANE backend that hangs where IMM_HANG says, for the scanner helper's
- * time-outs: "list" in sane_get_devices, "open" in sane_open, "start" in
- * sane_start, "read" in sane_read (no data ever), "cancel" in sane_cancel (its
- * reads wait for the cancel, which then never returns). Otherwise it is a
- * gray 8-bit scanner of 64 x 64 pixels. Loaded by SANE's dll backend as
- * "immhang" from a private dll.conf. */
+ * time-outs: "init" in sane_init, "list" in sane_get_devices, "open" in
+ * sane_open, "options" in sane_get_option_descriptor, "control" in
+ * sane_control_option, "start" in sane_start, "read" in sane_read (no data
+ * ever), "cancel" in sane_cancel (its reads wait for the cancel, which then
+ * never returns). Otherwise it is a gray 8-bit scanner of 64 x 64 pixels.
+ * Loaded by SANE's dll backend as "immhang" from a private dll.conf; built
+ * with IMM_HANG_AS_LIBSANE it is a libsane of its own instead, the one
+ * library the helper loads (SANE's dll backend calls a backend's init only
+ * when it first lists or opens). */
 #include <sane/sane.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#ifdef IMM_HANG_AS_LIBSANE
+#define ENTRY(name) sane_##name
+#else
+#define ENTRY(name) sane_immhang_##name
+#endif
 
 static int Hangs(const char *where) {
   const char *h = getenv("IMM_HANG");
@@ -26,37 +36,40 @@ static int handle = 1;
 static long sent;
 static volatile int cancelled;
 
-SANE_Status sane_immhang_init(SANE_Int *version, SANE_Auth_Callback cb) {
+SANE_Status ENTRY(init)(SANE_Int *version, SANE_Auth_Callback cb) {
   (void)cb;
+  if (Hangs("init")) Forever();
   if (version) *version = SANE_VERSION_CODE(1, 0, 0);
   return SANE_STATUS_GOOD;
 }
-void sane_immhang_exit(void) {}
-SANE_Status sane_immhang_get_devices(const SANE_Device ***list, SANE_Bool local) {
+void ENTRY(exit)(void) {}
+SANE_Status ENTRY(get_devices)(const SANE_Device ***list, SANE_Bool local) {
   (void)local;
   if (Hangs("list")) Forever();
   *list = devices;
   return SANE_STATUS_GOOD;
 }
-SANE_Status sane_immhang_open(SANE_String_Const name, SANE_Handle *h) {
+SANE_Status ENTRY(open)(SANE_String_Const name, SANE_Handle *h) {
   (void)name;
   if (Hangs("open")) Forever();
   *h = &handle;
   return SANE_STATUS_GOOD;
 }
-void sane_immhang_close(SANE_Handle h) { (void)h; }
-const SANE_Option_Descriptor *sane_immhang_get_option_descriptor(SANE_Handle h, SANE_Int n) {
+void ENTRY(close)(SANE_Handle h) { (void)h; }
+const SANE_Option_Descriptor *ENTRY(get_option_descriptor)(SANE_Handle h, SANE_Int n) {
   (void)h;
+  if (Hangs("options")) Forever();
   return n == 0 ? &count : NULL;
 }
-SANE_Status sane_immhang_control_option(SANE_Handle h, SANE_Int n, SANE_Action a, void *v, SANE_Int *info) {
+SANE_Status ENTRY(control_option)(SANE_Handle h, SANE_Int n, SANE_Action a, void *v, SANE_Int *info) {
   (void)h;
+  if (Hangs("control")) Forever();
   if (info) *info = 0;
   if (n != 0 || a != SANE_ACTION_GET_VALUE) return SANE_STATUS_INVAL;
   *(SANE_Word *)v = 1;
   return SANE_STATUS_GOOD;
 }
-SANE_Status sane_immhang_get_parameters(SANE_Handle h, SANE_Parameters *p) {
+SANE_Status ENTRY(get_parameters)(SANE_Handle h, SANE_Parameters *p) {
   (void)h;
   p->format = SANE_FRAME_GRAY;
   p->last_frame = SANE_TRUE;
@@ -64,14 +77,14 @@ SANE_Status sane_immhang_get_parameters(SANE_Handle h, SANE_Parameters *p) {
   p->depth = 8;
   return SANE_STATUS_GOOD;
 }
-SANE_Status sane_immhang_start(SANE_Handle h) {
+SANE_Status ENTRY(start)(SANE_Handle h) {
   (void)h;
   if (Hangs("start")) Forever();
   sent = 0;
   cancelled = 0;
   return SANE_STATUS_GOOD;
 }
-SANE_Status sane_immhang_read(SANE_Handle h, SANE_Byte *data, SANE_Int max, SANE_Int *len) {
+SANE_Status ENTRY(read)(SANE_Handle h, SANE_Byte *data, SANE_Int max, SANE_Int *len) {
   (void)h;
   *len = 0;
   if (Hangs("read")) Forever();
@@ -86,20 +99,24 @@ SANE_Status sane_immhang_read(SANE_Handle h, SANE_Byte *data, SANE_Int max, SANE
   *len = (SANE_Int)n;
   return SANE_STATUS_GOOD;
 }
-void sane_immhang_cancel(SANE_Handle h) {
+void ENTRY(cancel)(SANE_Handle h) {
   (void)h;
   if (Hangs("cancel")) {
     cancelled = 1;
     Forever();
   }
 }
-SANE_Status sane_immhang_set_io_mode(SANE_Handle h, SANE_Bool m) {
+SANE_Status ENTRY(set_io_mode)(SANE_Handle h, SANE_Bool m) {
   (void)h;
   (void)m;
   return SANE_STATUS_GOOD;
 }
-SANE_Status sane_immhang_get_select_fd(SANE_Handle h, SANE_Int *fd) {
+SANE_Status ENTRY(get_select_fd)(SANE_Handle h, SANE_Int *fd) {
   (void)h;
   (void)fd;
   return SANE_STATUS_UNSUPPORTED;
 }
+
+#ifdef IMM_HANG_AS_LIBSANE
+SANE_String_Const sane_strstatus(SANE_Status status) { return status == SANE_STATUS_GOOD ? "Success" : "Error"; }
+#endif

@@ -2,6 +2,7 @@
 // random moments, a backend that crashes, backends that hang at each call
 // (a small backend of the tests' own), and the program killed outright.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QProcess>
+#include <QSet>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <atomic>
@@ -401,32 +403,62 @@ TEST(ScanHelperOrphan, TheHelperEndsWithinASecondOfTheProgramsDeath) {
   }
 }
 
-// The longest time the GUI thread's event loop went without running a timer.
-// A call that blocked the GUI thread shows as a gap of its whole time-out (at
-// least 500 ms here); a loaded machine alone gives gaps of up to a few hundred
-// milliseconds (257 ms seen beside a full parallel test run), so the limit
-// lies between the two.
+// The GUI thread's event loop, timed by a timer of 5 ms: the longest gap
+// over the whole use, and the longest while a scanner call was pending (a
+// wait of the GUI thread for the helper, or a busy or progress window up
+// over a call on a thread of its own). A call that blocked the GUI thread
+// shows as a gap of its whole time-out (at least 500 ms here). Over the whole
+// use a loaded machine alone gave gaps of up to 257 ms (windows and message
+// boxes being made beside a full parallel test run), so that limit lies
+// between the two; while a call is pending the loop does nothing but wait,
+// and the limit is 100 ms.
 constexpr qint64 kLongestGapMs = 300;
+constexpr qint64 kLongestPendingGapMs = 100;
+
+bool ScannerCallPending() {
+  if (ScanHelper::GuiWaitsPending() > 0) return true;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (qobject_cast<TScanProgress *>(w) || qobject_cast<TScanSearchDialog *>(w)) return true;
+  return false;
+}
 
 class GapMeter {
 public:
   GapMeter() {
     timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      longest_ = qMax(longest_, clock_.restart());
-    });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
     clock_.start();
     timer_.start();
   }
   qint64 Longest() {
-    longest_ = qMax(longest_, clock_.restart());
+    Tick();
     return longest_;
   }
+  qint64 LongestPending() const { return longestPending_; }
+  // How long the loop ran with a call pending, in all.
+  qint64 PendingMs() const { return pendingMs_; }
+  // The busy windows' texts that were seen on screen.
+  QSet<QString> BusyTexts() const { return busyTexts_; }
 
 private:
+  void Tick() {
+    const qint64 gap = clock_.restart();
+    const bool pending = ScannerCallPending();
+    longest_ = qMax(longest_, gap);
+    if (pending && wasPending_) {
+      longestPending_ = qMax(longestPending_, gap);
+      pendingMs_ += gap;
+    }
+    wasPending_ = pending;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (qobject_cast<TScanSearchDialog *>(w) && w->isVisible())
+        for (QLabel *l : w->findChildren<QLabel *>()) busyTexts_.insert(l->text());
+  }
   QTimer timer_;
   QElapsedTimer clock_;
-  qint64 longest_ = 0;
+  qint64 longest_ = 0, longestPending_ = 0, pendingMs_ = 0;
+  QSet<QString> busyTexts_;
+  bool wasPending_ = false;
 };
 
 TEST(ScanHelperHang, EveryHungCallIsEndedAfterItsTimeOutAndTold) {
@@ -436,19 +468,35 @@ TEST(ScanHelperHang, EveryHungCallIsEndedAfterItsTimeOutAndTold) {
   qputenv("LD_LIBRARY_PATH", IMM_HANG_BACKEND_DIR);
   // The read waits longer than the cancel, which comes at once.
   ScanTimeouts t;
-  t.list = t.open = t.start = t.cancel = 500;
+  t.list = t.open = t.start = t.cancel = t.call = 500;
   t.read = 1500;
   SetScanTimeouts(t);
   const QString folder = sanetest::ConfigDir();
+  const QString libsane = QStringLiteral("libsane.so.1");
+  // A running program has made its windows already: the first one made in a
+  // process loads the style and the fonts (over 100 ms seen on a loaded
+  // machine), which is no wait for the helper.
+  {
+    TScanSearchDialog first;
+    first.show();
+    QCoreApplication::processEvents();
+  }
   struct Case {
     const char *hang;
     const char *told;
+    QString library;
+    const char *busy;  // the busy window shown meanwhile (the scan has its progress window)
   } cases[] = {
-      {"list", "(поиск сканеров)"},
-      {"open", "(открытие сканера)"},
-      {"start", "(начало сканирования)"},
-      {"read", "(передача данных)"},
-      {"cancel", "после отмены"},
+      // The library's own sane_init: the helper never says it is up.
+      {"init", "(запуск)", QStringLiteral(IMM_HANG_LIBSANE), "Ожидание ответа сканера…"},
+      {"list", "(поиск сканеров)", libsane, "Поиск сканеров…"},
+      {"open", "(открытие сканера)", libsane, "Открытие сканера…"},
+      // The options are read on the GUI thread.
+      {"options", "(чтение параметров)", libsane, "Ожидание ответа сканера…"},
+      {"control", "(настройка параметра)", libsane, "Ожидание ответа сканера…"},
+      {"start", "(начало сканирования)", libsane, nullptr},
+      {"read", "(передача данных)", libsane, nullptr},
+      {"cancel", "после отмены", libsane, nullptr},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.hang);
@@ -472,9 +520,14 @@ TEST(ScanHelperHang, EveryHungCallIsEndedAfterItsTimeOutAndTold) {
     QElapsedTimer took;
     took.start();
     GapMeter gaps;
-    EXPECT_FALSE(TwainAcquireToFile(1, QStringLiteral("libsane.so.1"), folder + QStringLiteral("/hang.png"),
+    EXPECT_FALSE(TwainAcquireToFile(1, c.library, folder + QStringLiteral("/hang.png"),
                                     folder + QStringLiteral("/Scan.cfg")));
     EXPECT_LT(gaps.Longest(), kLongestGapMs);
+    EXPECT_LT(gaps.LongestPending(), kLongestPendingGapMs);
+    // The hung call was waited for in the event loop, for its whole time-out.
+    EXPECT_GE(gaps.PendingMs(), 400);
+    if (c.busy)
+      EXPECT_TRUE(gaps.BusyTexts().contains(QString::fromUtf8(c.busy))) << gaps.BusyTexts().values().join(u'|').toStdString();
     EXPECT_TRUE(*answered);
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("драйвер сканера остановлен"))) << text.toStdString();
@@ -487,6 +540,7 @@ TEST(ScanHelperHang, EveryHungCallIsEndedAfterItsTimeOutAndTold) {
   EXPECT_TRUE(TwainAcquireToFile(1, QStringLiteral("libsane.so.1"), folder + QStringLiteral("/good.png"),
                                  folder + QStringLiteral("/Scan.cfg"), nullptr, &picture));
   EXPECT_LT(gaps.Longest(), kLongestGapMs);
+  EXPECT_LT(gaps.LongestPending(), kLongestPendingGapMs);
   EXPECT_EQ(picture.size(), QSize(64, 64));
   EXPECT_EQ(picture.pixel(10, 10) & 0xffffff, 0x808080u);
 }
@@ -527,6 +581,7 @@ TEST(ScanHelperHang, TheSourceWindowOpensAtOnceWithTheLastListWhileASearchHangs)
   TwainSelectSource(QStringLiteral("libsane.so.1"), folder + QStringLiteral("/Scan.cfg"));
   EXPECT_TRUE(*answered);
   EXPECT_LT(gaps.Longest(), kLongestGapMs);
+  EXPECT_LT(gaps.LongestPending(), kLongestPendingGapMs);
   EXPECT_LT(openedAfter, 500) << "the window waited for the search";
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(fault.contains(QStringLiteral("(поиск сканеров)"))) << fault.toStdString();
