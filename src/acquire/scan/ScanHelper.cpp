@@ -228,15 +228,21 @@ std::unique_ptr<ScanHelper> ScanHelper::Start(const QString &program, const QStr
   return h;
 }
 
-ScanHelper::~ScanHelper() {
+void ScanHelper::Close() {
+  std::lock_guard<std::recursive_mutex> lock(callLock_);
+  if (closed_) return;
+  closed_ = true;
   if (pid_ > 0 && !failed_) {
-    std::lock_guard<std::recursive_mutex> lock(callLock_);
     Frame closed;
     if (Send(Writer(ReqClose).Frame())) Expect(Closed, closed, timeouts.cancel, "завершение");
   }
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   Reap(timeouts.cancel);
+}
+
+ScanHelper::~ScanHelper() {
+  Close();
   if (pidfd_ >= 0) ::close(pidfd_);
   if (ring_) munmap(const_cast<uint8_t *>(ring_), RingSize);
 }

@@ -69,6 +69,9 @@ public:
   // Closes the device and the library in the helper and ends it (killed when
   // it does not end by itself within the cancel time-out).
   ~ScanHelper();
+  // The same end before the object goes, on any thread (a search ends its
+  // helper on its own thread); later calls fail at once, without a fault.
+  void Close();
   ScanHelper(const ScanHelper &) = delete;
   ScanHelper &operator=(const ScanHelper &) = delete;
 
@@ -131,6 +134,7 @@ private:
   std::atomic<qint64> cancelSentMs_{-1};
   std::mutex reapLock_;
   bool reaped_ = false;
+  bool closed_ = false;
 };
 
 // The same for the windows: starts the helper for one use. Tests hand in one

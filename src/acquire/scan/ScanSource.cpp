@@ -91,7 +91,13 @@ void ScanDeviceSearch::Begin(std::unique_ptr<ScanHelper> started) {
   }
   ok_ = false;
   found_.clear();
-  thread_ = QThread::create([this] { ok_ = helper_->ListDevices(found_); });
+  // The helper ends on the search's thread too: the GUI thread never waits
+  // for a backend's sane_exit.
+  thread_ = QThread::create([this] {
+    ok_ = helper_->ListDevices(found_);
+    fault_ = helper_->Fault();
+    helper_->Close();
+  });
   connect(thread_, &QThread::finished, this, &ScanDeviceSearch::Ended, Qt::QueuedConnection);
   thread_->start();
 }
@@ -101,8 +107,8 @@ void ScanDeviceSearch::Ended() {
   thread_->wait();
   delete thread_;
   thread_ = nullptr;
-  const QString fault = helper_->Fault();
-  helper_.reset();  // the scanners are free again
+  const QString fault = fault_;
+  helper_.reset();  // ended already: the scanners are free again
   if (ok_) CachedScanDevices() = found_;
   emit Found(ok_, found_, fault);
 }

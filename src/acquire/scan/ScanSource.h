@@ -58,6 +58,7 @@ private:
   QThread *thread_ = nullptr;
   bool ok_ = false;
   QList<ScanDeviceInfo> found_;
+  QString fault_;
 };
 
 class TScanSourceDialog : public QDialog {
