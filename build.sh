@@ -8,6 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
+  qt6-l10n-tools qt6-tools-dev
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev zlib1g-dev
   libv4l-dev libturbojpeg0-dev
   libpng-dev libtiff-dev libvips-tools

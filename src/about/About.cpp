@@ -43,7 +43,21 @@ void DrawBackground(QPainter &p, QSize size, QColor top, QColor bottom) {
   p.fillRect(QRect(QPoint(0, 0), size), sky);
 }
 
+// The Russian lines of the program's version resource, for the English
+// interface; the resource itself stays as Windows shows it.
+[[maybe_unused]] const char *const kResourceLines[] = {
+    QT_TRANSLATE_NOOP("VersionResource", "Программа для съемки и измерений"),
+    QT_TRANSLATE_NOOP("VersionResource", "© KORVANE, 2024. Все права защищены."),
+    QT_TRANSLATE_NOOP("VersionResource", "Vizorta Mensur — товарный знак KORVANE"),
+};
+
 }  // namespace
+
+QString TranslatedAboutText(const QString &text) {
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString &line : lines) line = QCoreApplication::translate("VersionResource", line.toUtf8().constData());
+  return lines.join(QLatin1Char('\n'));
+}
 
 QPixmap DrawAboutScalePicture() {
   QPixmap pm(400, 300);
@@ -70,7 +84,7 @@ QPixmap DrawAboutScalePicture() {
 
 TAboutDlg::TAboutDlg(QWidget *AOwner) : QDialog(AOwner) {
   setObjectName(QStringLiteral("AboutDlg"));
-  setWindowTitle(QStringLiteral("О программе"));
+  setWindowTitle(tr("О программе"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(649, 316);
 
@@ -103,9 +117,9 @@ TAboutDlg::TAboutDlg(QWidget *AOwner) : QDialog(AOwner) {
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setGeometry(8, 190, 209, 60);
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label1->setText(QStringLiteral("Программа защищена законом\nоб авторском праве.\nКопирование запрещено."));
+  Label1->setText(tr("Программа защищена законом\nоб авторском праве.\nКопирование запрещено."));
 
-  Button1 = new QPushButton(QStringLiteral("Закрыть"), this);
+  Button1 = new QPushButton(tr("Закрыть"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setGeometry(566, 272, 75, 25);
   Button1->setDefault(true);
@@ -117,7 +131,7 @@ TAboutDlg::TAboutDlg(QWidget *AOwner) : QDialog(AOwner) {
     info.SetEnabled(true);
     info.SetFileName(QCoreApplication::applicationFilePath());
     Vers->setText(info.GetVersionString());
-    Build->setText(info.GetAboutBoxString());
+    Build->setText(TranslatedAboutText(info.GetAboutBoxString()));
   } catch (const EVersionInfoError &e) {
     // The box still opens; it tells why its texts are missing.
     Build->setText(e.Message());

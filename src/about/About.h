@@ -26,5 +26,10 @@ class TAboutDlg : public QDialog {
   void showEvent(QShowEvent *e) override;
 };
 
+// The about text of the version resource in the interface's language: each
+// line of the program's own resource that has a translation is translated,
+// any other line stays as it is.
+QString TranslatedAboutText(const QString &text);
+
 // The picture of the base box: a measuring scale, 400 x 300.
 QPixmap DrawAboutScalePicture();

@@ -1,12 +1,27 @@
 #include "about/AboutMensurDialog.h"
 
+#include <QCoreApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadialGradient>
+
+#include "base/ProgramFolder.h"
+#include "base/UiLanguage.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(AboutMensurDialog)
+};
+
+}  // namespace
 
 TAboutMensur *AboutMensur = nullptr;
 
@@ -101,7 +116,7 @@ QPixmap DrawAboutMensurPicture() {
   f.setPixelSize(10);
   p.setFont(f);
   p.drawText(QRectF(220, 274, 165, 14), Qt::AlignLeft, QStringLiteral("0"));
-  p.drawText(QRectF(220, 274, 165, 14), Qt::AlignHCenter, QStringLiteral("50 мкм"));
+  p.drawText(QRectF(220, 274, 165, 14), Qt::AlignHCenter, Texts::tr("50 мкм"));
   return pm;
 }
 
@@ -109,4 +124,29 @@ TAboutMensur::TAboutMensur(QWidget *AOwner) : TAboutDlg(AOwner) {
   setObjectName(QStringLiteral("AboutMensur"));
   Image1->setPixmap(DrawAboutMensurPicture());
   Button1->setGeometry(Button1->x(), 278, Button1->width(), 26);
+
+  LanguageBox = new QComboBox(this);
+  LanguageBox->setObjectName(QStringLiteral("LanguageBox"));
+  LanguageBox->setGeometry(416, 278, 140, 26);
+  // The order of base::UiLanguage.
+  LanguageBox->addItem(QStringLiteral("Русский"));
+  LanguageBox->addItem(QStringLiteral("English"));
+  LanguageBox->setToolTip(tr("Язык окон программы со следующего запуска"));
+  LanguageBox->setAccessibleName(tr("Язык окон"));
+  LanguageBox->setCurrentIndex(int(base::KeptUiLanguage(ResolveProgramFolder())));
+  connect(LanguageBox, &QComboBox::activated, this, &TAboutMensur::KeepLanguage);
+}
+
+void TAboutMensur::KeepLanguage(int index) {
+  const auto language = static_cast<base::UiLanguage>(index);
+  const QString folder = ResolveProgramFolder();
+  if (language == base::KeptUiLanguage(folder)) return;
+  const base::WriteOutcome written = base::KeepUiLanguage(folder, language);
+  if (!written) {
+    LanguageBox->setCurrentIndex(int(base::KeptUiLanguage(folder)));
+    QMessageBox::warning(this, tr("Язык окон"), tr("Выбор языка не сохранен: %1").arg(written.error));
+    return;
+  }
+  // The windows are made once, at the start, in the language of that start.
+  QMessageBox::information(this, tr("Язык окон"), tr("Язык окон сменится при следующем запуске программы."));
 }

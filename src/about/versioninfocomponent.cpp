@@ -15,6 +15,15 @@
 
 namespace {
 
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(versioninfocomponent)
+};
+
+}  // namespace
+
+namespace {
+
 // The running program's file as the system knows it, for when there is no
 // application object to ask.
 QString ModuleFileName() {
@@ -97,7 +106,7 @@ void TVersionInfo::ReadVersionInfoFromFile() {
     case versionres::ReadStatus::NoVersionResource:
       return;
     case versionres::ReadStatus::ReadError:
-      throw EVersionInfoError(QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(path, r.error));
+      throw EVersionInfoError(Texts::tr("Не удалось прочитать файл \"%1\": %2").arg(path, r.error));
     case versionres::ReadStatus::Found:
       break;
   }

@@ -1,5 +1,6 @@
 #include "base/AppSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,15 @@
 #include <cerrno>
 #endif
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(AppSettings)
+};
+
+}  // namespace
+
 namespace base {
 
 namespace {
@@ -25,7 +35,7 @@ bool ReadSettingsBytes(const QString &path, bool *exists, QByteArray *bytes, QSt
   *exists = info.exists();
   if (!*exists) return true;
   if (!info.isFile()) {
-    *error = QStringLiteral("на месте файла настроек не обычный файл");
+    *error = Texts::tr("на месте файла настроек не обычный файл");
     return false;
   }
   QFile file;
@@ -137,7 +147,7 @@ void AppSettings::Refresh() const {
   }
   if (!ParseIni(bytes, &values_)) {
     values_.clear();
-    readError_ = QStringLiteral("файл настроек не в формате INI");
+    readError_ = Texts::tr("файл настроек не в формате INI");
     notIni_ = true;
   }
 }
@@ -221,17 +231,17 @@ WriteOutcome AppSettings::Write(QMap<QString, QVariant> values) {
     const QString kept = path_ + QStringLiteral(".unreadable");
     QFile::remove(kept);
     if (!QFile::copy(path_, kept)) {
-      out.error = QStringLiteral("не удалось сохранить копию нечитаемого файла настроек");
+      out.error = Texts::tr("не удалось сохранить копию нечитаемого файла настроек");
       return out;
     }
   }
   QByteArray bytes;
   if (!FormatIni(values, &bytes)) {
-    out.error = QStringLiteral("не удалось составить файл настроек");
+    out.error = Texts::tr("не удалось составить файл настроек");
     return out;
   }
   if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
-    out.error = QStringLiteral("не удалось создать папку \"Config\"");
+    out.error = Texts::tr("не удалось создать папку \"Config\"");
     return out;
   }
   out = WriteFileSafely(path_, bytes);

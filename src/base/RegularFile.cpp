@@ -1,5 +1,6 @@
 #include "base/RegularFile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "base/SafeWrite.h"
@@ -11,17 +12,26 @@
 #include <cerrno>
 #endif
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(RegularFile)
+};
+
+}  // namespace
+
 namespace base {
 
 namespace {
 
 #if defined(Q_OS_UNIX)
 QString KindText(mode_t mode) {
-  if (S_ISFIFO(mode)) return QStringLiteral("это именованный канал, а не файл");
-  if (S_ISDIR(mode)) return QStringLiteral("это папка, а не файл");
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("это устройство, а не файл");
-  if (S_ISSOCK(mode)) return QStringLiteral("это сокет, а не файл");
-  return S_ISREG(mode) ? QString() : QStringLiteral("это не обычный файл");
+  if (S_ISFIFO(mode)) return Texts::tr("это именованный канал, а не файл");
+  if (S_ISDIR(mode)) return Texts::tr("это папка, а не файл");
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return Texts::tr("это устройство, а не файл");
+  if (S_ISSOCK(mode)) return Texts::tr("это сокет, а не файл");
+  return S_ISREG(mode) ? QString() : Texts::tr("это не обычный файл");
 }
 #endif
 
@@ -34,7 +44,7 @@ QString NotRegularFileText(const QString &path) {
   return KindText(st.st_mode);
 #else
   const QFileInfo info(path);
-  return !info.exists() || info.isFile() ? QString() : QStringLiteral("это не обычный файл");
+  return !info.exists() || info.isFile() ? QString() : Texts::tr("это не обычный файл");
 #endif
 }
 
@@ -63,7 +73,7 @@ bool OpenRegularFile(QFile &file, QIODevice::OpenMode mode, QString *error) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     const QString kind = KindText(st.st_mode);
-    return fail(kind.isEmpty() ? QStringLiteral("это не обычный файл") : kind);
+    return fail(kind.isEmpty() ? Texts::tr("это не обычный файл") : kind);
   }
   // A regular file never blocks; later reads and writes behave as usual.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -1,5 +1,6 @@
 #include "base/SafeWrite.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <cerrno>
 
@@ -14,31 +15,36 @@ namespace {
 
 struct KnownReason {
   int code;
-  const char16_t *text;
+  const char *text;
+};
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(SafeWrite)
 };
 
 // Reasons a save of a user's file usually meets. Qt reports them in English
-// (or in the language of the system), the program speaks Russian.
+// (or in the language of the system), the program speaks the interface's.
 const KnownReason kKnownReasons[] = {
-    {ENOSPC, u"на диске нет свободного места"},
-    {EFBIG, u"файл превышает допустимый размер"},
+    {ENOSPC, QT_TRANSLATE_NOOP("SafeWrite", "на диске нет свободного места")},
+    {EFBIG, QT_TRANSLATE_NOOP("SafeWrite", "файл превышает допустимый размер")},
 #ifdef EDQUOT
-    {EDQUOT, u"превышена дисковая квота"},
+    {EDQUOT, QT_TRANSLATE_NOOP("SafeWrite", "превышена дисковая квота")},
 #endif
-    {EACCES, u"нет прав доступа"},
-    {EPERM, u"операция не разрешена"},
-    {EROFS, u"файловая система доступна только для чтения"},
-    {EIO, u"ошибка ввода-вывода"},
-    {ENOENT, u"нет такого файла или папки"},
-    {ENOTDIR, u"часть пути не является папкой"},
-    {EISDIR, u"это папка"},
-    {ENAMETOOLONG, u"слишком длинное имя файла"},
-    {EMFILE, u"открыто слишком много файлов"},
+    {EACCES, QT_TRANSLATE_NOOP("SafeWrite", "нет прав доступа")},
+    {EPERM, QT_TRANSLATE_NOOP("SafeWrite", "операция не разрешена")},
+    {EROFS, QT_TRANSLATE_NOOP("SafeWrite", "файловая система доступна только для чтения")},
+    {EIO, QT_TRANSLATE_NOOP("SafeWrite", "ошибка ввода-вывода")},
+    {ENOENT, QT_TRANSLATE_NOOP("SafeWrite", "нет такого файла или папки")},
+    {ENOTDIR, QT_TRANSLATE_NOOP("SafeWrite", "часть пути не является папкой")},
+    {EISDIR, QT_TRANSLATE_NOOP("SafeWrite", "это папка")},
+    {ENAMETOOLONG, QT_TRANSLATE_NOOP("SafeWrite", "слишком длинное имя файла")},
+    {EMFILE, QT_TRANSLATE_NOOP("SafeWrite", "открыто слишком много файлов")},
 };
 
 void Fail(WriteOutcome &out, QSaveFile &file, const QString &reason) {
   out.ok = false;
-  out.error = reason.isEmpty() ? QStringLiteral("файл не удалось записать") : reason;
+  out.error = reason.isEmpty() ? Texts::tr("файл не удалось записать") : reason;
   file.cancelWriting();
 }
 
@@ -95,7 +101,7 @@ bool SyncToDisk(QSaveFile &file, int *code) {
 
 QString SystemErrorText(int code) {
   for (const KnownReason &r : kKnownReasons)
-    if (r.code == code) return QString::fromUtf16(r.text);
+    if (r.code == code) return Texts::tr(r.text);
   return qt_error_string(code);
 }
 
@@ -104,7 +110,7 @@ QString FileErrorText(const QFileDevice &file) {
   // The file's text is the system's reason as Qt words it; give the known
   // ones in Russian.
   for (const KnownReason &r : kKnownReasons)
-    if (text == qt_error_string(r.code)) return QString::fromUtf16(r.text);
+    if (text == qt_error_string(r.code)) return Texts::tr(r.text);
   return text;
 }
 
@@ -147,7 +153,7 @@ WriteOutcome WriteFileSafely(const QString &path, const FileFiller &fill) {
   }
   if (!file.commit()) {
     out.error = FileErrorText(file);
-    if (out.error.isEmpty()) out.error = QStringLiteral("файл не удалось записать");
+    if (out.error.isEmpty()) out.error = Texts::tr("файл не удалось записать");
     return out;
   }
   out.ok = true;

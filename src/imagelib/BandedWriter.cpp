@@ -1,5 +1,6 @@
 #include "imagelib/BandedWriter.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -17,6 +18,15 @@
 
 #include "imagelib/ImageLib.h"
 #include "base/SafeWrite.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(BandedWriter)
+};
+
+}  // namespace
 
 namespace imagelib {
 
@@ -70,7 +80,7 @@ private:
 
 public:
   bool fail(const QString &why) {
-    if (error_.isEmpty()) error_ = why.isEmpty() ? QStringLiteral("Ошибка записи") : why;
+    if (error_.isEmpty()) error_ = why.isEmpty() ? Texts::tr("Ошибка записи") : why;
     failed_ = true;
     return false;
   }
@@ -92,7 +102,7 @@ public:
     stride_ = (qint64(size().width()) * 3 + 3) & ~qint64(3);
     const qint64 total = 54 + stride_ * size().height();
     if (total > 0xFFFFFFFFLL) {
-      Fail(QStringLiteral("Изображение слишком велико для формата BMP (более 4 ГБ)"));
+      Fail(Texts::tr("Изображение слишком велико для формата BMP (более 4 ГБ)"));
       return false;
     }
     uchar h[54] = {};
@@ -231,7 +241,7 @@ public:
   }
   bool Start(double dpm) {
     if (size().width() > JPEG_MAX_DIMENSION || size().height() > JPEG_MAX_DIMENSION) {
-      Fail(QStringLiteral("Изображение слишком велико для формата JPEG (больше %1 пикселей по стороне)")
+      Fail(Texts::tr("Изображение слишком велико для формата JPEG (больше %1 пикселей по стороне)")
                .arg(JPEG_MAX_DIMENSION));
       return false;
     }
@@ -292,7 +302,7 @@ protected:
 
 private:
   bool JpegFailed() {
-    Fail(QStringLiteral("Ошибка кодирования JPEG: %1").arg(QString::fromLocal8Bit(err_.message)));
+    Fail(Texts::tr("Ошибка кодирования JPEG: %1").arg(QString::fromLocal8Bit(err_.message)));
     return false;
   }
   jpeg_compress_struct cinfo_{};
@@ -315,7 +325,7 @@ public:
     png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, &PngWriter::OnError, &PngWriter::OnWarning);
     if (png_) info_ = png_create_info_struct(png_);
     if (!png_ || !info_) {
-      Fail(QStringLiteral("Недостаточно памяти для кодирования PNG"));
+      Fail(Texts::tr("Недостаточно памяти для кодирования PNG"));
       return false;
     }
     return Begin(dpm > 0 && dpm < 2.0e9 ? png_uint_32(std::lround(dpm)) : 0);
@@ -376,7 +386,7 @@ protected:
 private:
   static void OnError(png_structp png, png_const_charp message) {
     auto *self = static_cast<PngWriter *>(png_get_error_ptr(png));
-    self->Fail(QStringLiteral("Ошибка кодирования PNG: %1").arg(QString::fromLocal8Bit(message)));
+    self->Fail(Texts::tr("Ошибка кодирования PNG: %1").arg(QString::fromLocal8Bit(message)));
     png_longjmp(png, 1);
   }
   static void OnWarning(png_structp, png_const_charp) {}
@@ -414,7 +424,7 @@ public:
                              &TiffWriter::OnMap, &TiffWriter::OnUnmap, opts);
     TIFFOpenOptionsFree(opts);
     if (!tif_) {
-      Fail(QStringLiteral("Не удалось начать файл TIFF"));
+      Fail(Texts::tr("Не удалось начать файл TIFF"));
       return false;
     }
     TIFFSetField(tif_, TIFFTAG_IMAGEWIDTH, uint32_t(w));
@@ -451,7 +461,7 @@ protected:
         dst[3 * x + 2] = uchar(qBlue(c));
       }
       if (TIFFWriteScanline(tif_, row_.data(), uint32_t(rowsWritten() + i), 0) < 0 || sink_.failed()) {
-        Fail(sink_.failed() ? sink_.error() : QStringLiteral("Ошибка кодирования TIFF"));
+        Fail(sink_.failed() ? sink_.error() : Texts::tr("Ошибка кодирования TIFF"));
         return false;
       }
     }
@@ -462,7 +472,7 @@ protected:
     TIFFCleanup(tif_);  // the client's close does nothing: the caller owns the device
     tif_ = nullptr;
     if (!written || sink_.failed()) {
-      Fail(sink_.failed() ? sink_.error() : QStringLiteral("Ошибка записи каталога TIFF"));
+      Fail(sink_.failed() ? sink_.error() : Texts::tr("Ошибка записи каталога TIFF"));
       return false;
     }
     if (sink_.failed()) {
@@ -477,7 +487,7 @@ private:
     char text[512];
     std::vsnprintf(text, sizeof text, fmt, ap);
     static_cast<TiffWriter *>(self)->Fail(
-        QStringLiteral("Ошибка кодирования TIFF: %1").arg(QString::fromLocal8Bit(text)));
+        Texts::tr("Ошибка кодирования TIFF: %1").arg(QString::fromLocal8Bit(text)));
     Q_UNUSED(module);
     return 1;
   }
@@ -521,7 +531,7 @@ std::unique_ptr<BandedImageWriter> BandedImageWriter::Create(FileFormat format, 
     if (error) *error = why;
     return nullptr;
   };
-  if (size.isEmpty()) return failWith(QStringLiteral("Нет изображения"));
+  if (size.isEmpty()) return failWith(Texts::tr("Нет изображения"));
   auto start = [&](auto writer) -> std::unique_ptr<BandedImageWriter> {
     writer->note_ = note;
     if (!writer->Start(dotsPerMetre)) return failWith(writer->errorString());
@@ -534,20 +544,20 @@ std::unique_ptr<BandedImageWriter> BandedImageWriter::Create(FileFormat format, 
     case FileFormat::Tiff: return start(std::make_unique<TiffWriter>(size, device));
     case FileFormat::None: break;
   }
-  return failWith(QStringLiteral("Неизвестный формат файла"));
+  return failWith(Texts::tr("Неизвестный формат файла"));
 }
 
 bool BandedImageWriter::WriteBand(const QImage &bandIn) {
   if (failed_ || finished_) return false;
   if (bandIn.isNull() || bandIn.width() != size_.width() || rows_ + bandIn.height() > size_.height()) {
-    Fail(QStringLiteral("Недостаточно памяти для изображения"));
+    Fail(Texts::tr("Недостаточно памяти для изображения"));
     return false;
   }
   const QImage band = bandIn.format() == QImage::Format_RGB32 || bandIn.format() == QImage::Format_ARGB32
                           ? bandIn
                           : bandIn.convertToFormat(QImage::Format_RGB32);
   if (band.isNull()) {
-    Fail(QStringLiteral("Недостаточно памяти для изображения"));
+    Fail(Texts::tr("Недостаточно памяти для изображения"));
     return false;
   }
   if (!EncodeRows(band.constBits(), band.bytesPerLine(), band.height())) {
@@ -561,7 +571,7 @@ bool BandedImageWriter::WriteBand(const QImage &bandIn) {
 bool BandedImageWriter::Finish() {
   if (failed_ || finished_) return false;
   if (rows_ != size_.height()) {
-    Fail(QStringLiteral("Изображение записано не полностью"));
+    Fail(Texts::tr("Изображение записано не полностью"));
     return false;
   }
   finished_ = true;
@@ -593,11 +603,11 @@ bool SaveBanded(const QString &path, QSize size, const BandRenderer &render, dou
                 QString *error, const BandProgress &progress, const QString &note) {
   const FileFormat format = FileFormatOfName(path);
   if (format == FileFormat::None) {
-    if (error) *error = QStringLiteral("Неизвестный формат файла: «%1»").arg(QFileInfo(path).suffix());
+    if (error) *error = Texts::tr("Неизвестный формат файла: «%1»").arg(QFileInfo(path).suffix());
     return false;
   }
   if (size.isEmpty()) {
-    if (error) *error = QStringLiteral("Нет изображения");
+    if (error) *error = Texts::tr("Нет изображения");
     return false;
   }
   const base::WriteOutcome written = base::WriteFileSafely(path, [&](QSaveFile &file, QString *reason) {
@@ -612,7 +622,7 @@ bool SaveBanded(const QString &path, QSize size, const BandRenderer &render, dou
         return false;
       }
       if (progress && !progress(writer->rowsWritten(), size.height())) {
-        *reason = QStringLiteral("Сохранение отменено");
+        *reason = Texts::tr("Сохранение отменено");
         return false;
       }
     }

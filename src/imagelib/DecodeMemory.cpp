@@ -1,5 +1,6 @@
 #include "imagelib/DecodeMemory.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QLocale>
@@ -7,6 +8,15 @@
 
 #include <algorithm>
 #include <limits>
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(DecodeMemory)
+};
+
+}  // namespace
 
 namespace imagelib {
 
@@ -62,12 +72,12 @@ void FitAllocationLimit(qint64 available) {
 
 QString MemorySizeText(qint64 bytes) {
   const QLocale locale;
-  const auto text = [&](double value, const char16_t *unit) {
-    return locale.toString(value, 'f', value < 10 ? 1 : 0) + QChar(0x00A0) + QString::fromUtf16(unit);
+  const auto text = [&](double value, const QString &unit) {
+    return locale.toString(value, 'f', value < 10 ? 1 : 0) + QChar(0x00A0) + unit;
   };
-  if (bytes >= (qint64(1) << 30)) return text(double(bytes) / (qint64(1) << 30), u"ГБ");
-  if (bytes >= (qint64(1) << 20)) return text(double(bytes) / (qint64(1) << 20), u"МБ");
-  return text(std::max(1.0, double(bytes) / 1024), u"КБ");
+  if (bytes >= (qint64(1) << 30)) return text(double(bytes) / (qint64(1) << 30), Texts::tr("ГБ"));
+  if (bytes >= (qint64(1) << 20)) return text(double(bytes) / (qint64(1) << 20), Texts::tr("МБ"));
+  return text(std::max(1.0, double(bytes) / 1024), Texts::tr("КБ"));
 }
 
 }  // namespace imagelib

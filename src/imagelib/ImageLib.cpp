@@ -2,6 +2,7 @@
 
 #include "imagelib/BandedWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,22 +14,31 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(ImageLib)
+};
+
+}  // namespace
+
 namespace imagelib {
 
 namespace {
 
-const char *const kOpenFilter =
+const char *const kOpenFilter = QT_TRANSLATE_NOOP("ImageLib",
     "Изображения (*.bmp *.jpg *.jpeg *.png *.tif *.tiff);;"
     "Точечные рисунки BMP (*.bmp);;Изображения JPEG (*.jpg *.jpeg);;Изображения PNG (*.png);;"
     "Изображения TIFF (*.tif *.tiff);;"
-    "Все файлы (*)";
+    "Все файлы (*)");
 
 // Why the reader gave up, for the status bar: Qt's own words (translated),
 // or a plain reason when it has none.
 QString ReaderError(const QImageReader &reader) {
-  if (QFileInfo(reader.fileName()).size() == 0) return QStringLiteral("файл пуст");
+  if (QFileInfo(reader.fileName()).size() == 0) return Texts::tr("файл пуст");
   const QString text = reader.errorString();
-  return text.isEmpty() ? QStringLiteral("неизвестный или повреждённый формат") : text;
+  return text.isEmpty() ? Texts::tr("неизвестный или повреждённый формат") : text;
 }
 
 // Qt's conversions and smooth scaling split a large picture over Qt's global
@@ -169,7 +179,7 @@ void InitImageLibrary() {
 
 QStringList OpenImagesDialog(const QString &title, const QString &initialFolder,
                              QWidget *parent) {
-  QFileDialog dialog(parent, title, initialFolder, QString::fromUtf8(kOpenFilter));
+  QFileDialog dialog(parent, title, initialFolder, Texts::tr(kOpenFilter));
   dialog.setObjectName(QStringLiteral("OpenImagesDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -181,10 +191,12 @@ QStringList OpenImagesDialog(const QString &title, const QString &initialFolder,
 QString SaveImageDialog(const QString &title, const QString &initialFile, QWidget *parent) {
   // One filter per format, in the order of FileFormat after None.
   static const char *const kSaveFilters[] = {
-      "Точечные рисунки BMP (*.bmp)", "Изображения JPEG (*.jpg *.jpeg)", "Изображения PNG (*.png)",
-      "Изображения TIFF (*.tif *.tiff)"};
+      QT_TRANSLATE_NOOP("ImageLib", "Точечные рисунки BMP (*.bmp)"),
+      QT_TRANSLATE_NOOP("ImageLib", "Изображения JPEG (*.jpg *.jpeg)"),
+      QT_TRANSLATE_NOOP("ImageLib", "Изображения PNG (*.png)"),
+      QT_TRANSLATE_NOOP("ImageLib", "Изображения TIFF (*.tif *.tiff)")};
   QStringList filters;
-  for (const char *f : kSaveFilters) filters << QString::fromUtf8(f);
+  for (const char *f : kSaveFilters) filters << Texts::tr(f);
   // JPEG first: the program's own format for new pictures.
   filters.move(1, 0);
   QFileDialog dialog(parent, title, QFileInfo(initialFile).absolutePath());
@@ -195,7 +207,7 @@ QString SaveImageDialog(const QString &title, const QString &initialFile, QWidge
   dialog.setFileMode(QFileDialog::AnyFile);
   // Start on the filter of the current extension, so the name keeps it.
   const FileFormat fmt = FileFormatOfName(initialFile);
-  if (fmt != FileFormat::None) dialog.selectNameFilter(QString::fromUtf8(kSaveFilters[int(fmt) - 1]));
+  if (fmt != FileFormat::None) dialog.selectNameFilter(Texts::tr(kSaveFilters[int(fmt) - 1]));
   dialog.selectFile(QFileInfo(initialFile).fileName());
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList files = dialog.selectedFiles();
@@ -218,7 +230,7 @@ bool LoadImageFile(const QString &path, QImage &image, QString *error) {
     if (error) *error = why;
     return false;
   };
-  if (!QFileInfo(path).isFile()) return fail(QStringLiteral("файл не найден"));
+  if (!QFileInfo(path).isFile()) return fail(Texts::tr("файл не найден"));
   QImageReader reader(path);
   reader.setAutoTransform(true);
   QImage loaded;
@@ -301,7 +313,7 @@ bool IsWritableImageName(const QString &path) { return FileFormatOfName(path) !=
 bool SaveImageFile(const QString &path, const QImage &image, QString *error, double dotsPerMetre,
                    const QString &note) {
   if (image.isNull()) {
-    if (error) *error = QStringLiteral("Нет изображения");
+    if (error) *error = Texts::tr("Нет изображения");
     return false;
   }
   // Without a resolution of the scale (or one a JPEG cannot state) the

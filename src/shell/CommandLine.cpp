@@ -18,13 +18,21 @@ QString Text(bool russian, const char *ru, const char *en) {
 
 bool SystemSpeaksRussian() { return QLocale::system().language() == QLocale::Russian; }
 
+bool TerminalSpeaksRussian(const QStringList &arguments) {
+  const CommandLine parsed = ParseCommandLine(arguments, SystemSpeaksRussian());
+  if (parsed.Language) return *parsed.Language == base::UiLanguage::Russian;
+  return SystemSpeaksRussian();
+}
+
 CommandLine ParseCommandLine(const QStringList &arguments, bool russian) {
   CommandLine result;
   QCommandLineParser parser;
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
+  const QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("en|ru"));
   parser.addOption(help);
   parser.addOption(version);
+  parser.addOption(lang);
   parser.addPositionalArgument(QStringLiteral("files"), QString());
   // An unknown option is told; the files are opened all the same.
   if (!parser.parse(arguments)) {
@@ -35,13 +43,19 @@ CommandLine ParseCommandLine(const QStringList &arguments, bool russian) {
   }
   result.Help = parser.isSet(help);
   result.Version = parser.isSet(version);
+  if (parser.isSet(lang)) {
+    result.Language = base::UiLanguageFromCode(parser.value(lang));
+    if (!result.Language && result.Error.isEmpty())
+      result.Error = Text(russian, "Неизвестный язык: ", "Unknown language: ") + parser.value(lang) +
+                     Text(russian, " (возможны en и ru)", " (en or ru)");
+  }
   for (const QString &f : parser.positionalArguments()) result.Files << QFileInfo(f).absoluteFilePath();
   return result;
 }
 
 QString CommandLineHelp(bool russian) {
   return Text(russian,
-              "Использование: ImMensur [файлы...]\n"
+              "Использование: ImMensur [--lang en|ru] [файлы...]\n"
               "Vizorta Mensur: съемка изображений и измерения на них.\n"
               "\n"
               "Аргументы:\n"
@@ -49,8 +63,10 @@ QString CommandLineHelp(bool russian) {
               "\n"
               "Параметры:\n"
               "  -h, --help     показать эту справку\n"
-              "  -v, --version  показать версию программы\n",
-              "Usage: ImMensur [files...]\n"
+              "  -v, --version  показать версию программы\n"
+              "  --lang en|ru   язык окон: английский или русский (без него -\n"
+              "                 выбранный в окне «О программе», иначе русский)\n",
+              "Usage: ImMensur [--lang en|ru] [files...]\n"
               "Vizorta Mensur: takes pictures and measures on them.\n"
               "\n"
               "Arguments:\n"
@@ -58,7 +74,9 @@ QString CommandLineHelp(bool russian) {
               "\n"
               "Options:\n"
               "  -h, --help     show this help\n"
-              "  -v, --version  show the program's version\n");
+              "  -v, --version  show the program's version\n"
+              "  --lang en|ru   the windows' language: English or Russian (without\n"
+              "                 it, the one chosen in the about box, else Russian)\n");
 }
 
 QString CommandLineVersion(const QString &executable) {

@@ -1,14 +1,20 @@
 #pragma once
-// The program's command line: ImMensur [files...], --help, --version. No
-// window here: --help and --version answer on the terminal without a display.
+// The program's command line: ImMensur [--lang en|ru] [files...], --help,
+// --version. No window here: --help and --version answer on the terminal
+// without a display.
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "base/UiLanguage.h"
 
 struct CommandLine {
   bool Help = false;
   bool Version = false;
   QStringList Files;  // absolute paths, in the order given
+  // --lang: the interface's language for this run, over the kept choice.
+  std::optional<base::UiLanguage> Language;
   QString Error;      // an unknown option, in the language of the help (the
                       // files are still given)
 };
@@ -20,6 +26,9 @@ CommandLine ParseCommandLine(const QStringList &arguments, bool russian);
 // True when the user's system speaks Russian; else the terminal texts are
 // English.
 bool SystemSpeaksRussian();
+// The language of the terminal texts: the one --lang names in `arguments`,
+// else the system's.
+bool TerminalSpeaksRussian(const QStringList &arguments);
 
 QString CommandLineHelp(bool russian);
 // "Vizorta Mensur 1.0.0.34": the version resource of `executable`.

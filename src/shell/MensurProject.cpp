@@ -15,7 +15,8 @@
 #include "imagelib/ImageLib.h"
 #include "shell/MainWind.h"
 #include "shell/MensurStart.h"
-#include "base/QtTexts.h"
+#include "base/ProgramFolder.h"
+#include "base/UiLanguage.h"
 #include "base/WindowSystem.h"
 #include "shell/WindowOrder.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char **argv) {
     // display.
     QStringList raw;
     for (int i = 0; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
-    const bool russian = SystemSpeaksRussian();
+    const bool russian = TerminalSpeaksRussian(raw);
     const CommandLine early = ParseCommandLine(raw, russian);
     if (early.Help || early.Version) {
       QCoreApplication cli(argc, argv);
@@ -41,7 +42,12 @@ int main(int argc, char **argv) {
   // Qt has taken its own options (-platform, -style, ...) out of the list.
   const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments(), SystemSpeaksRussian());
   if (!commandLine.Error.isEmpty()) std::fprintf(stderr, "%s\n", commandLine.Error.toLocal8Bit().constData());
-  InstallQtRussianTexts(app);
+  // The program folder depends on the application's name (the per-user
+  // folder of an installed copy); the kept language is read from there. No
+  // display name: the window system would append it to every window title,
+  // the message boxes' "Vizorta Mensur" among them.
+  QApplication::setApplicationName(QStringLiteral("ImMensur"));
+  base::InstallUiLanguage(app, commandLine.Language.value_or(base::KeptUiLanguage(ResolveProgramFolder())));
   base::InstallFixedWindowGuard(app);
   // The same icon as the desktop entry's, which the desktop finds by this name.
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage(256))));
@@ -52,9 +58,6 @@ int main(int argc, char **argv) {
     MensurStartForm->repaint();
     QCoreApplication::processEvents();
     MensurStartForm->setProgress(10);
-    QApplication::setApplicationName(QStringLiteral("ImMensur"));
-    // No display name: the window system would append it to every window
-    // title, the message boxes' "Vizorta Mensur" among them.
     imagelib::InitImageLibrary();
 
     CreateWindows(PlatformBundle::Real());

@@ -1,5 +1,6 @@
 #include "workspace/Artwork.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QFont>
 #include <QIconEngine>
@@ -10,6 +11,15 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <cmath>
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(Artwork)
+};
+
+}  // namespace
 
 namespace {
 
@@ -357,7 +367,7 @@ QImage SplashPicture() {
   f.setPixelSize(16);
   f.setBold(false);
   p.setFont(f);
-  p.drawText(QPointF(30, 140), QStringLiteral("Съемка и измерения"));
-  p.drawText(QPointF(30, 240), QStringLiteral("KORVANE   версия 1.0"));
+  p.drawText(QPointF(30, 140), Texts::tr("Съемка и измерения"));
+  p.drawText(QPointF(30, 240), Texts::tr("KORVANE   версия 1.0"));
   return img;
 }

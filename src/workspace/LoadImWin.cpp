@@ -12,7 +12,7 @@ TLoadImageForm::TLoadImageForm(QWidget *parent)
   setObjectName(QStringLiteral("LoadImageForm"));
   setFixedSize(351, 41);
   setAutoFillBackground(true);
-  Label1 = new QLabel(QStringLiteral("Загрузка изображений"), this);
+  Label1 = new QLabel(tr("Загрузка изображений"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
   QFont f = Label1->font();
   f.setPixelSize(16);

@@ -11,6 +11,15 @@
 #include "workspace/DrawGrid.h"
 #include "imagelib/ImageLib.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(Serviceunit)
+};
+
+}  // namespace
+
 void CentreInScrollBox(QScrollArea *box, QWidget *control) {
   box->setAlignment(Qt::AlignCenter);  // keeps a smaller control centred on later resizes
   box->horizontalScrollBar()->setValue(0);
@@ -62,7 +71,7 @@ static void MarkUnreadable(QImage &tile) {
   p.setFont(font);
   p.drawRect(tile.rect().adjusted(0, 0, -1, -1));
   p.drawText(tile.rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
-             QStringLiteral("Не удалось прочитать файл"));
+             Texts::tr("Не удалось прочитать файл"));
 }
 
 QImage MakeThumbnailTile(const QImage &graphic, int a, int b) {

@@ -5,8 +5,10 @@
 #include "about/versioninfobox.h"
 #include "about/versioninfocomponent.h"
 
+#include "base/UiLanguage.h"
 #include "support/TestSupport.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -68,6 +70,40 @@ TEST(AboutMensur, CloseButtonEndsTheBoxWithOk) {
   TAboutMensur box;
   QTimer::singleShot(0, box.Button1, &QPushButton::click);
   EXPECT_EQ(box.exec(), 1);
+}
+
+TEST(AboutMensur, TheLanguageChoiceIsKeptForTheNextStart) {
+  using base::UiLanguage;
+  const QString folder = immtest::freshProgramFolder();
+  const struct { int index; UiLanguage kept; bool told; } steps[] = {
+      {1, UiLanguage::English, true},
+      {1, UiLanguage::English, false},  // the same choice again: nothing to tell
+      {0, UiLanguage::Russian, true},
+      {1, UiLanguage::English, true},
+  };
+  int shownIndex = 0;  // a new box shows the kept choice, Russian at first
+  for (const auto &step : steps) {
+    TAboutMensur box;
+    ASSERT_EQ(box.LanguageBox->count(), 2);
+    EXPECT_EQ(box.LanguageBox->itemText(0), QStringLiteral("Русский"));
+    EXPECT_EQ(box.LanguageBox->itemText(1), QStringLiteral("English"));
+    EXPECT_EQ(box.LanguageBox->currentIndex(), shownIndex);
+    EXPECT_LE(box.LanguageBox->geometry().right(), box.Button1->x());
+    QString told;
+    const bool quiet = immtest::noModalWhile(
+        [&] {
+          box.LanguageBox->setCurrentIndex(step.index);
+          emit box.LanguageBox->activated(step.index);
+        },
+        300, [&](QWidget *w) {
+          if (auto *m = qobject_cast<QMessageBox *>(w)) told = m->text();
+          return true;
+        });
+    EXPECT_EQ(!quiet, step.told) << "choosing " << step.index;
+    if (step.told) EXPECT_EQ(told, QStringLiteral("Язык окон сменится при следующем запуске программы."));
+    EXPECT_EQ(base::KeptUiLanguage(folder), step.kept);
+    shownIndex = step.index;
+  }
 }
 
 TEST(AboutDlg, BaseBoxPlacesItsButtonHigher) {

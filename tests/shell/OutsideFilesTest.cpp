@@ -38,6 +38,33 @@ TEST(CommandLineTest, FilesInOrderFromTheCurrentFolderAndTheOptions) {
   EXPECT_EQ(ParseCommandLine({"ImMensur", "--zoom"}, false).Error, QStringLiteral("Unknown option: zoom"));
 }
 
+TEST(CommandLineTest, LangChoosesTheInterfacesLanguageForThisRun) {
+  using base::UiLanguage;
+  const struct {
+    QStringList args;
+    std::optional<UiLanguage> language;
+    const char *error;  // Russian help
+  } cases[] = {
+      {{"ImMensur", "a.jpg"}, std::nullopt, ""},
+      {{"ImMensur", "--lang", "en", "a.jpg"}, UiLanguage::English, ""},
+      {{"ImMensur", "--lang=EN", "a.jpg"}, UiLanguage::English, ""},
+      {{"ImMensur", "a.jpg", "--lang", "ru"}, UiLanguage::Russian, ""},
+      {{"ImMensur", "--lang", "de", "a.jpg"}, std::nullopt, "Неизвестный язык: de (возможны en и ru)"},
+  };
+  const QString file = QDir::currentPath() + QStringLiteral("/a.jpg");
+  for (const auto &c : cases) {
+    const CommandLine parsed = ParseCommandLine(c.args, true);
+    EXPECT_EQ(parsed.Language, c.language) << c.args.join(' ').toStdString();
+    EXPECT_EQ(parsed.Error, QString::fromUtf8(c.error)) << c.args.join(' ').toStdString();
+    EXPECT_EQ(parsed.Files, QStringList{file}) << c.args.join(' ').toStdString();
+  }
+  EXPECT_EQ(ParseCommandLine({"ImMensur", "--lang", "xx"}, false).Error, QStringLiteral("Unknown language: xx (en or ru)"));
+  // Without its value the option is an error of its own, and no language.
+  const CommandLine bare = ParseCommandLine({"ImMensur", "--lang"}, false);
+  EXPECT_FALSE(bare.Language);
+  EXPECT_FALSE(bare.Error.isEmpty());
+}
+
 TEST(CommandLineTest, HelpAndVersionOnTheTerminalWithoutADisplay) {
   struct Case {
     QStringList args;
@@ -47,8 +74,11 @@ TEST(CommandLineTest, HelpAndVersionOnTheTerminalWithoutADisplay) {
   const Case cases[] = {
       {{"--version"}, "C", "Vizorta Mensur " IMM_PROJECT_VERSION},
       {{"-v"}, "ru_RU.UTF-8", "Vizorta Mensur " IMM_PROJECT_VERSION},
-      {{"--help"}, "C", "Usage: ImMensur [files...]"},
-      {{"-h"}, "ru_RU.UTF-8", QStringLiteral("Использование: ImMensur [файлы...]")},
+      {{"--help"}, "C", "Usage: ImMensur [--lang en|ru] [files...]"},
+      {{"-h"}, "ru_RU.UTF-8", QStringLiteral("Использование: ImMensur [--lang en|ru] [файлы...]")},
+      // --lang overrides the system's language here too.
+      {{"--lang", "en", "-h"}, "ru_RU.UTF-8", "Usage: ImMensur [--lang en|ru] [files...]"},
+      {{"--help", "--lang=ru"}, "C", QStringLiteral("Использование: ImMensur [--lang en|ru] [файлы...]")},
   };
   for (const Case &c : cases) {
     QProcess p;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-#include "base/QtTexts.h"
+#include "base/UiLanguage.h"
 #include "support/ScratchRoot.h"
 
 int main(int argc, char **argv) {
@@ -36,6 +36,6 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   // Qt's Russian texts as the program loads them, so the windows' tests
   // check the program's own loading.
-  InstallQtRussianTexts(app);
+  base::InstallUiLanguage(app, base::UiLanguage::Russian);
   return RUN_ALL_TESTS();
 }

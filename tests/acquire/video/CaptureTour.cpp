@@ -20,7 +20,7 @@
 #include "acquire/video/DeviceReplug.h"
 #include "acquire/video/KorvaneCameraControl.h"
 #include "scales/ScaleOfPicture.h"
-#include "base/QtTexts.h"
+#include "base/UiLanguage.h"
 #include "support/FakeV4l2Device.h"
 #include "acquire/video/VideoDialogs.h"
 #include "acquire/video/VideoGrabber.h"
@@ -49,7 +49,7 @@ void ShotOfNextDialog(const char *name) {
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  InstallQtRussianTexts(app);
+  base::InstallUiLanguage(app, base::UiLanguage::Russian);
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   QDir().mkpath(out);
