@@ -213,7 +213,9 @@ TEST_F(MastabDialogTest, EveryShowingOfTheEditorStartsOnTheName) {
     openList();
     QWidget *firstFocus = nullptr;
     auto first = immtest::answerModal<TMstDialog>([&](TMstDialog *d) {
-      QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 1000);
+      // The list stays the active window for a moment under load; the
+      // editor's own focus counts once it is the active one.
+      QTest::qWaitFor([d] { return QApplication::activeWindow() == d && QApplication::focusWidget(); }, 2000);
       firstFocus = QApplication::focusWidget();
       e.leave(d);
     });
