@@ -6,8 +6,12 @@
 
 #include <QMetaObject>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 
 #include "acquire/genicam/GenicamPixels.h"
 
@@ -27,6 +31,76 @@ std::mutex &SystemMutex() {
   static std::mutex m;
   return m;
 }
+
+// The threads that stop cameras and let them go, by camera id. Never freed:
+// a close may still run while the program's static objects are destroyed.
+struct Closings {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::multiset<QString> ids;
+};
+
+Closings &TheClosings() {
+  static auto *closings = new Closings;
+  return *closings;
+}
+
+// Runs `job`, which may wait for a camera that does not answer, on a thread
+// that nothing joins.
+template <class Job>
+void RunClosing(const QString &id, Job job) {
+  Closings &c = TheClosings();
+  {
+    const std::lock_guard lock(c.mutex);
+    c.ids.insert(id);
+  }
+  std::thread([id, job = std::move(job)]() mutable {
+    job();
+    Closings &c = TheClosings();
+    {
+      const std::lock_guard lock(c.mutex);
+      c.ids.erase(c.ids.find(id));
+    }
+    c.changed.notify_all();
+  }).detach();
+}
+
+// Waits for the closings of camera `id`, or of every camera when null.
+bool WaitClosings(const QString *id, int timeoutMs) {
+  Closings &c = TheClosings();
+  std::unique_lock lock(c.mutex);
+  return c.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return id ? c.ids.count(*id) == 0 : c.ids.empty(); });
+}
+
+// How long Open waits for an earlier close of its camera: the transport's
+// time-outs of a camera that stopped answering add up to some seconds.
+constexpr int kReopenWaitMs = 20000;
+
+// The capture thread's longest wait for a buffer, which bounds how long
+// stopping waits for that thread.
+constexpr guint64 kPopWaitUs = 20000;
+
+// A bool raised once, that a thread can wait for.
+class Flag {
+ public:
+  void Raise() {
+    {
+      const std::lock_guard lock(mutex_);
+      raised_ = true;
+    }
+    changed_.notify_all();
+  }
+  bool WaitFor(int ms) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return raised_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool raised_ = false;
+};
 
 }  // namespace
 
@@ -63,11 +137,38 @@ QList<GenicamDeviceInfo> ListCameras() {
   return out;
 }
 
+bool WaitForClosing(int timeoutMs) { return WaitClosings(nullptr, timeoutMs); }
+
 }  // namespace genicam
 
+// What the object shares with the threads that watch its camera: the
+// capture thread, the read that asks a silent camera whether it is there,
+// and the transport's heartbeat. One per opening.
+struct GenicamCamera::Watch : std::enable_shared_from_this<Watch> {
+  std::mutex mutex;
+  GenicamCamera *owner = nullptr;  // null once the camera is let go
+  std::atomic<bool> lost{false};
+  std::atomic<bool> asking{false};
+
+  // From any thread: the camera is lost; the owner hears of it once.
+  void Report() {
+    if (lost.exchange(true)) return;
+    const std::lock_guard lock(mutex);
+    if (owner)
+      QMetaObject::invokeMethod(
+          owner, [owner = owner, self = shared_from_this()] { owner->OnLost(self.get()); }, Qt::QueuedConnection);
+  }
+  void Forget() {
+    const std::lock_guard lock(mutex);
+    owner = nullptr;
+  }
+};
+
 struct GenicamCamera::Private {
+  QString id;
   ArvCamera *camera = nullptr;
   ArvStream *stream = nullptr;
+  std::shared_ptr<Watch> watch;
   std::thread thread;
   std::atomic<bool> stop{false};
   mutable std::mutex slot;
@@ -82,18 +183,59 @@ GenicamCamera::~GenicamCamera() { Close(); }
 
 bool GenicamCamera::Open(const QString &id, QString *why) {
   Close();
+  lost_ = false;
+  // Until then the camera may still be ours from before; opening it again
+  // would be refused. Past the wait the camera's own answer tells.
+  WaitClosings(&id, kReopenWaitMs);
   GError *error = nullptr;
   d_->camera = arv_camera_new(id.toUtf8().constData(), &error);
   if (Failed(error, why) || !d_->camera) {
     if (d_->camera) g_clear_object(&d_->camera);
     return false;
   }
+  d_->id = id;
+  d_->watch = std::make_shared<Watch>();
+  d_->watch->owner = this;
+  // GigE Vision's heartbeat and USB3 Vision's failed transfers raise
+  // control-lost on a thread of Aravis's.
+  g_signal_connect_data(
+      arv_camera_get_device(d_->camera), "control-lost",
+      G_CALLBACK(+[](ArvDevice *, gpointer watch) { (*static_cast<std::shared_ptr<Watch> *>(watch))->Report(); }),
+      new std::shared_ptr<Watch>(d_->watch),
+      +[](gpointer watch, GClosure *) { delete static_cast<std::shared_ptr<Watch> *>(watch); }, GConnectFlags(0));
   return true;
 }
 
-void GenicamCamera::Close() {
-  Stop();
-  if (d_->camera) g_clear_object(&d_->camera);
+void GenicamCamera::Close() { LetGo(IsStreaming()); }
+
+void GenicamCamera::LetGo(bool stopAcquisition) {
+  if (d_->thread.joinable()) {
+    d_->stop = true;
+    d_->thread.join();  // short: the thread waits for a buffer kPopWaitUs at most
+  }
+  if (d_->watch) {
+    d_->watch->Forget();
+    d_->watch.reset();
+  }
+  ArvCamera *camera = std::exchange(d_->camera, nullptr);
+  ArvStream *stream = std::exchange(d_->stream, nullptr);
+  if (!camera && !stream) return;
+  RunClosing(d_->id, [camera, stream, stopAcquisition] {
+    if (stopAcquisition && camera) {
+      GError *error = nullptr;
+      arv_camera_stop_acquisition(camera, &error);
+      g_clear_error(&error);
+    }
+    if (stream) g_object_unref(stream);
+    if (camera) g_object_unref(camera);
+  });
+}
+
+void GenicamCamera::OnLost(const Watch *watch) {
+  if (!watch || watch != d_->watch.get()) return;  // an earlier opening's
+  LetGo(IsStreaming());
+  lost_ = true;
+  emit CameraLost();
 }
 
 bool GenicamCamera::IsOpen() const { return d_->camera != nullptr; }
@@ -221,11 +363,32 @@ bool GenicamCamera::Start(QString *why) {
 }
 
 void GenicamCamera::Run() {
+  using Clock = std::chrono::steady_clock;
+  const std::shared_ptr<Watch> watch = d_->watch;
   QImage work;
-  while (!d_->stop.load()) {
+  auto heard = Clock::now();  // the last buffer, or the last question
+  while (!d_->stop.load() && !watch->lost.load()) {
     // A short wait, so that Stop is answered at once whatever the camera does.
-    ArvBuffer *buffer = arv_stream_timeout_pop_buffer(d_->stream, 100000);
-    if (!buffer) continue;
+    ArvBuffer *buffer = arv_stream_timeout_pop_buffer(d_->stream, kPopWaitUs);
+    if (!buffer) {
+      // A silent camera is asked whether it is there, on a thread of its
+      // own: the read waits for the transport's time-outs if it is not.
+      if (Clock::now() - heard >= std::chrono::milliseconds(kSilenceMs) && !watch->asking.exchange(true)) {
+        heard = Clock::now();
+        auto *device = ARV_DEVICE(g_object_ref(arv_camera_get_device(d_->camera)));
+        RunClosing(d_->id, [device, watch] {
+          guint32 value = 0;
+          GError *error = nullptr;
+          const bool answered = arv_device_read_register(device, 0, &value, &error);
+          g_clear_error(&error);
+          g_object_unref(device);
+          if (!answered) watch->Report();
+          watch->asking = false;
+        });
+      }
+      continue;
+    }
+    heard = Clock::now();
     if (arv_buffer_get_status(buffer) != ARV_BUFFER_STATUS_SUCCESS ||
         arv_buffer_get_payload_type(buffer) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE) {
       ++dropped_;
@@ -270,10 +433,27 @@ void GenicamCamera::Stop() {
   if (!d_->thread.joinable()) return;
   d_->stop = true;
   d_->thread.join();
-  GError *error = nullptr;
-  if (d_->camera) arv_camera_stop_acquisition(d_->camera, &error);
-  g_clear_error(&error);
-  g_clear_object(&d_->stream);
+  bool lost = d_->watch->lost.load();
+  if (!lost) {
+    // The camera is stopped on a thread of its own; a camera that answers
+    // confirms it in time, one that does not is taken as lost.
+    auto stopped = std::make_shared<Flag>();
+    auto *camera = ARV_CAMERA(g_object_ref(d_->camera));
+    RunClosing(d_->id, [camera, stream = std::exchange(d_->stream, nullptr), stopped] {
+      GError *error = nullptr;
+      arv_camera_stop_acquisition(camera, &error);
+      g_clear_error(&error);
+      if (stream) g_object_unref(stream);
+      g_object_unref(camera);
+      stopped->Raise();
+    });
+    lost = !stopped->WaitFor(kStopWaitMs);
+  }
+  if (!lost) return;
+  // Told like a loss the watch found, after this call.
+  LetGo(d_->stream != nullptr);
+  lost_ = true;
+  QMetaObject::invokeMethod(this, [this] { emit CameraLost(); }, Qt::QueuedConnection);
 }
 
 bool GenicamCamera::IsStreaming() const { return d_->thread.joinable(); }

@@ -4,6 +4,11 @@
 // discovery waits for answers on the network): call them off the GUI thread.
 // Frames are taken and converted on a thread of the camera's own; the newest
 // one waits in a single slot.
+//
+// A camera that stops answering (unplugged, cable pulled, powered off) makes
+// every call to it wait for the transport's time-outs, seconds each. So such
+// a camera is let go on threads of its own: closing never waits for the
+// camera, and a camera found lost is closed that way and told by CameraLost.
 
 #include <QImage>
 #include <QList>
@@ -36,6 +41,10 @@ void UseTransports(Transports transports);
 // discovery takes.
 QList<GenicamDeviceInfo> ListCameras();
 
+// Waits until every camera closed so far is let go (a GigE Vision camera
+// keeps its control for us until then). False when the time ran out first.
+bool WaitForClosing(int timeoutMs);
+
 }  // namespace genicam
 
 // One entry of the size list: the picture size the camera gives with this
@@ -53,9 +62,14 @@ class GenicamCamera : public QObject {
   explicit GenicamCamera(QObject *parent = nullptr);
   ~GenicamCamera() override;
 
+  // Waits first for an earlier close of the same camera to end.
   bool Open(const QString &id, QString *why = nullptr);
+  // Never waits for the camera: stopping it and letting it go run on a
+  // thread of their own.
   void Close();
   bool IsOpen() const;
+  // The camera stopped answering since it was opened; it is closed by then.
+  bool IsLost() const { return lost_; }
 
   // The full sensor first, then each binning step the camera offers.
   QList<GenicamSize> Sizes() const;
@@ -78,6 +92,8 @@ class GenicamCamera : public QObject {
 
   // Starts the stream and the thread that takes its frames.
   bool Start(QString *why = nullptr);
+  // Waits for the camera to confirm the stop for kStopWaitMs at most; a
+  // camera that does not answer in that time is taken as lost.
   void Stop();
   bool IsStreaming() const;
 
@@ -97,10 +113,25 @@ class GenicamCamera : public QObject {
  signals:
   // A new frame waits in the slot; at most one such notice is queued.
   void FrameReady(quint64 sequence);
+  // The camera stopped answering: no frame for kSilenceMs and then no
+  // answer to a read, or the transport's own heartbeat failed. Once, on the
+  // owner's thread, after the camera was closed.
+  void CameraLost();
+
+ public:
+  // Without frames for this long the camera is asked whether it is there.
+  static constexpr int kSilenceMs = 1000;
+  // A camera that answers confirms a stop well within this.
+  static constexpr int kStopWaitMs = 1000;
 
  private:
   struct Private;
+  struct Watch;
   void Run();
+  void OnLost(const Watch *watch);
+  // Gives the Aravis objects to a thread that stops the acquisition (when
+  // `stopAcquisition`) and lets them go; this object is closed at once.
+  void LetGo(bool stopAcquisition);
   std::unique_ptr<Private> d_;
   std::atomic<quint64> taken_{0};
   std::atomic<quint64> dropped_{0};
@@ -110,4 +141,5 @@ class GenicamCamera : public QObject {
   // Raised by each Start, so a notice still queued from an earlier stream
   // is dropped.
   std::atomic<quint64> generation_{0};
+  bool lost_ = false;
 };

@@ -10,6 +10,7 @@
 
 #include "acquire/genicam/GenicamCamera.h"
 #include "acquire/genicam/GenicamPixels.h"
+#include "acquire/genicam/FakeCameraRamp.h"
 
 namespace {
 
@@ -20,20 +21,9 @@ class GenicamCameraTest : public ::testing::Test {
   static void SetUpTestSuite() { genicam::UseTransports(genicam::Transports::FakeOnly); }
 };
 
-// The fake camera's own picture, a diagonal ramp that moves on with the
-// frame id: Mono8 (x + y + id) mod 255, Mono16 256 (x + y + id) mod 65535,
-// both times 1 + gain + log10(exposure / 10 ms), so 1 at the settings below.
-int Ramp8(int x, int y, quint64 id) { return int((quint64(x + y) + id) % 255); }
-int Ramp16(int x, int y, quint64 id) { return int((256 * (quint64(x + y) + id)) % 65535); }
-
 void UnitRampScale(GenicamCamera &camera) {
-  auto *device = static_cast<ArvDevice *>(camera.AravisDevice());
-  ASSERT_TRUE(device && ARV_IS_FAKE_DEVICE(device));
-  GError *error = nullptr;
-  arv_device_set_float_feature_value(device, "ExposureTimeAbs", 10000.0, &error);
-  ASSERT_EQ(error, nullptr) << error->message;
-  arv_device_set_integer_feature_value(device, "GainRaw", 0, &error);
-  ASSERT_EQ(error, nullptr) << error->message;
+  ASSERT_TRUE(ARV_IS_FAKE_DEVICE(camera.AravisDevice()));
+  fakeramp::UnitRampScale(camera);
 }
 
 QImage NextFrame(GenicamCamera &camera) {
@@ -98,14 +88,7 @@ TEST_F(GenicamCameraTest, EachFormatOfTheFakeCameraArrivesWholeAndGreyOnesAsItsR
     EXPECT_EQ(camera.FramesDropped(), 0u);
     EXPECT_EQ(deep.isNull(), f != F::Mono16);
     if (f != F::Mono8 && f != F::Mono16) continue;  // colours from the fake's own colour table
-    int wrong = 0;
-    for (int y = 0; y < frame.height(); ++y)
-      for (int x = 0; x < frame.width(); ++x) {
-        const int v8 = f == F::Mono8 ? Ramp8(x, y, id) : Ramp16(x, y, id) >> 8;
-        if (frame.pixel(x, y) != qRgb(v8, v8, v8)) ++wrong;
-        if (f == F::Mono16 && reinterpret_cast<const uint16_t *>(deep.constScanLine(y))[x] != Ramp16(x, y, id))
-          ++wrong;
-      }
+    const int wrong = fakeramp::RampMismatches(frame, deep, f, id);
     EXPECT_EQ(wrong, 0) << "frame id " << id;
   }
 }
