@@ -1,5 +1,6 @@
 #include "scales/CalRezData.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHeaderView>
@@ -15,6 +16,15 @@
 #include "scales/ModalResult.h"
 #include "base/NumberText.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(CalRezData)
+};
+
+}  // namespace
+
 TCalibrStatForm *CalibrStatForm = nullptr;
 
 namespace {
@@ -27,7 +37,7 @@ constexpr int kValueColumnWidth = 64;
 
 TCalibrStatForm::TCalibrStatForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CalibrStatForm"));
-  setWindowTitle(QStringLiteral("Результат измерения"));
+  setWindowTitle(Texts::tr("Результат измерения"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
   setFixedSize(330, 216);
@@ -53,9 +63,10 @@ TCalibrStatForm::TCalibrStatForm(QWidget *parent) : QDialog(parent) {
   const int clientWidth = StringGridCalibr->width() - 2 * StringGridCalibr->frameWidth();
   StringGridCalibr->setColumnWidth(0, clientWidth - kValueColumnWidth);
   StringGridCalibr->setColumnWidth(1, kValueColumnWidth);
-  const char *captions[] = {"Количество измерений", "Текущее значение", "Среднее значение", "Отклонение"};
+  const char *captions[] = {QT_TR_NOOP("Количество измерений"), QT_TR_NOOP("Текущее значение"),
+                            QT_TR_NOOP("Среднее значение"), QT_TR_NOOP("Отклонение")};
   for (int r = 0; r < 4; ++r) {
-    auto *caption = new QTableWidgetItem(QString::fromUtf8(captions[r]));
+    auto *caption = new QTableWidgetItem(tr(captions[r]));
     caption->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     StringGridCalibr->setItem(r, 0, caption);
     auto *value = new QTableWidgetItem;
@@ -65,17 +76,17 @@ TCalibrStatForm::TCalibrStatForm(QWidget *parent) : QDialog(parent) {
 
   Panel1 = Named(new QFrame(this), "Panel1", QRect(4, 114, 322, 64));
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  CheckBoxT = Named(new QCheckBox(QStringLiteral("Учесть доверительный интервал"), Panel1), "CheckBoxT",
+  CheckBoxT = Named(new QCheckBox(Texts::tr("Учесть доверительный интервал"), Panel1), "CheckBoxT",
                     QRect(6, 7, 240, 20));
   CheckBoxT->setChecked(true);
   EditAlf = Named(new QLineEdit(QStringLiteral("5"), Panel1), "EditAlf", QRect(250, 6, 40, 21));
   Label1 = Named(new QLabel(QStringLiteral("%"), Panel1), "Label1", QRect(294, 8, 14, 17));
-  Button3 = Named(new QPushButton(QStringLiteral("Расчет"), Panel1), "Button3", QRect(236, 32, 80, 27));
+  Button3 = Named(new QPushButton(Texts::tr("Расчет"), Panel1), "Button3", QRect(236, 32, 80, 27));
   Button3->setAutoDefault(false);
 
-  Button1 = Named(new QPushButton(QStringLiteral("Добавить"), this), "Button1", QRect(162, 184, 80, 27));
+  Button1 = Named(new QPushButton(Texts::tr("Добавить"), this), "Button1", QRect(162, 184, 80, 27));
   Button1->setAutoDefault(false);
-  Button2 = Named(new QPushButton(QStringLiteral("Отменить"), this), "Button2", QRect(246, 184, 80, 27));
+  Button2 = Named(new QPushButton(Texts::tr("Отменить"), this), "Button2", QRect(246, 184, 80, 27));
   Button2->setAutoDefault(false);
 
   connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });

@@ -1,6 +1,7 @@
 #include "scales/KalWin.h"
 #include "base/AppTitle.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QScrollBar>
@@ -25,11 +26,20 @@
 #include "workspace/Serviceunit.h"
 #include "workspace/ZoomSteps.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(KalWin)
+};
+
+}  // namespace
+
 TKalibWin *KalibWin = nullptr;
 
 TKalibWin::TKalibWin(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("KalibWin"));
-  setWindowTitle(QStringLiteral("Калибровка масштаба"));
+  setWindowTitle(Texts::tr("Калибровка масштаба"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(true);
@@ -173,7 +183,7 @@ void TKalibWin::EvaluateSegment() {
     } else if (answer == mrYes) {
       AddSample();
       const int measured = Series.SampleCount();
-      KalkMastDialog->LabelAllCount->setText(QStringLiteral("Всего измерений\t%1").arg(measured));
+      KalkMastDialog->LabelAllCount->setText(Texts::tr("Всего измерений\t%1").arg(measured));
       bool go = true;
       if (CalibrStatForm->CheckBoxT->isChecked()) {
         go = RejectOutliers();
@@ -181,11 +191,11 @@ void TKalibWin::EvaluateSegment() {
       }
       if (go) {
         KalkMastDialog->LabelVerCount->setText(
-            QStringLiteral("Значимых измерений\t%1").arg(Series.SampleCount()));
+            Texts::tr("Значимых измерений\t%1").arg(Series.SampleCount()));
         KalkMastDialog->ScrSz->setText(FormatFixed(Series.SampleMean, 1));
         KalkMastDialog->FSz->setText(FormatFixed(Series.SampleMean, 1));
         KalkMastDialog->LabelStdError->setText(
-            QStringLiteral("Стандартная ошибка среднего: %1 пикс").arg(FormatFixed(Series.StdError, 2)));
+            Texts::tr("Стандартная ошибка среднего: %1 пикс").arg(FormatFixed(Series.StdError, 2)));
         if (KalkMastDialog->exec() == mrOk) {
           Result.MeanLength = Series.SampleMean;
           Result.MeasuredCount = measured;
@@ -213,7 +223,7 @@ bool TKalibWin::RejectOutliers() {
   double alpha = 0.0;
   if (!ParseLevelStrict(text, &alpha)) {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
-                    QStringLiteral("\"%1\" не является правильным числом").arg(text), QMessageBox::Ok, this);
+                    Texts::tr("\"%1\" не является правильным числом").arg(text), QMessageBox::Ok, this);
     box.exec();
     return false;
   }
@@ -222,7 +232,7 @@ bool TKalibWin::RejectOutliers() {
     // The level is the significance: a typed 95 (meant as a 95 % interval)
     // leaves no length, and a mean of none would give a senseless scale.
     QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                    QStringLiteral("При уровне значимости %1\u00a0% ни одно из %2 %3 не попадает "
+                    Texts::tr("При уровне значимости %1\u00a0% ни одно из %2 %3 не попадает "
                                    "в доверительный интервал среднего, и масштаб вычислить нельзя.\n\n"
                                    "В поле «Учесть доверительный интервал» вводится уровень значимости: "
                                    "5\u00a0% для 95-процентного доверительного интервала.\n"
@@ -230,8 +240,8 @@ bool TKalibWin::RejectOutliers() {
                                    "с другим уровнем.")
                         .arg(text)
                         .arg(count)
-                        .arg(count % 10 == 1 && count % 100 != 11 ? QStringLiteral("измерения")
-                                                                  : QStringLiteral("измерений")),
+                        .arg(count % 10 == 1 && count % 100 != 11 ? Texts::tr("измерения")
+                                                                  : Texts::tr("измерений")),
                     QMessageBox::Ok, this);
     box.exec();
     return false;
@@ -245,7 +255,7 @@ bool TKalibWin::MayDiscardSeries() {
   // Two Escapes (the measurement dialog's, then this window's) would throw
   // a whole series of lengths away.
   QMessageBox box(QMessageBox::Question, ApplicationTitle(),
-                  QStringLiteral("Прервать калибровку? Измерено длин: %1").arg(n),
+                  Texts::tr("Прервать калибровку? Измерено длин: %1").arg(n),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setObjectName(QStringLiteral("AbortCalibrationQuestion"));
   box.setDefaultButton(QMessageBox::No);

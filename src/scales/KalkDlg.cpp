@@ -1,5 +1,6 @@
 #include "scales/KalkDlg.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
@@ -10,11 +11,20 @@
 #include "scales/DialogControls.h"
 #include "scales/ModalResult.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(KalkDlg)
+};
+
+}  // namespace
+
 TKalkMastDialog *KalkMastDialog = nullptr;
 
 TKalkMastDialog::TKalkMastDialog(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("KalkMastDialog"));
-  setWindowTitle(QStringLiteral("Вычисление масштаба"));
+  setWindowTitle(Texts::tr("Вычисление масштаба"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(300, 150);
@@ -26,15 +36,15 @@ TKalkMastDialog::TKalkMastDialog(QWidget *parent) : QDialog(parent) {
     l->setFont(bold);
     return l;
   };
-  LabelAllCount = boldLabel("LabelAllCount", QStringLiteral("Всего измерений"), QRect(8, 8, 284, 17));
-  LabelVerCount = boldLabel("LabelVerCount", QStringLiteral("Значимых измерений"), QRect(8, 30, 284, 17));
-  Label1 = boldLabel("Label1", QStringLiteral("Экранный размер:"), QRect(8, 58, 156, 17));
+  LabelAllCount = boldLabel("LabelAllCount", Texts::tr("Всего измерений"), QRect(8, 8, 284, 17));
+  LabelVerCount = boldLabel("LabelVerCount", Texts::tr("Значимых измерений"), QRect(8, 30, 284, 17));
+  Label1 = boldLabel("Label1", Texts::tr("Экранный размер:"), QRect(8, 58, 156, 17));
   ScrSz = boldLabel("ScrSz", QStringLiteral("0"), QRect(166, 58, 72, 17));
-  Label4 = boldLabel("Label4", QStringLiteral("пикс"), QRect(244, 58, 48, 17));
+  Label4 = boldLabel("Label4", Texts::tr("пикс"), QRect(244, 58, 48, 17));
   // How far the mean may be off: the user judges from it whether to measure more.
-  LabelStdError = Named(new QLabel(QStringLiteral("Стандартная ошибка среднего:"), this), "LabelStdError",
+  LabelStdError = Named(new QLabel(Texts::tr("Стандартная ошибка среднего:"), this), "LabelStdError",
                         QRect(8, 78, 288, 17));
-  Label2 = boldLabel("Label2", QStringLiteral("Физический размер:"), QRect(8, 106, 156, 17));
+  Label2 = boldLabel("Label2", Texts::tr("Физический размер:"), QRect(8, 106, 156, 17));
   FSz = Named(new QLineEdit(this), "FSz", QRect(166, 103, 72, 23));
   FSz->setFont(bold);
   ComboRaz = Named(new QComboBox(this), "ComboRaz", QRect(242, 103, 54, 23));
@@ -46,9 +56,9 @@ TKalkMastDialog::TKalkMastDialog(QWidget *parent) : QDialog(parent) {
   ComboRaz->setFixedWidth(unitWidth);
   setFixedSize(qMax(300, 242 + unitWidth + 4), 170);
 
-  Button1 = Named(new QPushButton(QStringLiteral("Применить"), this), "Button1", QRect(140, 136, 80, 27));
+  Button1 = Named(new QPushButton(Texts::tr("Применить"), this), "Button1", QRect(140, 136, 80, 27));
   Button1->setDefault(true);
-  Button2 = Named(new QPushButton(QStringLiteral("Отмена"), this), "Button2", QRect(224, 136, 72, 27));
+  Button2 = Named(new QPushButton(Texts::tr("Отмена"), this), "Button2", QRect(224, 136, 72, 27));
   Button2->setAutoDefault(false);
 
   connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });

@@ -1,5 +1,6 @@
 #include "scales/MSTDLG.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFont>
@@ -17,6 +18,15 @@
 #include "scales/ModalResult.h"
 #include "base/NumberText.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MSTDLG)
+};
+
+}  // namespace
+
 TMstDialog *MstDialog = nullptr;
 
 namespace {
@@ -31,7 +41,7 @@ constexpr int kMaxNameLength = 127;
 
 TMstDialog::TMstDialog(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("MstDialog"));
-  setWindowTitle(QStringLiteral("Масштаб"));
+  setWindowTitle(Texts::tr("Масштаб"));
   // A fixed border and no buttons in the title bar.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
@@ -39,10 +49,10 @@ TMstDialog::TMstDialog(QWidget *parent) : QDialog(parent) {
 
   Panel1 = Named(new QFrame(this), "Panel1", QRect(4, 4, 290, 60));
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Label2 = Named(new QLabel(QStringLiteral("Название"), Panel1), "Label2", QRect(6, 8, 62, 17));
-  EditName = Named(new QLineEdit(QStringLiteral("Масштаб"), Panel1), "EditName", QRect(70, 6, 214, 21));
+  Label2 = Named(new QLabel(Texts::tr("Название"), Panel1), "Label2", QRect(6, 8, 62, 17));
+  EditName = Named(new QLineEdit(Texts::tr("Масштаб"), Panel1), "EditName", QRect(70, 6, 214, 21));
   EditName->setMaxLength(kMaxNameLength);
-  Label3 = Named(new QLabel(QStringLiteral("Масштаб"), Panel1), "Label3", QRect(6, 35, 62, 17));
+  Label3 = Named(new QLabel(Texts::tr("Масштаб"), Panel1), "Label3", QRect(6, 35, 62, 17));
   Label1 = Named(new QLabel(QStringLiteral("1:"), Panel1), "Label1", QRect(70, 35, 14, 17));
   QFont bold = Label1->font();
   bold.setBold(true);
@@ -51,32 +61,32 @@ TMstDialog::TMstDialog(QWidget *parent) : QDialog(parent) {
   ComboRaz = Named(new QComboBox(Panel1), "ComboRaz", QRect(172, 33, 58, 21));
   ComboRaz->addItems(UnitListNames());
   ComboRaz->setMaxVisibleItems(kLengthUnitCount);
-  Button3 = Named(new QPushButton(QStringLiteral("Калибр"), Panel1), "Button3", QRect(234, 32, 50, 23));
+  Button3 = Named(new QPushButton(Texts::tr("Калибр"), Panel1), "Button3", QRect(234, 32, 50, 23));
   Button3->setAutoDefault(false);
 
   Panel2 = Named(new QFrame(this), "Panel2", QRect(4, 68, 146, 33));
   Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Label4 = Named(new QLabel(QStringLiteral("Шкала"), Panel2), "Label4", QRect(5, 8, 42, 17));
+  Label4 = Named(new QLabel(Texts::tr("Шкала"), Panel2), "Label4", QRect(5, 8, 42, 17));
   ScaleEdit = Named(new QLineEdit(QStringLiteral("0"), Panel2), "ScaleEdit", QRect(48, 6, 56, 21));
-  ScaleLabel = Named(new QLabel(QStringLiteral("пикс"), Panel2), "ScaleLabel", QRect(108, 8, 34, 17));
+  ScaleLabel = Named(new QLabel(Texts::tr("пикс"), Panel2), "ScaleLabel", QRect(108, 8, 34, 17));
 
-  Button1 = Named(new QPushButton(QStringLiteral("Применить"), this), "Button1", QRect(154, 72, 78, 27));
+  Button1 = Named(new QPushButton(Texts::tr("Применить"), this), "Button1", QRect(154, 72, 78, 27));
   Button1->setDefault(true);
-  Button2 = Named(new QPushButton(QStringLiteral("Отмена"), this), "Button2", QRect(236, 72, 58, 27));
+  Button2 = Named(new QPushButton(Texts::tr("Отмена"), this), "Button2", QRect(236, 72, 58, 27));
   Button2->setAutoDefault(false);
 
-  OpenPictureDialog = new QFileDialog(this, QStringLiteral("Открыть изображение"));
+  OpenPictureDialog = new QFileDialog(this, Texts::tr("Открыть изображение"));
   OpenPictureDialog->setObjectName(QStringLiteral("OpenPictureDialog"));
   OpenPictureDialog->setOption(QFileDialog::DontUseNativeDialog, true);
   OpenPictureDialog->setAcceptMode(QFileDialog::AcceptOpen);
   OpenPictureDialog->setFileMode(QFileDialog::ExistingFiles);
   // The program reads PNG and TIFF too: a reference saved as one of them
   // must be choosable.
-  OpenPictureDialog->setNameFilters({QStringLiteral("Все изображения (*.bmp *.jpg *.jpeg *.png *.tif *.tiff)"),
-                                     QStringLiteral("Точечные рисунки BMP (*.bmp)"),
-                                     QStringLiteral("Изображения JPEG (*.jpg *.jpeg)"),
-                                     QStringLiteral("Изображения PNG (*.png)"),
-                                     QStringLiteral("Изображения TIFF (*.tif *.tiff)")});
+  OpenPictureDialog->setNameFilters({Texts::tr("Все изображения (*.bmp *.jpg *.jpeg *.png *.tif *.tiff)"),
+                                     Texts::tr("Точечные рисунки BMP (*.bmp)"),
+                                     Texts::tr("Изображения JPEG (*.jpg *.jpeg)"),
+                                     Texts::tr("Изображения PNG (*.png)"),
+                                     Texts::tr("Изображения TIFF (*.tif *.tiff)")});
 
   connect(ComboRaz, &QComboBox::currentIndexChanged, this, [this](int) { ComboRazChange(); });
   connect(Button3, &QPushButton::clicked, this, &TMstDialog::Button3Click);
@@ -190,7 +200,7 @@ void TMstDialog::Button1Click() {
       if (pair) ++i;
     }
     const QString text =
-        QStringLiteral("Файл масштабов не может сохранить в названии символы %1: они будут записаны как «?».\n"
+        Texts::tr("Файл масштабов не может сохранить в названии символы %1: они будут записаны как «?».\n"
                        "Применить масштаб с таким названием?")
             .arg(each.join(QStringLiteral(", ")));
     if (QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=

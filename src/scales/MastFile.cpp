@@ -5,6 +5,7 @@
 #include "base/FileLock.h"
 #include "base/SafeWrite.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -12,25 +13,34 @@
 
 #include <cstring>
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MastFile)
+};
+
+}  // namespace
+
 QString LoadMessageText(const MastLoadStatus &status, const QString &path) {
   if (status.outcome == MastLoadStatus::Repaired) {
-    QString text = QStringLiteral("Файл масштабов «%1» был повреждён и исправлен при чтении: %2.\n"
+    QString text = Texts::tr("Файл масштабов «%1» был повреждён и исправлен при чтении: %2.\n"
                                   "Масштабы сохранены.\n")
                        .arg(path, status.problem);
     if (!status.keptCopy.isEmpty())
-      text += QStringLiteral("Файл в прежнем виде сохранён как «%1».").arg(status.keptCopy);
+      text += Texts::tr("Файл в прежнем виде сохранён как «%1».").arg(status.keptCopy);
     else
-      text += QStringLiteral("Сохранить копию файла в прежнем виде не удалось.");
+      text += Texts::tr("Сохранить копию файла в прежнем виде не удалось.");
     return text;
   }
   if (status.outcome != MastLoadStatus::Damaged) return QString();
-  QString text = QStringLiteral("Файл масштабов «%1» не удалось прочитать").arg(path);
+  QString text = Texts::tr("Файл масштабов «%1» не удалось прочитать").arg(path);
   if (!status.problem.isEmpty()) text += QStringLiteral(": %1").arg(status.problem);
-  text += QStringLiteral(".\nСписок масштабов начат заново.\n");
+  text += Texts::tr(".\nСписок масштабов начат заново.\n");
   if (!status.keptCopy.isEmpty())
-    text += QStringLiteral("Прежний файл сохранён как «%1».").arg(status.keptCopy);
+    text += Texts::tr("Прежний файл сохранён как «%1».").arg(status.keptCopy);
   else
-    text += QStringLiteral("Сохранить копию прежнего файла не удалось, поэтому он не будет "
+    text += Texts::tr("Сохранить копию прежнего файла не удалось, поэтому он не будет "
                            "перезаписан, и изменения масштабов не сохранятся.");
   return text;
 }
@@ -44,15 +54,15 @@ QString FreeSideName(const QString &path, const QString &suffix) {
 
 QString ChangedOnDiskQuestionText(const QString &path, bool atExit) {
   const QString kept = FreeSideName(path, QStringLiteral(".other"));
-  QString text = QStringLiteral("Файл масштабов «%1» изменён другой копией программы после того, "
+  QString text = Texts::tr("Файл масштабов «%1» изменён другой копией программы после того, "
                                 "как эта копия его прочитала.\n\n"
                                 "Заменить его списком масштабов этой копии?")
                      .arg(path);
   if (!kept.isEmpty())
-    text += QStringLiteral(" Другая версия будет сохранена в файле «%1».").arg(kept);
-  text += atExit ? QStringLiteral("\n\nЕсли ответить «Нет», файл останется как есть, а изменения "
+    text += Texts::tr(" Другая версия будет сохранена в файле «%1».").arg(kept);
+  text += atExit ? Texts::tr("\n\nЕсли ответить «Нет», файл останется как есть, а изменения "
                                   "масштабов в этой копии будут потеряны.")
-                 : QStringLiteral("\n\nЕсли ответить «Нет», файл останется как есть; изменения "
+                 : Texts::tr("\n\nЕсли ответить «Нет», файл останется как есть; изменения "
                                   "масштабов в этой копии пока не сохранены, и при выходе из "
                                   "программы вопрос будет задан снова.");
   return text;
@@ -60,7 +70,7 @@ QString ChangedOnDiskQuestionText(const QString &path, bool atExit) {
 
 QString SaveMessageText(const MastSaveStatus &status, const QString &path) {
   if (status.ok || status.changedOnDisk) return QString();
-  return QStringLiteral("Не удалось записать файл масштабов «%1»:\n%2").arg(path, status.reason);
+  return Texts::tr("Не удалось записать файл масштабов «%1»:\n%2").arg(path, status.reason);
 }
 
 namespace {
@@ -150,17 +160,17 @@ MastLoadStatus MastBase::FromBytes(const QByteArray &bytes) {
     status.problem = problem;
     return status;
   };
-  if (bytes.size() < kHeaderSize) return damaged(QStringLiteral("файл короче заголовка"));
+  if (bytes.size() < kHeaderSize) return damaged(Texts::tr("файл короче заголовка"));
   const char *h = bytes.constData();
-  if (std::memcmp(h, "MSD", 4) != 0) return damaged(QStringLiteral("это не файл масштабов"));
+  if (std::memcmp(h, "MSD", 4) != 0) return damaged(Texts::tr("это не файл масштабов"));
   const quint8 version = ReadLE<quint8>(h + 4);
-  if (version != 1) return damaged(QStringLiteral("неизвестная версия формата %1").arg(version));
+  if (version != 1) return damaged(Texts::tr("неизвестная версия формата %1").arg(version));
   const quint16 capacity = ReadLE<quint16>(h + 8);
   const quint16 count = ReadLE<quint16>(h + 10);
-  if (capacity == 0) return damaged(QStringLiteral("в файле нет мест для масштабов"));
+  if (capacity == 0) return damaged(Texts::tr("в файле нет мест для масштабов"));
   if (bytes.size() < kHeaderSize + qsizetype(kSlotSize) * capacity)
-    return damaged(QStringLiteral("файл короче, чем указано в его заголовке"));
-  if (count > capacity) return damaged(QStringLiteral("масштабов больше, чем мест для них"));
+    return damaged(Texts::tr("файл короче, чем указано в его заголовке"));
+  if (count > capacity) return damaged(Texts::tr("масштабов больше, чем мест для них"));
 
   std::memcpy(Magic, h, 4);
   FormatVersion = version;
@@ -186,7 +196,7 @@ MastLoadStatus MastBase::FromBytes(const QByteArray &bytes) {
   }
   QStringList repaired = Repair();
   const qsizetype extra = bytes.size() - (kHeaderSize + qsizetype(kSlotSize) * capacity);
-  if (extra > 0) repaired << QStringLiteral("после последнего места для масштаба лишние байты (%1)").arg(extra);
+  if (extra > 0) repaired << Texts::tr("после последнего места для масштаба лишние байты (%1)").arg(extra);
   if (repaired.isEmpty()) {
     status.outcome = MastLoadStatus::Loaded;
   } else {
@@ -199,17 +209,17 @@ MastLoadStatus MastBase::FromBytes(const QByteArray &bytes) {
 QStringList MastBase::Repair() {
   QStringList changed;
   if (Count == 0 ? Current != 0 : Current >= Count) {
-    changed << QStringLiteral("номер выбранного масштаба %1 при %2 масштабах").arg(Current).arg(Count);
+    changed << Texts::tr("номер выбранного масштаба %1 при %2 масштабах").arg(Current).arg(Count);
     Current = Count == 0 ? 0 : Count - 1;
   }
   if (Overlay < okSegment || Overlay > okGrid) {
-    changed << QStringLiteral("неизвестный вид наложения %1").arg(Overlay);
+    changed << Texts::tr("неизвестный вид наложения %1").arg(Overlay);
     Overlay = okSegment;
   }
   // The overlay button toggles 0 and 1; any other value would keep the
   // overlay off for good.
   if (OverlayVisible > 1) {
-    changed << QStringLiteral("признак показа наложения %1").arg(OverlayVisible);
+    changed << Texts::tr("признак показа наложения %1").arg(OverlayVisible);
     OverlayVisible = 0;
   }
   // A new scale starts from the first free slot, so free slots must be blank.
@@ -219,7 +229,7 @@ QStringList MastBase::Repair() {
       ClearSlot(i);
       ++cleared;
     }
-  if (cleared > 0) changed << QStringLiteral("незаполненные свободные места (%1)").arg(cleared);
+  if (cleared > 0) changed << Texts::tr("незаполненные свободные места (%1)").arg(cleared);
   return changed;
 }
 
@@ -262,7 +272,7 @@ MastLoadStatus MastBase::LoadFile(const QString &path) {
   if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
     SetDefaults();
     status.outcome = MastLoadStatus::Damaged;
-    status.problem = info.isFile() ? file.errorString() : QStringLiteral("это не файл");
+    status.problem = info.isFile() ? file.errorString() : Texts::tr("это не файл");
   } else {
     // Never more than the largest catalogue the header can describe, and
     // one byte more to see that something follows it.
@@ -293,7 +303,7 @@ MastSaveStatus MastBase::Save(const QString &path, bool replaceChanged) {
   MastSaveStatus status;
   const QString absolute = QFileInfo(path).absoluteFilePath();
   if (!unreadablePath_.isEmpty() && absolute == unreadablePath_ && QFileInfo::exists(path)) {
-    status.reason = QStringLiteral("прежний файл не удалось прочитать, а его копию сохранить не "
+    status.reason = Texts::tr("прежний файл не удалось прочитать, а его копию сохранить не "
                                    "удалось; чтобы его не потерять, он не перезаписывается");
     return status;
   }
@@ -311,7 +321,7 @@ MastSaveStatus MastBase::Save(const QString &path, bool replaceChanged) {
     if (now.exists && !(now == stamp_) && !(now.readable && now.hash == hash)) {
       if (!replaceChanged) {
         status.changedOnDisk = true;
-        status.reason = QStringLiteral("файл изменён другой копией программы");
+        status.reason = Texts::tr("файл изменён другой копией программы");
         return status;
       }
       QFile other(path);
@@ -323,12 +333,12 @@ MastSaveStatus MastBase::Save(const QString &path, bool replaceChanged) {
       other.close();
       const QString kept = FreeSideName(path, QStringLiteral(".other"));
       if (kept.isEmpty()) {
-        status.reason = QStringLiteral("нет свободного имени для копии другой версии файла");
+        status.reason = Texts::tr("нет свободного имени для копии другой версии файла");
         return status;
       }
       const base::WriteOutcome copied = base::WriteFileSafely(kept, otherBytes);
       if (!copied.ok) {
-        status.reason = QStringLiteral("не удалось сохранить другую версию файла в «%1»: %2")
+        status.reason = Texts::tr("не удалось сохранить другую версию файла в «%1»: %2")
                             .arg(kept, copied.error);
         return status;
       }

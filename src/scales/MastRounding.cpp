@@ -2,12 +2,22 @@
 // texts of its message.
 #include "scales/Mastmetods.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/NumberText.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MastRounding)
+};
+
+}  // namespace
 
 bool RoundingLosesValue(float value, int decimals, double limit) {
   if (value == 0.0f || !std::isfinite(value)) return false;
@@ -51,23 +61,23 @@ QString RoundingMessageText(const ScaleEntry &e, bool valueLoses, bool barLoses,
   const QString unit = UnitListNames().value(IndexOfUnitCode(e.UnitCode));
   QStringList what;
   if (valueLoses)
-    what << QStringLiteral("масштаб 1\u00a0:\u00a0%1\u00a0%2 с четырьмя знаками после запятой стал бы "
+    what << Texts::tr("масштаб 1\u00a0:\u00a0%1\u00a0%2 с четырьмя знаками после запятой стал бы "
                            "1\u00a0:\u00a0%3\u00a0%2")
                 .arg(ShortNumberText(e.UnitsPerPixel), unit, FormatFixed(e.UnitsPerPixel, 4));
   if (barLoses)
-    what << QStringLiteral("шкала %1\u00a0%2 с двумя знаками после запятой стала бы %3\u00a0%2")
+    what << Texts::tr("шкала %1\u00a0%2 с двумя знаками после запятой стала бы %3\u00a0%2")
                 .arg(ShortNumberText(e.BarLength), unit, FormatFixed(e.BarLength, 2));
-  QString text = QStringLiteral("Значение не может быть сохранено: ") + what.join(QStringLiteral(", а ")) +
+  QString text = Texts::tr("Значение не может быть сохранено: ") + what.join(Texts::tr(", а ")) +
                  QLatin1Char('.');
   if (offered >= 0) {
     const ScaleEntry c = ConvertedToUnit(e, offered);
     const QString smaller = UnitListNames().value(offered);
     // No line breaks inside "1 : 0,0200 мкм".
-    text += QStringLiteral("\n\nПерейти к единице «%1»? Масштаб будет 1\u00a0:\u00a0%2\u00a0%1, "
+    text += Texts::tr("\n\nПерейти к единице «%1»? Масштаб будет 1\u00a0:\u00a0%2\u00a0%1, "
                            "шкала %3\u00a0%1.")
                 .arg(smaller, FormatFixed(c.UnitsPerPixel, 4), FormatFixed(c.BarLength, 2));
   } else {
-    text += QStringLiteral("\n\nМеньшей единицы, в которой значение сохранилось бы, нет: "
+    text += Texts::tr("\n\nМеньшей единицы, в которой значение сохранилось бы, нет: "
                            "введите значение с нужной точностью.");
   }
   return text;

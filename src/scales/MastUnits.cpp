@@ -1,27 +1,29 @@
 // The length units: their file codes, names and sizes in metres.
 #include "scales/Mastmetods.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 struct UnitRow {
   int code;
-  const char *listName;  // UTF-8
-  const char *textName;  // UTF-8
+  const char *listName;  // UTF-8, translated where a list shows it
+  const char *textName;  // UTF-8; the journal and the pictures' notes keep it as it is
   double metres;
 };
 
 // Position order. The Angstrom is a Cyrillic "А" in lists and a Latin "A"
 // in texts, as the files and printouts of earlier versions have it.
 const UnitRow kUnits[kLengthUnitCount] = {
-    {kPixelUnitCode, "пикс", "пикс", 0.0},
-    {-10, "А", "A", 1e-10},
-    {-8, "нм", "нм", 1e-9},
-    {-6, "мкм", "мкм", 1e-6},
-    {-3, "мм", "мм", 1e-3},
-    {-2, "см", "см", 1e-2},
-    {-1, "дм", "дм", 1e-1},
-    {0, "м", "м", 1.0},
-    {3, "км", "км", 1e3},
+    {kPixelUnitCode, QT_TRANSLATE_NOOP("MastUnits", "пикс"), "пикс", 0.0},
+    {-10, QT_TRANSLATE_NOOP("MastUnits", "А"), "A", 1e-10},
+    {-8, QT_TRANSLATE_NOOP("MastUnits", "нм"), "нм", 1e-9},
+    {-6, QT_TRANSLATE_NOOP("MastUnits", "мкм"), "мкм", 1e-6},
+    {-3, QT_TRANSLATE_NOOP("MastUnits", "мм"), "мм", 1e-3},
+    {-2, QT_TRANSLATE_NOOP("MastUnits", "см"), "см", 1e-2},
+    {-1, QT_TRANSLATE_NOOP("MastUnits", "дм"), "дм", 1e-1},
+    {0, QT_TRANSLATE_NOOP("MastUnits", "м"), "м", 1.0},
+    {3, QT_TRANSLATE_NOOP("MastUnits", "км"), "км", 1e3},
 };
 
 // Position of a physical code, or 0.
@@ -44,7 +46,7 @@ QString UnitCodeName(int code) { return QString::fromUtf8(kUnits[PhysicalPositio
 
 QString UnitListName(int position) {
   if (position < 0 || position >= kLengthUnitCount) position = 0;
-  return QString::fromUtf8(kUnits[position].listName);
+  return QCoreApplication::translate("MastUnits", kUnits[position].listName);
 }
 
 QStringList UnitListNames() {

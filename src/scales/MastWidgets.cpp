@@ -1,5 +1,6 @@
 #include "scales/MastWidgets.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -7,6 +8,15 @@
 #include <QTableWidget>
 
 #include "scales/Mastmetods.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MastWidgets)
+};
+
+}  // namespace
 
 void FillNameList(const MastBase &base, QComboBox *list) {
   const QSignalBlocker block(list);
@@ -36,8 +46,8 @@ void FillScaleGrid(const MastBase &base, QTableWidget *grid) {
     item->setFlags(header ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
   };
-  grid->setItem(0, 0, cell(QStringLiteral("Название"), true));
-  grid->setItem(0, 1, cell(QStringLiteral("Масштаб"), true));
+  grid->setItem(0, 0, cell(Texts::tr("Название"), true));
+  grid->setItem(0, 1, cell(Texts::tr("Масштаб"), true));
   for (int r = 0; r < int(rows.size()); ++r) {
     grid->setItem(r + 1, 0, cell(rows[r].first, false));
     grid->setItem(r + 1, 1, cell(rows[r].second, false));

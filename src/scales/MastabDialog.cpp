@@ -1,6 +1,7 @@
 #include "scales/MastabDialog.h"
 #include "base/AppTitle.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -23,6 +24,15 @@
 #include "scales/MastWidgets.h"
 #include "scales/Mastmetods.h"
 #include "scales/ModalResult.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MastabDialog)
+};
+
+}  // namespace
 
 TMastForm *MastForm = nullptr;
 
@@ -83,7 +93,7 @@ bool ParseDiagonal(const QString &text, quint16 *value) {
 
 TMastForm::TMastForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("MastForm"));
-  setWindowTitle(QStringLiteral("Список масштабов"));
+  setWindowTitle(Texts::tr("Список масштабов"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
 
@@ -93,19 +103,19 @@ TMastForm::TMastForm(QWidget *parent) : QDialog(parent) {
   ToolBar1->setFloatable(false);
   ToolBar1->setIconSize(QSize(36, 36));
   ToolBar1->setContentsMargins(0, 0, 0, 0);
-  AddMastButton = MakeToolButton(ToolBar1, "AddMastButton", QStringLiteral("Добавить масштаб"), "add");
-  EditMastButton = MakeToolButton(ToolBar1, "EditMastButton", QStringLiteral("Редактировать масштаб"), "edit");
-  DelMastButton = MakeToolButton(ToolBar1, "DelMastButton", QStringLiteral("Удалить масштаб"), "delete");
+  AddMastButton = MakeToolButton(ToolBar1, "AddMastButton", Texts::tr("Добавить масштаб"), "add");
+  EditMastButton = MakeToolButton(ToolBar1, "EditMastButton", Texts::tr("Редактировать масштаб"), "edit");
+  DelMastButton = MakeToolButton(ToolBar1, "DelMastButton", Texts::tr("Удалить масштаб"), "delete");
   ToolBar1->addSeparator();
-  UpButton = MakeToolButton(ToolBar1, "UpButton", QStringLiteral("Переместить вверх"), "up");
-  DnButton = MakeToolButton(ToolBar1, "DnButton", QStringLiteral("Переместить вниз"), "down");
+  UpButton = MakeToolButton(ToolBar1, "UpButton", Texts::tr("Переместить вверх"), "up");
+  DnButton = MakeToolButton(ToolBar1, "DnButton", Texts::tr("Переместить вниз"), "down");
   ToolBar1->addSeparator();
-  UpSortButton = MakeToolButton(ToolBar1, "UpSortButton", QStringLiteral("Сортировать по возрастанию"), "sortup");
-  DnSortButton = MakeToolButton(ToolBar1, "DnSortButton", QStringLiteral("Сортировать по убыванию"), "sortdown");
+  UpSortButton = MakeToolButton(ToolBar1, "UpSortButton", Texts::tr("Сортировать по возрастанию"), "sortup");
+  DnSortButton = MakeToolButton(ToolBar1, "DnSortButton", Texts::tr("Сортировать по убыванию"), "sortdown");
   auto *gap = new QWidget(ToolBar1);  // the wide separator: pushes "Закрыть" to the right end
   gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   ToolBar1->addWidget(gap);
-  CloseButton = MakeToolButton(ToolBar1, "CloseButton", QStringLiteral("Закрыть"), "exit");
+  CloseButton = MakeToolButton(ToolBar1, "CloseButton", Texts::tr("Закрыть"), "exit");
 
   MastGrid = new QTableWidget(this);
   MastGrid->setObjectName(QStringLiteral("MastGrid"));
@@ -140,14 +150,14 @@ TMastForm::TMastForm(QWidget *parent) : QDialog(parent) {
   // in the font in use so that neither text is cut, and the dialog grows
   // beyond its usual width when a large font needs it.
   Panel1 = MakeLoweredPanel(this, "Panel1", QRect());
-  Label1 = new QLabel(QStringLiteral("Диагональ экрана монитора"), Panel1);
+  Label1 = new QLabel(Texts::tr("Диагональ экрана монитора"), Panel1);
   Label1->setObjectName(QStringLiteral("Label1"));
   ScDiag = new QLineEdit(QStringLiteral("355"), Panel1);
   ScDiag->setObjectName(QStringLiteral("ScDiag"));
-  Label2 = new QLabel(QStringLiteral("мм"), Panel1);
+  Label2 = new QLabel(Texts::tr("мм"), Panel1);
   Label2->setObjectName(QStringLiteral("Label2"));
   Panel2 = MakeLoweredPanel(this, "Panel2", QRect());
-  Label3 = new QLabel(QStringLiteral("Цвет размерной шкалы"), Panel2);
+  Label3 = new QLabel(Texts::tr("Цвет размерной шкалы"), Panel2);
   Label3->setObjectName(QStringLiteral("Label3"));
   ColorShape = new TColorShape(Panel2);
   ColorShape->setObjectName(QStringLiteral("ColorShape"));
@@ -168,10 +178,10 @@ TMastForm::TMastForm(QWidget *parent) : QDialog(parent) {
     Label3->setGeometry(kPad, kRowTop, w3, kRowHeight);
     ColorShape->setGeometry(shapeLeft, kRowTop, panel2Width - kPad - shapeLeft, kRowHeight);
     Panel2->setGeometry(panel2Left, kTop, panel2Width, kHeight);
-    FollowPictureBox = new QCheckBox(QStringLiteral("Масштаб следует за снимком"), this);
+    FollowPictureBox = new QCheckBox(Texts::tr("Масштаб следует за снимком"), this);
     FollowPictureBox->setObjectName(QStringLiteral("FollowPictureBox"));
     FollowPictureBox->setToolTip(
-        QStringLiteral("Показанный снимок делает активным масштаб, с которым он снят или сохранён"));
+        Texts::tr("Показанный снимок делает активным масштаб, с которым он снят или сохранён"));
     constexpr int kFollowHeight = 24;
     FollowPictureBox->setGeometry(8, kClientHeight, clientWidth - 16, kFollowHeight - 4);
     setFixedSize(clientWidth, kClientHeight + kFollowHeight);
@@ -238,7 +248,7 @@ void TMastForm::FormHide() {
     Base->ScreenDiagonal = diagonal;
   } else {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
-                    QStringLiteral("\"%1\" не является правильным целым числом от 1 до 65535.\n"
+                    Texts::tr("\"%1\" не является правильным целым числом от 1 до 65535.\n"
                                    "Диагональ экрана остаётся прежней: %2 мм.")
                         .arg(ScDiag->text())
                         .arg(Base->ScreenDiagonal),
@@ -270,8 +280,8 @@ void TMastForm::EditMastButtonClick() {
 
 void TMastForm::DelMastButtonClick() {
   if (!Base) return;
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Удаление масштаба"),
-                  QStringLiteral("Удалить выбранный масштаб?"), QMessageBox::Yes | QMessageBox::No, this);
+  QMessageBox box(QMessageBox::Question, Texts::tr("Удаление масштаба"),
+                  Texts::tr("Удалить выбранный масштаб?"), QMessageBox::Yes | QMessageBox::No, this);
   if (box.exec() != QMessageBox::Yes) return;
   Base->DeleteCurrent();
   UpdateButtons();

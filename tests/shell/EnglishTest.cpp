@@ -8,6 +8,10 @@
 #include "about/AboutMensurDialog.h"
 #include "support/TestSupport.h"
 #include "support/UiTexts.h"
+#include "scales/CalRezData.h"
+#include "scales/KalkDlg.h"
+#include "scales/MSTDLG.h"
+#include "scales/MastabDialog.h"
 #include "workspace/LoadImWin.h"
 
 namespace {
@@ -23,6 +27,10 @@ const Window kWindows[] = {
     {"about box", [] { return std::make_unique<TAboutMensur>(); }},
     {"base about box", [] { return std::make_unique<TAboutDlg>(); }},
     {"picture loading", [] { return std::make_unique<TLoadImageForm>(); }},
+    {"scale list", [] { return std::make_unique<TMastForm>(); }},
+    {"scale editor", [] { return std::make_unique<TMstDialog>(); }},
+    {"scale calculation", [] { return std::make_unique<TKalkMastDialog>(); }},
+    {"calibration result", [] { return std::make_unique<TCalibrStatForm>(); }},
 };
 
 class EnglishWindows : public ::testing::TestWithParam<Window> {
