@@ -335,9 +335,15 @@ protected:
   bool Begin(png_uint_32 ppm) {
     if (setjmp(png_jmpbuf(png_))) return false;
     png_set_write_fn(png_, this, &PngWriter::OnWrite, &PngWriter::OnFlush);
-    png_set_IHDR(png_, info_, png_uint_32(size().width()), png_uint_32(size().height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    const bool deep = deepBits_ > 0;
+    png_set_IHDR(png_, info_, png_uint_32(size().width()), png_uint_32(size().height()), deep ? 16 : 8,
+                 deep ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (deep) {
+      png_color_8 significant{};
+      significant.gray = png_byte(deepBits_);
+      png_set_sBIT(png_, info_, &significant);
+    }
     if (ppm > 0) png_set_pHYs(png_, info_, ppm, ppm, PNG_RESOLUTION_METER);
     // The note in UTF-8 (an international text chunk): scale names are Russian.
     const QByteArray note = note_.toUtf8();
@@ -354,6 +360,7 @@ protected:
     // photographs, without trying five filters on every row.
     png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png_, info_);
+    if (deep) return true;  // rows are widened into a big-endian row of our own
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     png_set_bgr(png_);
     png_set_filler(png_, 0, PNG_FILLER_AFTER);
@@ -363,6 +370,7 @@ protected:
     return true;
   }
   bool EncodeRows(const uchar *rows, qsizetype stride, int count) override {
+    if (deepBits_ > 0) return EncodeDeepRows(rows, stride, count);
     rowPointers_.resize(size_t(count));
     for (int i = 0; i < count; ++i) rowPointers_[size_t(i)] = const_cast<png_bytep>(rows + stride * i);
     if (setjmp(png_jmpbuf(png_))) return false;
@@ -384,6 +392,21 @@ protected:
   }
 
 private:
+  bool EncodeDeepRows(const uchar *rows, qsizetype stride, int count) {
+    const int w = size().width();
+    deepRow_.resize(size_t(w) * 2);
+    for (int i = 0; i < count; ++i) {
+      const auto *src = reinterpret_cast<const quint16 *>(rows + stride * i);
+      for (int x = 0; x < w; ++x) qToBigEndian<quint16>(WidenedSample(src[x], deepBits_), &deepRow_[size_t(x) * 2]);
+      if (setjmp(png_jmpbuf(png_))) return false;
+      png_write_row(png_, deepRow_.data());
+    }
+    if (sink_.failed()) {
+      Fail(sink_.error());
+      return false;
+    }
+    return true;
+  }
   static void OnError(png_structp png, png_const_charp message) {
     auto *self = static_cast<PngWriter *>(png_get_error_ptr(png));
     self->Fail(Texts::tr("Ошибка кодирования PNG: %1").arg(QString::fromLocal8Bit(message)));
@@ -399,6 +422,7 @@ private:
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   std::vector<png_bytep> rowPointers_;
+  std::vector<png_byte> deepRow_;
   FileSink sink_;
 };
 
@@ -415,7 +439,9 @@ public:
   bool Start(double dpm) {
     const int w = size().width(), h = size().height();
     // Beyond 4 GB only BigTIFF can address the strips.
-    const bool big = double(w) * h * 3 > 3.5e9;
+    const bool deep = deepBits_ > 0;
+    const int rowBytes = deep ? 2 : 3;  // per pixel
+    const bool big = double(w) * h * rowBytes > 3.5e9;
     TIFFOpenOptions *opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, &TiffWriter::OnError, this);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, &TiffWriter::OnWarning, this);
@@ -429,22 +455,22 @@ public:
     }
     TIFFSetField(tif_, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(tif_, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif_, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, deep ? 16 : 8);
+    TIFFSetField(tif_, TIFFTAG_SAMPLESPERPIXEL, deep ? 1 : 3);
+    TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, deep ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     TIFFSetField(tif_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif_, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tif_, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(tif_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     // Strips of about 256 KB of pixels, as readers like them.
-    TIFFSetField(tif_, TIFFTAG_ROWSPERSTRIP, uint32_t(qMax(1, (1 << 18) / qMax(1, w * 3))));
+    TIFFSetField(tif_, TIFFTAG_ROWSPERSTRIP, uint32_t(qMax(1, (1 << 18) / qMax(1, w * rowBytes))));
     if (dpm > 0 && std::isfinite(dpm) && dpm < 2.0e9) {
       TIFFSetField(tif_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
       TIFFSetField(tif_, TIFFTAG_XRESOLUTION, float(dpm / 100.0));
       TIFFSetField(tif_, TIFFTAG_YRESOLUTION, float(dpm / 100.0));
     }
     if (!note_.isEmpty()) TIFFSetField(tif_, TIFFTAG_IMAGEDESCRIPTION, note_.toUtf8().constData());
-    row_.resize(size_t(w) * 3);
+    row_.resize(size_t(w) * rowBytes);
     return !failed();
   }
 
@@ -452,13 +478,20 @@ protected:
   bool EncodeRows(const uchar *rows, qsizetype stride, int count) override {
     const int w = size().width();
     for (int i = 0; i < count; ++i) {
-      const QRgb *src = reinterpret_cast<const QRgb *>(rows + stride * i);
+      const uchar *src = rows + stride * i;
       uchar *dst = row_.data();
-      for (int x = 0; x < w; ++x) {
-        const QRgb c = src[x];
-        dst[3 * x] = uchar(qRed(c));
-        dst[3 * x + 1] = uchar(qGreen(c));
-        dst[3 * x + 2] = uchar(qBlue(c));
+      if (deepBits_ > 0) {  // samples in the machine's order, as libtiff writes them
+        const auto *samples = reinterpret_cast<const quint16 *>(src);
+        auto *out = reinterpret_cast<quint16 *>(dst);
+        for (int x = 0; x < w; ++x) out[x] = WidenedSample(samples[x], deepBits_);
+      } else {
+        const auto *pixels = reinterpret_cast<const QRgb *>(src);
+        for (int x = 0; x < w; ++x) {
+          const QRgb c = pixels[x];
+          dst[3 * x] = uchar(qRed(c));
+          dst[3 * x + 1] = uchar(qGreen(c));
+          dst[3 * x + 2] = uchar(qBlue(c));
+        }
       }
       if (TIFFWriteScanline(tif_, row_.data(), uint32_t(rowsWritten() + i), 0) < 0 || sink_.failed()) {
         Fail(sink_.failed() ? sink_.error() : Texts::tr("Ошибка кодирования TIFF"));
@@ -547,11 +580,49 @@ std::unique_ptr<BandedImageWriter> BandedImageWriter::Create(FileFormat format, 
   return failWith(Texts::tr("Неизвестный формат файла"));
 }
 
+std::unique_ptr<BandedImageWriter> BandedImageWriter::CreateDeepGray(FileFormat format, QIODevice &device,
+                                                                     QSize size, int bits, double dotsPerMetre,
+                                                                     QString *error, const QString &note) {
+  auto failWith = [error](const QString &why) -> std::unique_ptr<BandedImageWriter> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (size.isEmpty()) return failWith(QStringLiteral("Нет изображения"));
+  if (bits < 9 || bits > 16) return failWith(QStringLiteral("Неверная глубина отсчётов: %1 бит").arg(bits));
+  auto start = [&](auto writer) -> std::unique_ptr<BandedImageWriter> {
+    writer->note_ = note;
+    writer->deepBits_ = bits;
+    if (!writer->Start(dotsPerMetre)) return failWith(writer->errorString());
+    return writer;
+  };
+  switch (format) {
+    case FileFormat::Png: return start(std::make_unique<PngWriter>(size, device));
+    case FileFormat::Tiff: return start(std::make_unique<TiffWriter>(size, device));
+    case FileFormat::Bmp:
+    case FileFormat::Jpeg:
+    case FileFormat::None: break;
+  }
+  return failWith(QStringLiteral("Формат файла не хранит отсчёты глубже 8 бит"));
+}
+
 bool BandedImageWriter::WriteBand(const QImage &bandIn) {
   if (failed_ || finished_) return false;
   if (bandIn.isNull() || bandIn.width() != size_.width() || rows_ + bandIn.height() > size_.height()) {
     Fail(Texts::tr("Недостаточно памяти для изображения"));
     return false;
+  }
+  if (deepBits_ > 0) {
+    // Deep samples are never converted: any other picture would lose them.
+    if (bandIn.format() != QImage::Format_Grayscale16) {
+      Fail(QStringLiteral("Полоса не в 16-битном сером формате"));
+      return false;
+    }
+    if (!EncodeRows(bandIn.constBits(), bandIn.bytesPerLine(), bandIn.height())) {
+      failed_ = true;
+      return false;
+    }
+    rows_ += bandIn.height();
+    return true;
   }
   const QImage band = bandIn.format() == QImage::Format_RGB32 || bandIn.format() == QImage::Format_ARGB32
                           ? bandIn
@@ -599,8 +670,12 @@ BandRenderer BandsOf(const QImage &image) {
 
 int BandRowsFor(int width) { return qMax(1, int((16LL << 20) / (4LL * qMax(1, width)))); }
 
-bool SaveBanded(const QString &path, QSize size, const BandRenderer &render, double dotsPerMetre,
-                QString *error, const BandProgress &progress, const QString &note) {
+namespace {
+
+using WriterMaker = std::function<std::unique_ptr<BandedImageWriter>(FileFormat, QIODevice &, QString *)>;
+
+bool SaveBandsWith(const QString &path, QSize size, const BandRenderer &render, const WriterMaker &make,
+                   QString *error, const BandProgress &progress) {
   const FileFormat format = FileFormatOfName(path);
   if (format == FileFormat::None) {
     if (error) *error = Texts::tr("Неизвестный формат файла: «%1»").arg(QFileInfo(path).suffix());
@@ -611,8 +686,7 @@ bool SaveBanded(const QString &path, QSize size, const BandRenderer &render, dou
     return false;
   }
   const base::WriteOutcome written = base::WriteFileSafely(path, [&](QSaveFile &file, QString *reason) {
-    std::unique_ptr<BandedImageWriter> writer =
-        BandedImageWriter::Create(format, file, size, dotsPerMetre, reason, note);
+    std::unique_ptr<BandedImageWriter> writer = make(format, file, reason);
     if (!writer) return false;
     const int step = BandRowsFor(size.width());
     for (int y = 0; y < size.height(); y += step) {
@@ -634,6 +708,37 @@ bool SaveBanded(const QString &path, QSize size, const BandRenderer &render, dou
   });
   if (!written.ok && error) *error = written.error;
   return written.ok;
+}
+
+}  // namespace
+
+bool SaveBanded(const QString &path, QSize size, const BandRenderer &render, double dotsPerMetre,
+                QString *error, const BandProgress &progress, const QString &note) {
+  return SaveBandsWith(
+      path, size, render,
+      [&](FileFormat format, QIODevice &device, QString *reason) {
+        return BandedImageWriter::Create(format, device, size, dotsPerMetre, reason, note);
+      },
+      error, progress);
+}
+
+bool SaveDeepGray(const QString &path, const QImage &samples, int bits, double dotsPerMetre, QString *error,
+                  const QString &note) {
+  if (samples.format() != QImage::Format_Grayscale16) {
+    if (error) *error = QStringLiteral("Нет изображения");
+    return false;
+  }
+  const BandRenderer rows = [&samples](const QRect &band) {
+    return QImage(samples.constScanLine(band.top()), band.width(), band.height(), samples.bytesPerLine(),
+                  QImage::Format_Grayscale16);
+  };
+  return SaveBandsWith(
+      path, samples.size(), rows,
+      [&](FileFormat format, QIODevice &device, QString *reason) {
+        return BandedImageWriter::CreateDeepGray(format, device, samples.size(), bits, dotsPerMetre, reason,
+                                                 note);
+      },
+      error, {});
 }
 
 }  // namespace imagelib

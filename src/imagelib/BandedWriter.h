@@ -37,8 +37,20 @@ public:
                                                    double dotsPerMetre, QString *error,
                                                    const QString &note = {});
 
+  // Starts a grey picture of 16-bit samples of which `bits` (9 to 16) are
+  // significant, in a format that holds them (PNG or TIFF; null with `error`
+  // set for another). Its bands are Format_Grayscale16 pictures holding the
+  // samples as the camera gave them (0 to 2^bits - 1). The file holds each
+  // sample widened to the full 16 bits, its top bits repeated below (what
+  // viewers expect, and the sample is its top `bits` again); a PNG also states
+  // `bits` in its sBIT chunk.
+  static std::unique_ptr<BandedImageWriter> CreateDeepGray(FileFormat format, QIODevice &device, QSize size,
+                                                           int bits, double dotsPerMetre, QString *error,
+                                                           const QString &note = {});
+
   // The next rows of the picture: as wide as the picture, any format (32-bit
-  // RGB is taken as it is, others are converted). False once anything failed.
+  // RGB is taken as it is, others are converted; a deep grey picture takes
+  // Format_Grayscale16 only). False once anything failed.
   bool WriteBand(const QImage &band);
   // After the last row: writes what the format keeps to the end.
   bool Finish();
@@ -49,10 +61,13 @@ public:
 
 protected:
   BandedImageWriter(QSize size) : size_(size) {}
-  // `rows` rows of 32-bit RGB (0xffRRGGBB), `stride` bytes apart.
+  // `rows` rows of 32-bit RGB (0xffRRGGBB), or of 16-bit grey samples in a
+  // deep grey picture, `stride` bytes apart.
   virtual bool EncodeRows(const uchar *rows, qsizetype stride, int count) = 0;
   virtual bool Complete() = 0;
   QString note_;
+  // The significant bits of a deep grey picture; 0 for 8-bit RGB.
+  int deepBits_ = 0;
   void Fail(const QString &why) {
     if (error_.isEmpty()) error_ = why;
     failed_ = true;
@@ -90,6 +105,18 @@ int BandRowsFor(int width);
 bool SaveBanded(const QString &path, QSize size, const BandRenderer &render,
                 double dotsPerMetre, QString *error, const BandProgress &progress = {},
                 const QString &note = {});
+
+// Writes a grey picture of 16-bit samples (Format_Grayscale16, `bits`
+// significant as CreateDeepGray takes them) to the PNG or TIFF file `path`
+// through the same safe writing as SaveBanded.
+bool SaveDeepGray(const QString &path, const QImage &samples, int bits, double dotsPerMetre, QString *error,
+                  const QString &note = {});
+
+// A sample of `bits` significant bits widened to 16, its top bits repeated
+// below: 4095 of 12 bits is 65535, 2048 is 32776.
+inline quint16 WidenedSample(quint16 v, int bits) {
+  return bits >= 16 ? v : quint16((v << (16 - bits)) | (v >> (2 * bits - 16)));
+}
 
 // Whether a JPEG file can state this resolution (per inch or per
 // centimetre, in 16 bits).

@@ -47,7 +47,9 @@ bool ReadPng(const QByteArray &b, FileTags &t) {
     const QByteArray type = b.mid(pos + 4, 4);
     if (len > quint32(b.size()) || pos + 12 + qsizetype(len) > b.size()) return false;
     const char *data = b.constData() + pos + 8;
-    if (type == "pHYs" && len >= 9 && quint8(data[8]) == 1) {
+    if (type == "IHDR" && len >= 13) {
+      t.bitsPerSample = quint8(data[8]);
+    } else if (type == "pHYs" && len >= 9 && quint8(data[8]) == 1) {
       t.unit = FileTags::Unit::PerMetre;
       t.x = qFromBigEndian<quint32>(data);
       t.y = qFromBigEndian<quint32>(data + 4);
@@ -87,6 +89,9 @@ bool ReadJpeg(const QByteArray &b, FileTags &t) {
     if (pos + 2 + len > b.size()) return false;
     const char *data = b.constData() + pos + 4;
     const int n = len - 2;
+    // Start of frame (not DHT, JPG, DAC): its first byte is the precision.
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC && n >= 1)
+      t.bitsPerSample = quint8(data[0]);
     if (marker == 0xE0 && n >= 12 && QByteArray(data, 5) == QByteArray("JFIF", 5)) {
       const quint8 unit = quint8(data[7]);
       if (unit == 1 || unit == 2) {
@@ -106,6 +111,8 @@ void ReadBmp(const QByteArray &b, FileTags &t) {
   if (b.size() < 54) return;
   const quint32 infoSize = qFromLittleEndian<quint32>(b.constData() + 14);
   if (infoSize < 40) return;
+  const quint16 bitCount = qFromLittleEndian<quint16>(b.constData() + 28);
+  t.bitsPerSample = bitCount == 64 ? 16 : 8;
   const qint32 x = qFromLittleEndian<qint32>(b.constData() + 38);
   const qint32 y = qFromLittleEndian<qint32>(b.constData() + 42);
   if (x > 0 && y > 0) {
@@ -125,6 +132,9 @@ void ReadTiff(const QString &path, FileTags &t) {
   TIFFSetWarningHandler(oldWarning);
   if (!tif) return;
   t.wholeNumbers = false;
+  uint16_t bits = 1;  // the default of the format
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  t.bitsPerSample = bits;
   float x = 0, y = 0;
   uint16_t unit = RESUNIT_INCH;  // the default of the format
   if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y)) {

@@ -20,6 +20,9 @@ struct FileTags {
   // Whole numbers (PNG, BMP: per metre; JPEG: 16 bits) or float32 (TIFF).
   bool wholeNumbers = true;
   QStringList texts;
+  // The bits of each sample as the file stores them (8 for most pictures, 16
+  // for a deep grey one); 0 where the header does not say.
+  int bitsPerSample = 0;
 
   bool HasResolution() const { return unit != Unit::None && x > 0.0 && y > 0.0; }
   // Dots per metre of the x field (0 without a resolution).
