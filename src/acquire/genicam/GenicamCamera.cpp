@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "acquire/genicam/GenicamPixels.h"
 
@@ -174,7 +175,23 @@ struct GenicamCamera::Private {
   mutable std::mutex slot;
   QImage latest;
   QImage latestDeep;
+  int latestBits = 8;
   quint64 latestId = 0;
+  // Pictures and deep samples the capture thread converts into: a full
+  // sensor's picture is 16 MB, too much to allocate for every frame.
+  std::vector<QImage> pictures, samples;
+  static constexpr size_t kPoolSize = 3;
+
+  // A picture of `pool` that nobody else holds (the slot and the readers
+  // hold copies), or a new place while the pool is short; null when all are
+  // held. Capture thread only.
+  QImage *FreeIn(std::vector<QImage> &pool) {
+    const std::lock_guard lock(slot);
+    for (QImage &img : pool)
+      if (img.isNull() || img.isDetached()) return &img;
+    if (pool.size() < kPoolSize) return &pool.emplace_back();
+    return nullptr;
+  }
 };
 
 GenicamCamera::GenicamCamera(QObject *parent) : QObject(parent), d_(std::make_unique<Private>()) {}
@@ -206,7 +223,12 @@ bool GenicamCamera::Open(const QString &id, QString *why) {
   return true;
 }
 
-void GenicamCamera::Close() { LetGo(IsStreaming()); }
+void GenicamCamera::Close() {
+  LetGo(IsStreaming());
+  // The capture thread has ended: nobody converts into the pool any more.
+  d_->pictures.clear();
+  d_->samples.clear();
+}
 
 void GenicamCamera::LetGo(bool stopAcquisition) {
   if (d_->thread.joinable()) {
@@ -365,7 +387,17 @@ bool GenicamCamera::Start(QString *why) {
 void GenicamCamera::Run() {
   using Clock = std::chrono::steady_clock;
   const std::shared_ptr<Watch> watch = d_->watch;
-  QImage work;
+  // Converts into `pool`'s free picture, or into one of the frame's own
+  // when readers hold them all; counts each picture that had to be made.
+  auto convertInto = [this](std::vector<QImage> &pool, auto convert) {
+    QImage own;
+    QImage *target = d_->FreeIn(pool);
+    if (!target) target = &own;
+    const uchar *before = target->constBits();
+    if (!convert(*target)) return QImage();
+    if (target->constBits() != before) ++allocated_;
+    return *target;
+  };
   auto heard = Clock::now();  // the last buffer, or the last question
   while (!d_->stop.load() && !watch->lost.load()) {
     // A short wait, so that Stop is answered at once whatever the camera does.
@@ -401,10 +433,15 @@ void GenicamCamera::Run() {
     const int h = arv_buffer_get_image_height(buffer);
     const auto format = GenicamPixelFormat(arv_buffer_get_image_pixel_format(buffer));
     const quint64 frameId = arv_buffer_get_frame_id(buffer);
-    QImage deep = GenicamSampleBits(format) > 8 ? GenicamToGray16(data, size, w, h, format) : QImage();
-    const bool converted = GenicamToRgb32(data, size, w, h, format, work);
+    const int bits = GenicamSampleBits(format);
+    const QImage work = convertInto(d_->pictures, [&](QImage &out) {
+      return GenicamToRgb32(data, size, w, h, format, out);
+    });
+    QImage deep;
+    if (bits > 8 && !work.isNull())
+      deep = convertInto(d_->samples, [&](QImage &out) { return GenicamToGray16(data, size, w, h, format, out); });
     arv_stream_push_buffer(d_->stream, buffer);
-    if (!converted) {
+    if (work.isNull() || (bits > 8 && deep.isNull())) {
       ++dropped_;
       continue;
     }
@@ -412,6 +449,7 @@ void GenicamCamera::Run() {
       const std::lock_guard lock(d_->slot);
       d_->latest = work;
       d_->latestDeep = std::move(deep);
+      d_->latestBits = bits;
       d_->latestId = frameId;
     }
     ++taken_;
@@ -463,4 +501,14 @@ QImage GenicamCamera::LatestFrame(QImage *deep, quint64 *frameId) const {
   if (deep) *deep = d_->latestDeep;
   if (frameId) *frameId = d_->latestId;
   return d_->latest;
+}
+
+imagelib::DeepFrame GenicamCamera::LatestDeepFrame(quint64 *frameId) const {
+  const std::lock_guard lock(d_->slot);
+  if (frameId) *frameId = d_->latestId;
+  imagelib::DeepFrame frame;
+  frame.picture = d_->latest;
+  frame.samples = d_->latestDeep;
+  frame.bits = d_->latestDeep.isNull() ? 8 : d_->latestBits;
+  return frame;
 }

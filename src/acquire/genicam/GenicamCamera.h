@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "imagelib/DeepFrame.h"
+
 struct GenicamDeviceInfo {
   QString id;  // what GenicamCamera::Open takes
   QString vendor;
@@ -101,6 +103,14 @@ class GenicamCamera : public QObject {
   // `deep`, for grey formats of more than 8 bits, the same frame at its depth
   // (null otherwise); in `frameId`, the camera's id of that frame.
   QImage LatestFrame(QImage *deep = nullptr, quint64 *frameId = nullptr) const;
+  // The same frame as the saver takes it: the 8-bit picture, and for grey
+  // formats of more than 8 bits its samples and their depth.
+  imagelib::DeepFrame LatestDeepFrame(quint64 *frameId = nullptr) const;
+
+  // Pictures the capture thread had to allocate since the camera opened.
+  // Frames are converted into a few pictures used again once nobody holds
+  // them; a new one is made only while a reader keeps them all.
+  quint64 PicturesAllocated() const { return allocated_.load(); }
 
   // Whole frames converted, incomplete frames dropped, since Start.
   quint64 FramesTaken() const { return taken_.load(); }
@@ -137,6 +147,7 @@ class GenicamCamera : public QObject {
   std::atomic<quint64> dropped_{0};
   std::atomic<quint64> lastFrameId_{0};
   std::atomic<quint64> sequence_{0};
+  std::atomic<quint64> allocated_{0};
   std::atomic<bool> notified_{false};
   // Raised by each Start, so a notice still queued from an earlier stream
   // is dropped.

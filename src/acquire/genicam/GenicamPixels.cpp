@@ -140,13 +140,26 @@ const char *GenicamFormatName(GenicamPixelFormat f) {
 }
 
 QImage GenicamToGray16(const uint8_t *data, size_t size, int width, int height, GenicamPixelFormat f) {
-  if (!IsDeepMono(f) || !Fits(f, width, height, size)) return {};
-  QImage out(width, height, QImage::Format_Grayscale16);
-  if (out.isNull()) return {};
+  QImage out;
+  GenicamToGray16(data, size, width, height, f, out);
+  return out;
+}
+
+bool GenicamToGray16(const uint8_t *data, size_t size, int width, int height, GenicamPixelFormat f,
+                     QImage &out) {
+  if (!IsDeepMono(f) || !Fits(f, width, height, size)) return false;
+  const bool reuse = out.size() == QSize(width, height) && out.format() == QImage::Format_Grayscale16 && out.isDetached();
+  QImage fresh;
+  if (!reuse) {
+    fresh = QImage(width, height, QImage::Format_Grayscale16);
+    if (fresh.isNull()) return false;
+  }
+  QImage &dst = reuse ? out : fresh;
   const size_t stride = RowBytes(f, width);
   for (int y = 0; y < height; ++y)
-    UnpackMonoRow(data + stride * size_t(y), width, f, reinterpret_cast<uint16_t *>(out.scanLine(y)));
-  return out;
+    UnpackMonoRow(data + stride * size_t(y), width, f, reinterpret_cast<uint16_t *>(dst.scanLine(y)));
+  if (!reuse) out = std::move(fresh);
+  return true;
 }
 
 bool GenicamToRgb32(const uint8_t *data, size_t size, int width, int height, GenicamPixelFormat f,

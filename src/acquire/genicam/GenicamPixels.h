@@ -38,6 +38,10 @@ const char *GenicamFormatName(GenicamPixelFormat format);
 // 0 ... 4095), so a lossless file holds what the sensor gave. A null picture
 // for a format of 8 bits or colour, or a frame shorter than its size needs.
 QImage GenicamToGray16(const uint8_t *data, size_t size, int width, int height, GenicamPixelFormat format);
+// The same into `out`, reused when it already has the size and format and is
+// not shared; false, leaving `out` untouched, where the above gives null.
+bool GenicamToGray16(const uint8_t *data, size_t size, int width, int height, GenicamPixelFormat format,
+                     QImage &out);
 
 // Any supported frame as the 8-bit picture the preview and the working list
 // take (Format_RGB32). Samples of more than 8 bits keep their top 8 bits;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "acquire/genicam/GenicamCamera.h"
@@ -131,6 +132,80 @@ TEST_F(GenicamCameraTest, StopAndCloseWhileStreamingReturnAndCanStartAgain) {
   camera.Close();
   EXPECT_FALSE(camera.IsOpen());
   EXPECT_FALSE(camera.IsStreaming());
+}
+
+// Frames go through a few pictures used again: a reader that lets each
+// frame go costs no allocation per frame, one that keeps frames keeps them
+// unchanged while later frames arrive.
+TEST_F(GenicamCameraTest, FramesReuseAFewPicturesAndNeverOneStillHeld) {
+  GenicamCamera camera;
+  ASSERT_TRUE(camera.Open(QStringLiteral("Fake_1")));
+  ASSERT_TRUE(camera.SetSize({256, 256, 8}));
+  ASSERT_TRUE(camera.SetPixelFormat(uint32_t(F::Mono16)));
+  ASSERT_TRUE(camera.SetFrameRate(200.0));
+  ASSERT_TRUE(camera.Start());
+  // Let go at once: the pool of pictures and of samples is all there is.
+  for (int i = 0; i < 40; ++i) ASSERT_FALSE(NextFrame(camera).isNull()) << i;
+  ASSERT_GE(camera.FramesTaken(), 40u);
+  EXPECT_LE(camera.PicturesAllocated(), 6u);
+
+  // Kept: each frame kept is a picture of its own, and stays as it came.
+  struct Kept {
+    imagelib::DeepFrame frame, copy;
+  };
+  std::vector<Kept> kept;
+  quint64 lastId = 0;
+  while (kept.size() < 12) {
+    ASSERT_FALSE(NextFrame(camera).isNull());
+    quint64 id = 0;
+    imagelib::DeepFrame f = camera.LatestDeepFrame(&id);
+    if (id == lastId) continue;
+    lastId = id;
+    ASSERT_TRUE(f.IsDeep());
+    EXPECT_EQ(f.bits, 16);
+    kept.push_back({f, {f.picture.copy(), f.samples.copy(), f.bits}});
+  }
+  const quint64 before = camera.FramesTaken();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return camera.FramesTaken() > before + 10; }, 5000));
+  camera.Stop();
+  EXPECT_GE(camera.PicturesAllocated(), 2 * kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(kept[i].frame.picture, kept[i].copy.picture) << i;
+    EXPECT_EQ(kept[i].frame.samples, kept[i].copy.samples) << i;
+  }
+}
+
+// A Mono16 frame of the camera to a file: PNG and TIFF hold its samples as
+// the camera's ramp gave them, a JPEG its 8-bit picture.
+TEST_F(GenicamCameraTest, ASixteenBitFrameIsSavedAtSixteenBits) {
+  GenicamCamera camera;
+  ASSERT_TRUE(camera.Open(QStringLiteral("Fake_1")));
+  UnitRampScale(camera);
+  ASSERT_TRUE(camera.SetSize({256, 256, 8}));
+  ASSERT_TRUE(camera.SetPixelFormat(uint32_t(F::Mono16)));
+  ASSERT_TRUE(camera.Start());
+  ASSERT_FALSE(NextFrame(camera).isNull());
+  quint64 id = 0;
+  const imagelib::DeepFrame frame = camera.LatestDeepFrame(&id);
+  camera.Stop();
+  ASSERT_TRUE(frame.IsDeep());
+  QTemporaryDir dir;
+  for (const char *ext : {"png", "tif", "jpg"}) {
+    SCOPED_TRACE(ext);
+    const QString file = dir.filePath(QStringLiteral("Кадр.%1").arg(QLatin1String(ext)));
+    QString error;
+    ASSERT_TRUE(imagelib::SaveFrameFile(file, frame, &error)) << error.toStdString();
+    const QImage back(file);
+    ASSERT_EQ(back.size(), QSize(256, 256));
+    const bool deep = QByteArray(ext) != "jpg";
+    EXPECT_EQ(back.format() == QImage::Format_Grayscale16, deep);
+    if (!deep) continue;
+    int wrong = 0;
+    for (int y = 0; y < back.height(); ++y)
+      for (int x = 0; x < back.width(); ++x)
+        if (reinterpret_cast<const uint16_t *>(back.constScanLine(y))[x] != Ramp16(x, y, id)) ++wrong;
+    EXPECT_EQ(wrong, 0) << "frame id " << id;
+  }
 }
 
 }  // namespace
