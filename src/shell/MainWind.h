@@ -250,6 +250,10 @@ private:
   // original with the zoomed copy and its overlay: true when the user
   // agrees, or when no listed file is at stake.
   bool ConfirmOverlayOverwrite(const QString &target, QSize saved);
+  // The working picture has 8 bits per channel: writing it over a file of
+  // deeper samples (a 16-bit camera frame) loses their depth. True when the
+  // user agrees, or when the target is no such file.
+  bool ConfirmDepthLoss(const QString &target);
   void InstallKeysAndWheel();
   void ZoomByNotches(int notches, QPoint atViewport);
   // Wheel and pinch on the picture; true when the event was taken.

@@ -127,6 +127,7 @@ void TMainForm::SaveAnnotatedButtonClick() {
                                .arg(QDir::toNativeSeparators(target)));
       return;
     }
+  if (!ConfirmDepthLoss(target)) return;
   const QImage copy = AnnotatedCopy();
   if (copy.isNull()) {
     QMessageBox::warning(this, kTitle, QStringLiteral("Для копии изображения не хватает памяти."));

@@ -20,6 +20,7 @@
 #include "scales/ScaleOfPicture.h"
 #include "shell/SaveProgress.h"
 #include "imagelib/BandedWriter.h"
+#include "imagelib/FileTags.h"
 
 namespace {
 
@@ -82,6 +83,21 @@ bool TMainForm::ConfirmOverlayOverwrite(const QString &target, QSize saved) {
   return box.exec() == QMessageBox::Yes;
 }
 
+bool TMainForm::ConfirmDepthLoss(const QString &target) {
+  if (!QFileInfo(target).isFile()) return true;
+  const int bits = imagelib::ReadFileTags(target).bitsPerSample;
+  if (bits <= 8) return true;
+  const QString text =
+      QStringLiteral("Файл «%1» хранит %2 бит на отсчёт, а изображение сохраняется с глубиной 8 бит: "
+                     "полная глубина файла будет потеряна.\n\nЗаменить файл?")
+          .arg(QFileInfo(target).fileName())
+          .arg(bits);
+  QMessageBox box(QMessageBox::Warning, kTitle, text, QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName(QStringLiteral("DepthLossQuestion"));
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 void TMainForm::SaveAsButtonClick() {
   const int i = SelectedIndex();
   if (i < 0 || i >= ImagePaths.size() || WorkBitmap.isNull()) return;
@@ -94,6 +110,7 @@ void TMainForm::SaveAsButtonClick() {
   const bool displayed = MastBase.OverlayVisible == 1;
   const QSize size = displayed ? WorkImage->displaySize() : WorkBitmap.size();
   if (size.isEmpty()) return;
+  if (!ConfirmDepthLoss(target)) return;
   if (displayed && !ConfirmOverlayOverwrite(target, size)) return;
   const double megapixels = double(size.width()) * size.height() / 1e6;
   if (megapixels > 1000.0) {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "support/DiskLimits.h"
+#include "imagelib/DeepFrame.h"
 #include "imagelib/FileTags.h"
 #include "imagelib/ImageLib.h"
 #include "scales/ScaleOfPicture.h"
@@ -254,6 +255,83 @@ TEST_F(SavePrintTest, SavingTheOverlaidCopyOverAListedFileAsksFirst) {
       } else {
         EXPECT_EQ(MainForm->BtnImageList[1], otherTileBefore);
       }
+    }
+    DestroyWindows();
+    home = immtest::freshProgramFolder() + QLatin1Char('/');
+  }
+}
+
+// The working picture has 8 bits per channel: Save As over a file of
+// 16-bit samples asks first, whether the file is the picture's own or
+// another; a file of 8 bits is replaced without that question.
+TEST_F(SavePrintTest, SaveAsOverASixteenBitFileAsksBeforeDroppingItsDepth) {
+  struct Case {
+    const char *what;
+    const char *target;  // "own" for the picture's own file
+    bool deepTarget;
+    bool yes;
+  };
+  const Case cases[] = {
+      {"own 16-bit PNG, No", "own", true, false},
+      {"own 16-bit PNG, Yes", "own", true, true},
+      {"another 16-bit TIFF, No", "deep.tif", true, false},
+      {"another 16-bit TIFF, Yes", "deep.tif", true, true},
+      {"another 8-bit PNG", "plain.png", false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    createWindow();
+    QDir().mkpath(home + "Image");
+    imagelib::DeepFrame frame;
+    frame.bits = 12;
+    frame.samples = QImage(96, 64, QImage::Format_Grayscale16);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 96; ++x) reinterpret_cast<quint16 *>(frame.samples.scanLine(y))[x] = quint16(x * 40 + y);
+    const QString own = imagePath("own.png");
+    ASSERT_TRUE(imagelib::SaveFrameFile(own, frame));
+    const QString target = QByteArray(c.target) == "own" ? own : imagePath(QString::fromLatin1(c.target));
+    if (target != own) {
+      if (c.deepTarget) ASSERT_TRUE(imagelib::SaveFrameFile(target, frame));
+      else immtest::writeImageOrFail(target, immtest::makePhotoLike(40, 30, 4));
+    }
+    ASSERT_EQ(imagelib::ReadFileTags(target).bitsPerSample, c.deepTarget ? 16 : 8);
+    MainForm->AddImageFile(own);
+    MainForm->SelectEntry(0);
+    MainForm->LoadSelectedImage();
+    show(1.0f, false);
+    const QImage picture = MainForm->WorkBitmap.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(picture.size(), QSize(96, 64));
+    const QByteArray before = immtest::readFileOrFail(target);
+
+    auto replace = immtest::answerModalWidget(
+        [](QWidget *w) { return qobject_cast<QMessageBox *>(w) && qobject_cast<QFileDialog *>(w->parentWidget()); },
+        [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+    QString told;
+    auto ours = immtest::answerModalWidget(
+        [](QWidget *w) { return w->objectName() == QStringLiteral("DepthLossQuestion"); },
+        [&](QWidget *w) {
+          auto *b = qobject_cast<QMessageBox *>(w);
+          told = b->text();
+          EXPECT_EQ(b->defaultButton(), b->button(QMessageBox::No));
+          b->button(c.yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        },
+        3000, false);
+    saveAs(target);
+    QTest::qWait(50);
+    ours.cancel();
+    EXPECT_TRUE(*replace);
+    EXPECT_EQ(*ours, c.deepTarget);
+    if (c.deepTarget) {
+      EXPECT_TRUE(told.contains(QFileInfo(target).fileName())) << told.toStdString();
+      EXPECT_TRUE(told.contains(QStringLiteral("16 бит"))) << told.toStdString();
+    }
+    if (c.yes) {
+      EXPECT_EQ(imagelib::ReadFileTags(target).bitsPerSample, 8);
+      EXPECT_EQ(ReadBack(target), picture);
+      EXPECT_EQ(MainForm->ImagePaths.value(0), target);
+    } else {
+      EXPECT_EQ(immtest::readFileOrFail(target), before);
+      EXPECT_EQ(MainForm->ImagePaths.value(0), own);
     }
     DestroyWindows();
     home = immtest::freshProgramFolder() + QLatin1Char('/');
