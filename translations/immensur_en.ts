@@ -108,6 +108,18 @@
         <source>Сохранение отменено</source>
         <translation>Saving cancelled</translation>
     </message>
+    <message>
+        <source>Неверная глубина отсчётов: %1 бит</source>
+        <translation>Wrong sample depth: %1 bits</translation>
+    </message>
+    <message>
+        <source>Формат файла не хранит отсчёты глубже 8 бит</source>
+        <translation>The file format does not hold samples deeper than 8 bits</translation>
+    </message>
+    <message>
+        <source>Полоса не в 16-битном сером формате</source>
+        <translation>The band is not in 16-bit grey</translation>
+    </message>
 </context>
 <context>
     <name>CalRezData</name>
@@ -145,6 +157,59 @@
     <message>
         <source>КБ</source>
         <translation>KB</translation>
+    </message>
+</context>
+<context>
+    <name>DeepFrame</name>
+    <message>
+        <source>Камера даёт %1 бит на отсчёт, а файлы JPEG и BMP хранят 8: кадры сохраняются с глубиной 8 бит. Чтобы сохранить полную глубину, выберите в шаблоне имени PNG или TIFF.</source>
+        <translation>The camera gives %1 bits per sample, and JPEG and BMP files hold 8: frames are saved at 8 bits. To keep the full depth, choose PNG or TIFF in the file name template.</translation>
+    </message>
+</context>
+<context>
+    <name>GenicamFeatureDialog</name>
+    <message>
+        <source>Свойства камеры</source>
+        <translation>Camera properties</translation>
+    </message>
+    <message>
+        <source>Свойства камеры — %1</source>
+        <translation>Camera properties — %1</translation>
+    </message>
+    <message>
+        <source>Свойство</source>
+        <translation>Property</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Камера не открыта</source>
+        <translation>The camera is not open</translation>
+    </message>
+    <message>
+        <source>Выполнить</source>
+        <translation>Execute</translation>
+    </message>
+    <message>
+        <source>Камера не приняла значение: %1</source>
+        <translation>The camera did not take the value: %1</translation>
+    </message>
+</context>
+<context>
+    <name>GenicamFeatures</name>
+    <message>
+        <source>Нет свойства %1</source>
+        <translation>No property %1</translation>
+    </message>
+    <message>
+        <source>Свойство %1 не принимает значений</source>
+        <translation>Property %1 takes no value</translation>
+    </message>
+    <message>
+        <source>Нет команды %1</source>
+        <translation>No command %1</translation>
     </message>
 </context>
 <context>
@@ -773,6 +838,17 @@ Copying is prohibited.</translation>
     <message>
         <source>Загрузка изображений</source>
         <translation>Loading pictures</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>Файл «%1» хранит %2 бит на отсчёт, а изображение сохраняется с глубиной 8 бит: полная глубина файла будет потеряна.
+
+Заменить файл?</source>
+        <translation>The file &quot;%1&quot; holds %2 bits per sample, and the picture is saved at 8 bits: the file&apos;s full depth will be lost.
+
+Replace the file?</translation>
     </message>
 </context>
 <context>

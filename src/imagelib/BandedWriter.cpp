@@ -587,8 +587,8 @@ std::unique_ptr<BandedImageWriter> BandedImageWriter::CreateDeepGray(FileFormat 
     if (error) *error = why;
     return nullptr;
   };
-  if (size.isEmpty()) return failWith(QStringLiteral("Нет изображения"));
-  if (bits < 9 || bits > 16) return failWith(QStringLiteral("Неверная глубина отсчётов: %1 бит").arg(bits));
+  if (size.isEmpty()) return failWith(Texts::tr("Нет изображения"));
+  if (bits < 9 || bits > 16) return failWith(Texts::tr("Неверная глубина отсчётов: %1 бит").arg(bits));
   auto start = [&](auto writer) -> std::unique_ptr<BandedImageWriter> {
     writer->note_ = note;
     writer->deepBits_ = bits;
@@ -602,7 +602,7 @@ std::unique_ptr<BandedImageWriter> BandedImageWriter::CreateDeepGray(FileFormat 
     case FileFormat::Jpeg:
     case FileFormat::None: break;
   }
-  return failWith(QStringLiteral("Формат файла не хранит отсчёты глубже 8 бит"));
+  return failWith(Texts::tr("Формат файла не хранит отсчёты глубже 8 бит"));
 }
 
 bool BandedImageWriter::WriteBand(const QImage &bandIn) {
@@ -614,7 +614,7 @@ bool BandedImageWriter::WriteBand(const QImage &bandIn) {
   if (deepBits_ > 0) {
     // Deep samples are never converted: any other picture would lose them.
     if (bandIn.format() != QImage::Format_Grayscale16) {
-      Fail(QStringLiteral("Полоса не в 16-битном сером формате"));
+      Fail(Texts::tr("Полоса не в 16-битном сером формате"));
       return false;
     }
     if (!EncodeRows(bandIn.constBits(), bandIn.bytesPerLine(), bandIn.height())) {
@@ -725,7 +725,7 @@ bool SaveBanded(const QString &path, QSize size, const BandRenderer &render, dou
 bool SaveDeepGray(const QString &path, const QImage &samples, int bits, double dotsPerMetre, QString *error,
                   const QString &note) {
   if (samples.format() != QImage::Format_Grayscale16) {
-    if (error) *error = QStringLiteral("Нет изображения");
+    if (error) *error = Texts::tr("Нет изображения");
     return false;
   }
   const BandRenderer rows = [&samples](const QRect &band) {

@@ -3,7 +3,15 @@
 #include "imagelib/BandedWriter.h"
 #include "imagelib/ImageLib.h"
 
+#include <QCoreApplication>
+
 namespace imagelib {
+
+namespace {
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(DeepFrame)
+};
+}  // namespace
 
 bool HoldsDeepSamples(const QString &path) {
   const FileFormat f = FileFormatOfName(path);
@@ -29,9 +37,9 @@ bool DepthDropNotice::ShouldTell(const QString &path, bool frameIsDeep) {
 }
 
 QString DepthDroppedText(int bits) {
-  return QStringLiteral("Камера даёт %1 бит на отсчёт, а файлы JPEG и BMP хранят 8: кадры сохраняются "
-                        "с глубиной 8 бит. Чтобы сохранить полную глубину, выберите в шаблоне имени "
-                        "PNG или TIFF.")
+  return Texts::tr("Камера даёт %1 бит на отсчёт, а файлы JPEG и BMP хранят 8: кадры сохраняются "
+                   "с глубиной 8 бит. Чтобы сохранить полную глубину, выберите в шаблоне имени "
+                   "PNG или TIFF.")
       .arg(bits);
 }
 

@@ -88,8 +88,8 @@ bool TMainForm::ConfirmDepthLoss(const QString &target) {
   const int bits = imagelib::ReadFileTags(target).bitsPerSample;
   if (bits <= 8) return true;
   const QString text =
-      QStringLiteral("Файл «%1» хранит %2 бит на отсчёт, а изображение сохраняется с глубиной 8 бит: "
-                     "полная глубина файла будет потеряна.\n\nЗаменить файл?")
+      tr("Файл «%1» хранит %2 бит на отсчёт, а изображение сохраняется с глубиной 8 бит: "
+         "полная глубина файла будет потеряна.\n\nЗаменить файл?")
           .arg(QFileInfo(target).fileName())
           .arg(bits);
   QMessageBox box(QMessageBox::Warning, kTitle, text, QMessageBox::Yes | QMessageBox::No, this);

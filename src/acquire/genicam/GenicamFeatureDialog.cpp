@@ -37,12 +37,11 @@ QString Suffix(const QString &unit) { return unit.isEmpty() ? QString() : QLatin
 GenicamFeatureDialog::GenicamFeatureDialog(GenicamCamera &camera, const QString &cameraName, QWidget *parent)
     : QDialog(parent), camera_(camera), features_(camera) {
   setObjectName(QStringLiteral("GenicamFeatureDialog"));
-  setWindowTitle(cameraName.isEmpty() ? QStringLiteral("Свойства камеры")
-                                      : QStringLiteral("Свойства камеры — %1").arg(cameraName));
+  setWindowTitle(cameraName.isEmpty() ? tr("Свойства камеры") : tr("Свойства камеры — %1").arg(cameraName));
   tree_ = new QTreeWidget(this);
   tree_->setObjectName(QStringLiteral("FeatureTree"));
   tree_->setColumnCount(2);
-  tree_->setHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Значение")});
+  tree_->setHeaderLabels({tr("Свойство"), tr("Значение")});
   tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   tree_->header()->setStretchLastSection(true);
   tree_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -59,7 +58,7 @@ GenicamFeatureDialog::GenicamFeatureDialog(GenicamCamera &camera, const QString 
   filling_ = true;
   if (features_.IsValid()) AddCategory(genicam::FeatureTree::RootName(), nullptr, 0);
   filling_ = false;
-  if (!features_.IsValid()) status_->setText(QStringLiteral("Камера не открыта"));
+  if (!features_.IsValid()) status_->setText(tr("Камера не открыта"));
   tree_->expandAll();
   resize(560, 620);
 }
@@ -122,7 +121,7 @@ QWidget *GenicamFeatureDialog::MakeEditor(const Feature &f) {
       return check;
     }
     case FeatureKind::Command: {
-      auto *button = new QPushButton(QStringLiteral("Выполнить"));
+      auto *button = new QPushButton(tr("Выполнить"));
       connect(button, &QPushButton::clicked, this, [this, name] { Run(name); });
       return button;
     }
@@ -219,7 +218,7 @@ void GenicamFeatureDialog::Run(const QString &name) {
 
 void GenicamFeatureDialog::Finished(bool ok, const QString &why) {
   refusal_ = ok ? QString() : why;
-  status_->setText(ok ? QString() : QStringLiteral("Камера не приняла значение: %1").arg(why));
+  status_->setText(ok ? QString() : tr("Камера не приняла значение: %1").arg(why));
   // Whether taken or refused, the editors show what the camera holds now.
   Reload();
 }

@@ -4,11 +4,17 @@
 
 #include "acquire/genicam/GenicamFeatures.h"
 
+#include <QCoreApplication>
+
 #include "acquire/genicam/GenicamCamera.h"
 
 namespace genicam {
 
 namespace {
+
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(GenicamFeatures)
+};
 
 QString Text(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
 
@@ -155,7 +161,7 @@ bool FeatureTree::Write(const QString &name, const QVariant &value, QString *why
   if (!genicam_) return false;
   ArvGcNode *node = arv_gc_get_node(static_cast<ArvGc *>(genicam_), name.toUtf8().constData());
   if (!node) {
-    if (why) *why = QStringLiteral("Нет свойства %1").arg(name);
+    if (why) *why = Texts::tr("Нет свойства %1").arg(name);
     return false;
   }
   GError *error = nullptr;
@@ -178,7 +184,7 @@ bool FeatureTree::Write(const QString &name, const QVariant &value, QString *why
     case FeatureKind::Command:
     case FeatureKind::Category:
     case FeatureKind::Other:
-      if (why) *why = QStringLiteral("Свойство %1 не принимает значений").arg(name);
+      if (why) *why = Texts::tr("Свойство %1 не принимает значений").arg(name);
       return false;
   }
   return !Failed(error, why);
@@ -188,7 +194,7 @@ bool FeatureTree::Execute(const QString &name, QString *why) {
   if (!genicam_) return false;
   ArvGcNode *node = arv_gc_get_node(static_cast<ArvGc *>(genicam_), name.toUtf8().constData());
   if (!node || !ARV_IS_GC_COMMAND(node)) {
-    if (why) *why = QStringLiteral("Нет команды %1").arg(name);
+    if (why) *why = Texts::tr("Нет команды %1").arg(name);
     return false;
   }
   GError *error = nullptr;

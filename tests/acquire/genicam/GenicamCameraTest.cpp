@@ -203,7 +203,7 @@ TEST_F(GenicamCameraTest, ASixteenBitFrameIsSavedAtSixteenBits) {
     int wrong = 0;
     for (int y = 0; y < back.height(); ++y)
       for (int x = 0; x < back.width(); ++x)
-        if (reinterpret_cast<const uint16_t *>(back.constScanLine(y))[x] != Ramp16(x, y, id)) ++wrong;
+        if (reinterpret_cast<const uint16_t *>(back.constScanLine(y))[x] != fakeramp::Ramp16(x, y, id)) ++wrong;
     EXPECT_EQ(wrong, 0) << "frame id " << id;
   }
 }
