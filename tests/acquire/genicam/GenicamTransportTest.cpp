@@ -124,6 +124,39 @@ TEST_F(GenicamTransportTest, WholeFramesArriveOverTheNetworkAsTheCameraRamp) {
   }
 }
 
+// GigE Vision's frame ids have 16 bits and skip 0: past 65535 comes 1. The
+// fake camera starts close below, and at 1000 frames a second the wrap comes
+// at once; frames go on, each whole and as the ramp of its id.
+TEST_F(GenicamTransportTest, FramesGoOnPastTheSixteenBitFrameIdWrap) {
+  FakeNetworkCamera fake;
+  const QString id = fake.Start(QStringLiteral("IMM04"));
+  ASSERT_FALSE(id.isEmpty());
+  GenicamCamera camera;
+  ASSERT_TRUE(camera.Open(id));
+  fakeramp::UnitRampScale(camera);
+  ASSERT_TRUE(camera.SetSize({128, 128, 16}));
+  ASSERT_TRUE(camera.SetPixelFormat(uint32_t(F::Mono8)));
+  ASSERT_TRUE(camera.SetFrameRate(1000.0));
+  ASSERT_TRUE(camera.Start());
+  quint64 highest = 0, afterWrap = 0;
+  int checked = 0, wrong = 0;
+  EXPECT_TRUE(CheckFrames(
+      camera, F::Mono8, &checked, &wrong,
+      [&] {
+        const quint64 last = camera.LastFrameId();
+        if (last < highest && afterWrap == 0) afterWrap = camera.Sequence();
+        highest = std::max(highest, last);
+        return afterWrap > 0 && camera.Sequence() > afterWrap + 20;
+      },
+      20000))
+      << "highest id " << highest << ", frames " << camera.FramesTaken();
+  camera.Stop();
+  EXPECT_GT(highest, 65400u);
+  EXPECT_LE(highest, 65535u);
+  EXPECT_EQ(wrong, 0) << "of " << checked;
+  EXPECT_EQ(camera.Sequence(), camera.FramesTaken());
+}
+
 // One packet in a hundred is lost and the fake camera sends none again, so
 // most frames of about 190 packets are incomplete.
 TEST_F(GenicamTransportTest, FramesWithLostPacketsAreDroppedAndCountedAndNoBrokenOneIsDelivered) {
