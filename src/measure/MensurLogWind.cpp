@@ -59,6 +59,60 @@ QList<int> SelectedRows(const QTableWidget *table) {
   return rows;
 }
 
+// A log table that, after rows were only added at its end, repaints those
+// rows instead of all it shows: Qt lays the view out again after every new
+// row and then repaints the whole viewport, which is most of the cost of a
+// new record. Any other change (rows removed, columns, fonts) leaves it to
+// Qt's full repaint.
+class LogTableWidget : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+
+  void RowsAppended(int first) {
+    if (appendedFrom_ == kNothing) appendedFrom_ = first;
+    else if (appendedFrom_ != kAnything) appendedFrom_ = qMin(appendedFrom_, first);
+  }
+  void LayoutChanged() { appendedFrom_ = kAnything; }
+
+  void doItemsLayout() override {
+    const int from = appendedFrom_;
+    appendedFrom_ = kNothing;
+    if (from < 0 || from >= rowCount()) {
+      QTableWidget::doItemsLayout();
+      return;
+    }
+    // What the full layout does, but the repaint: the scroll bars' ranges,
+    // the headers, and the rows' offset, which follows the scroll bar (at
+    // its end the last row sits on the bottom edge). Where the offset moves
+    // the shown rows are moved, and only what that uncovers is painted.
+    QHeaderView *rows = verticalHeader();
+    const int before = rows->offset();
+    updateGeometries();
+    const QScrollBar *bar = verticalScrollBar();
+    if (verticalScrollMode() != QAbstractItemView::ScrollPerItem) rows->setOffset(bar->value());
+    else if (bar->maximum() > 0 && bar->value() == bar->maximum()) rows->setOffsetToLastSection();
+    else rows->setOffsetToSectionPosition(bar->value());
+    if (rows->offset() != before) viewport()->scroll(0, before - rows->offset());
+    if (!rows->updatesEnabled()) rows->setUpdatesEnabled(true);
+    const int top = rowViewportPosition(from);
+    if (top < viewport()->height()) viewport()->update(QRect(0, qMax(top, 0), viewport()->width(), viewport()->height()));
+  }
+
+ protected:
+  void changeEvent(QEvent *event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::LayoutDirectionChange)
+      LayoutChanged();
+    QTableWidget::changeEvent(event);
+  }
+
+ private:
+  static constexpr int kNothing = -1, kAnything = -2;
+  int appendedFrom_ = kNothing;
+};
+
+LogTableWidget *AsLogTable(QTableWidget *table) { return static_cast<LogTableWidget *>(table); }
+
 }  // namespace
 
 TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
@@ -83,7 +137,7 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(2, 2, 2, 2);
     pageLayout->setSpacing(0);
-    auto *table = new QTableWidget(page);
+    auto *table = new LogTableWidget(page);
     table->setObjectName(QStringLiteral("LogTable%1").arg(int(tool)));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -233,6 +287,7 @@ void TMensurLogForm::AppendRows(MeasureTool tool, const QList<MeasureRecord> &re
   const int first = table->rowCount();
   const QString oldCommon = CommonUnit(rows_[tab]);
   rows_[tab] << records;
+  AsLogTable(table)->RowsAppended(first);
   table->setRowCount(first + int(records.size()));
   for (int i = 0; i < records.size(); ++i) {
     const QStringList cells = LogRow(tool, records[i]);
@@ -257,6 +312,7 @@ void TMensurLogForm::RemoveRows(MeasureTool tool, QList<int> rows) {
   QTableWidget *table = tables_[tab];
   const QString oldCommon = CommonUnit(rows_[tab]);
   rows.removeIf([&](int r) { return r < 0 || r >= rows_[tab].size(); });
+  if (!rows.isEmpty()) AsLogTable(table)->LayoutChanged();
   table->clearSelection();
   // Runs of neighbouring rows go at once, from the end: a thousand rows
   // deleted are a few model changes, not a thousand.
@@ -289,6 +345,7 @@ void TMensurLogForm::UpdateHeader(int tab) {
                                          QStringLiteral("Масштаб"), QStringLiteral("Единица")}
                              << LogValueHeader(tool, records.isEmpty() ? QString() : CommonUnit(records));
   if (table->columnCount() != header.size()) {
+    AsLogTable(table)->LayoutChanged();
     table->setColumnCount(int(header.size()));
     summaries_[tab]->setColumnCount(int(header.size()));
   }
