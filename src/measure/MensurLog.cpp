@@ -220,9 +220,7 @@ LogTable BuildLogTable(MeasureTool tool, const QList<MeasureRecord> &records) {
     t.Rows << LogRow(tool, r);
     t.Numbers << r.Number;
   }
-  TabSummary summary(tool);
-  for (const MeasureRecord &r : records) summary.Append(r);
-  summary.Compute(&t.SummaryLabels, &t.Summary);
+  SummarizeRecords(tool, records, &t.SummaryLabels, &t.Summary);
   return t;
 }
 
@@ -239,20 +237,196 @@ double MetresOfUnit(const QString &unit) {
   return 0.0;
 }
 
-TabSummary::TabSummary(MeasureTool tool) : tool_(tool) {
+namespace {
+
+const QStringList &SummaryRowLabels() {
+  static const QStringList labels{QStringLiteral("Количество"), QStringLiteral("Среднее"),
+                                  QStringLiteral("Ст. отклонение"), QStringLiteral("Минимум"),
+                                  QStringLiteral("Максимум")};
+  return labels;
+}
+
+// The five rows of one group: labels with the group's unit where the tab
+// mixes units.
+void AddSummaryGroup(bool named, const QString &unit, QStringList *labels, QList<QStringList> *rows) {
+  for (const QString &l : SummaryRowLabels()) {
+    if (!named) *labels << l;
+    else *labels << l + QStringLiteral(", ") + (unit.isEmpty() ? QStringLiteral("без единицы") : unit);
+    *rows << QStringList();
+  }
+}
+
+// One column's cells in the five rows of a group that begins at `first`.
+void AddSummaryCells(const LogColumn &c, const QList<ColumnStats> &stats, qsizetype first, QList<QStringList> *rows) {
+  (*rows)[first] << FormatInteger(stats.first().Count);
+  auto cell = [&](double ColumnStats::*field) {
+    QList<double> v;
+    for (const ColumnStats &s : stats) v << s.*field;
+    return Cell(c.Format, v);
+  };
+  (*rows)[first + 1] << cell(&ColumnStats::Mean);
+  (*rows)[first + 2] << cell(&ColumnStats::StdDev);
+  (*rows)[first + 3] << cell(&ColumnStats::Min);
+  (*rows)[first + 4] << cell(&ColumnStats::Max);
+}
+
+bool HasLengthColumn(MeasureTool tool) {
   for (const LogColumn &c : ToolColumns(tool))
-    if (HasUnit(c.Format)) hasUnits_ = true;
+    if (HasUnit(c.Format)) return true;
+  return false;
+}
+
+}  // namespace
+
+void SummarizeRecords(MeasureTool tool, const QList<MeasureRecord> &records, QStringList *labels,
+                      QList<QStringList> *rows) {
+  labels->clear();
+  rows->clear();
+  const bool hasUnits = HasLengthColumn(tool);
+  const QList<LogColumn> columns = ToolColumns(tool);
+  const QList<LogValue> kinds = ToolValues(tool);
+  std::vector<double> metresOf;
+  metresOf.reserve(records.size());
+  for (const MeasureRecord &r : records) metresOf.push_back(MetresOfUnit(r.Unit));
+  // The groups in the order they first appear: all length units together,
+  // converted to the first of them, and every other unit text on its own.
+  // A tab without lengths (angles) is one group whatever the units.
+  double baseMetres = 0.0;
+  QString baseUnit;
+  for (qsizetype i = 0; i < records.size() && baseMetres == 0.0; ++i)
+    if (metresOf[i] > 0.0) {
+      baseMetres = metresOf[i];
+      baseUnit = records[i].Unit;
+    }
+  const QString lengthKey = QStringLiteral("\x01");  // no unit text is this
+  QStringList keys;
+  QStringList units;
+  std::vector<int> groupOf;
+  groupOf.reserve(records.size());
+  for (qsizetype i = 0; i < records.size(); ++i) {
+    const QString k = !hasUnits ? QString() : metresOf[i] > 0.0 ? lengthKey : records[i].Unit;
+    qsizetype g = keys.indexOf(k);
+    if (g < 0) {
+      g = keys.size();
+      keys << k;
+      units << (metresOf[i] > 0.0 ? baseUnit : records[i].Unit);
+    }
+    groupOf.push_back(int(g));
+  }
+  if (keys.isEmpty()) {
+    keys << QString();
+    units << QString();
+  }
+  bool mixed = keys.size() > 1;
+  for (double m : metresOf)
+    if (hasUnits && m > 0.0 && m != baseMetres) mixed = true;
+  std::vector<double> values;
+  values.reserve(records.size());
+  for (qsizetype g = 0; g < keys.size(); ++g) {
+    AddSummaryGroup(mixed, units[g], labels, rows);
+    const qsizetype first = rows->size() - SummaryRowLabels().size();
+    for (const LogColumn &c : columns) {
+      QList<ColumnStats> stats;
+      for (LogValue k : c.Values) {
+        const qsizetype at = kinds.indexOf(k);
+        values.clear();
+        for (qsizetype i = 0; i < records.size(); ++i) {
+          if (groupOf[i] != int(g)) continue;
+          const QList<double> &v = records[i].Values;
+          double x = at >= 0 && at < v.size() ? v[at] : kNaN;
+          if (metresOf[i] > 0.0 && baseMetres > 0.0 && metresOf[i] != baseMetres) {
+            const double f = metresOf[i] / baseMetres;
+            if (c.Format == CellFormat::Length) x *= f;
+            else if (c.Format == CellFormat::Area) x *= f * f;
+          }
+          values.push_back(x);
+        }
+        stats << Summarize(values.data(), qsizetype(values.size()));
+      }
+      AddSummaryCells(c, stats, first, rows);
+    }
+  }
+}
+
+TabSummary::TabSummary(MeasureTool tool) : tool_(tool), hasUnits_(HasLengthColumn(tool)) {
+  const QList<LogValue> kinds = ToolValues(tool);
+  kinds_ = int(kinds.size());
+  powers_.assign(kinds.size(), 0);
+  for (const LogColumn &c : ToolColumns(tool))
+    for (LogValue k : c.Values) {
+      const qsizetype at = kinds.indexOf(k);
+      if (at < 0) continue;
+      if (c.Format == CellFormat::Length) powers_[at] = 1;
+      else if (c.Format == CellFormat::Area) powers_[at] = 2;
+    }
+}
+
+void TabSummary::Clear() {
+  entries_.clear();
+  values_.clear();
+  groups_.clear();
+  baseUnit_ = QString();
+  baseMetres_ = 0.0;
+  mixed_ = false;
 }
 
 void TabSummary::Append(const MeasureRecord &record) {
-  entries_.push_back({record.Unit, MetresOfUnit(record.Unit), record.Values});
+  const Entry e{record.Unit, MetresOfUnit(record.Unit)};
+  entries_.push_back(e);
+  for (int k = 0; k < kinds_; ++k) values_.push_back(k < record.Values.size() ? record.Values[k] : kNaN);
+  Add(e, values_.data() + values_.size() - kinds_);
+}
+
+void TabSummary::Add(const Entry &e, const double *values) {
+  if (e.metres > 0.0 && baseMetres_ == 0.0) {
+    baseMetres_ = e.metres;
+    baseUnit_ = e.unit;
+  }
+  if (hasUnits_ && e.metres > 0.0 && e.metres != baseMetres_) mixed_ = true;
+  // The groups as SummarizeRecords makes them.
+  const QString key = !hasUnits_ ? QString() : e.metres > 0.0 ? QStringLiteral("\x01") : e.unit;
+  Group *group = nullptr;
+  for (Group &g : groups_)
+    if (g.key == key) {
+      group = &g;
+      break;
+    }
+  if (!group) {
+    groups_.push_back({key, e.metres > 0.0 ? baseUnit_ : e.unit, std::vector<Sums>(std::size_t(kinds_))});
+    group = &groups_.back();
+    if (groups_.size() > 1) mixed_ = true;
+  }
+  const double f = e.metres > 0.0 && baseMetres_ > 0.0 && e.metres != baseMetres_ ? e.metres / baseMetres_ : 1.0;
+  for (int k = 0; k < kinds_; ++k) {
+    double x = values[k];
+    if (!std::isfinite(x)) continue;
+    if (f != 1.0) {
+      if (powers_[k] == 1) x *= f;
+      else if (powers_[k] == 2) x *= f * f;
+    }
+    Sums &s = group->kinds[std::size_t(k)];
+    if (s.count == 0) {
+      s.shift = x;
+      s.min = x;
+      s.max = x;
+    }
+    ++s.count;
+    s.sum += x;
+    const double d = x - s.shift;
+    s.deviations += d;
+    s.squares += d * d;
+    s.min = std::min(s.min, x);
+    s.max = std::max(s.max, x);
+  }
 }
 
 void TabSummary::RemoveAt(QList<int> positions) {
   std::sort(positions.begin(), positions.end());
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-  std::vector<Entry> kept;
-  kept.reserve(entries_.size());
+  std::vector<Entry> entries;
+  std::vector<double> values;
+  entries.reserve(entries_.size());
+  values.reserve(values_.size());
   qsizetype next = 0;
   while (next < positions.size() && positions[next] < 0) ++next;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -260,101 +434,44 @@ void TabSummary::RemoveAt(QList<int> positions) {
       ++next;
       continue;
     }
-    kept.push_back(std::move(entries_[i]));
+    entries.push_back(std::move(entries_[i]));
+    values.insert(values.end(), values_.begin() + qsizetype(i) * kinds_, values_.begin() + qsizetype(i + 1) * kinds_);
   }
-  entries_ = std::move(kept);
-}
-
-QString TabSummary::BaseUnit() const {
-  for (const Entry &e : entries_)
-    if (e.metres > 0.0) return e.unit;
-  return QString();
+  Clear();
+  entries_ = std::move(entries);
+  values_ = std::move(values);
+  for (std::size_t i = 0; i < entries_.size(); ++i) Add(entries_[i], values_.data() + i * std::size_t(kinds_));
 }
 
 void TabSummary::Compute(QStringList *labels, QList<QStringList> *rows) const {
-  static const QStringList kLabels{QStringLiteral("Количество"), QStringLiteral("Среднее"),
-                                   QStringLiteral("Ст. отклонение"), QStringLiteral("Минимум"),
-                                   QStringLiteral("Максимум")};
   labels->clear();
   rows->clear();
   const QList<LogColumn> columns = ToolColumns(tool_);
   const QList<LogValue> kinds = ToolValues(tool_);
-  // The groups in the order they first appear: all length units together,
-  // converted to the first of them, and every other unit text on its own.
-  // A tab without lengths (angles) is one group whatever the units.
-  const double baseMetres = [this] {
-    for (const Entry &e : entries_)
-      if (e.metres > 0.0) return e.metres;
-    return 0.0;
-  }();
-  const QString lengthKey = QStringLiteral("\x01");  // no unit text is this
-  auto keyOf = [&](const Entry &e) { return !hasUnits_ ? QString() : e.metres > 0.0 ? lengthKey : e.unit; };
-  // Each entry's group, found once: the passes below compare numbers.
-  QStringList keys;
-  QStringList units;
-  std::vector<int> groupOf;
-  groupOf.reserve(entries_.size());
-  QString lastKey;
-  int lastGroup = -1;
-  for (const Entry &e : entries_) {
-    const QString k = keyOf(e);
-    if (lastGroup < 0 || k != lastKey) {
-      lastGroup = int(keys.indexOf(k));
-      if (lastGroup < 0) {
-        lastGroup = int(keys.size());
-        keys << k;
-        units << (e.metres > 0.0 ? BaseUnit() : e.unit);
-      }
-      lastKey = k;
-    }
-    groupOf.push_back(lastGroup);
-  }
-  if (keys.isEmpty()) {
-    keys << QString();
-    units << QString();
-  }
-  // The labels say the unit where the tab mixes units.
-  bool mixed = keys.size() > 1;
-  for (const Entry &e : entries_)
-    if (hasUnits_ && e.metres > 0.0 && e.metres != baseMetres) mixed = true;
-  const bool named = mixed;
-  std::vector<double> values;
-  values.reserve(entries_.size());
-  for (qsizetype g = 0; g < keys.size(); ++g) {
-    for (const QString &l : kLabels) {
-      if (!named) *labels << l;
-      else *labels << l + QStringLiteral(", ") + (units[g].isEmpty() ? QStringLiteral("без единицы") : units[g]);
-      *rows << QStringList();
-    }
-    const qsizetype first = rows->size() - kLabels.size();
+  auto stats = [](const Sums &s) {
+    if (s.count == 0) return ColumnStats{0, kNaN, kNaN, kNaN, kNaN};
+    ColumnStats c;
+    c.Count = s.count;
+    c.Mean = s.sum / s.count;
+    const double spread = s.squares - s.deviations * s.deviations / s.count;
+    c.StdDev = s.count >= 2 ? std::sqrt(std::max(0.0, spread) / (s.count - 1)) : kNaN;
+    c.Min = s.min;
+    c.Max = s.max;
+    return c;
+  };
+  const std::vector<Sums> none(static_cast<std::size_t>(kinds_));
+  const qsizetype groups = std::max<qsizetype>(1, qsizetype(groups_.size()));
+  for (qsizetype g = 0; g < groups; ++g) {
+    const std::vector<Sums> &sums = groups_.empty() ? none : groups_[std::size_t(g)].kinds;
+    AddSummaryGroup(mixed_, groups_.empty() ? QString() : groups_[std::size_t(g)].unit, labels, rows);
+    const qsizetype first = rows->size() - SummaryRowLabels().size();
     for (const LogColumn &c : columns) {
-      QList<ColumnStats> stats;
+      QList<ColumnStats> column;
       for (LogValue k : c.Values) {
         const qsizetype at = kinds.indexOf(k);
-        values.clear();
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-          if (groupOf[i] != int(g)) continue;
-          const Entry &e = entries_[i];
-          double v = at >= 0 && at < e.values.size() ? e.values[at] : kNaN;
-          if (e.metres > 0.0 && baseMetres > 0.0 && e.metres != baseMetres) {
-            const double f = e.metres / baseMetres;
-            if (c.Format == CellFormat::Length) v *= f;
-            else if (c.Format == CellFormat::Area) v *= f * f;
-          }
-          values.push_back(v);
-        }
-        stats << Summarize(values.data(), qsizetype(values.size()));
+        column << (at >= 0 ? stats(sums[std::size_t(at)]) : ColumnStats{0, kNaN, kNaN, kNaN, kNaN});
       }
-      (*rows)[first] << FormatInteger(stats.first().Count);
-      auto cell = [&](double ColumnStats::*field) {
-        QList<double> v;
-        for (const ColumnStats &s : stats) v << s.*field;
-        return Cell(c.Format, v);
-      };
-      (*rows)[first + 1] << cell(&ColumnStats::Mean);
-      (*rows)[first + 2] << cell(&ColumnStats::StdDev);
-      (*rows)[first + 3] << cell(&ColumnStats::Min);
-      (*rows)[first + 4] << cell(&ColumnStats::Max);
+      AddSummaryCells(c, column, first, rows);
     }
   }
 }

@@ -143,23 +143,30 @@ QStringList LogRow(MeasureTool tool, const MeasureRecord &record);
 // none yet, no unit in the headers).
 QStringList LogValueHeader(MeasureTool tool, const QString &unit);
 
-// The summary rows of one tab, kept up to date as records come and go, so a
-// long log costs one pass over plain numbers per change, not a new table.
-// Lengths of different units are converted to the first length unit of the
-// tab (areas by the square of the factor) before they are summarised; rows
-// in pixels, or in a unit that is no length, are summarised apart, each
-// group under its own labels.
+// The summary rows of records (labels and rows as in LogTable), computed
+// afresh from all their values. Lengths of different units are converted to
+// the first length unit among them (areas by the square of the factor)
+// before they are summarised; rows in pixels, or in a unit that is no
+// length, are summarised apart, each group under its own labels.
+void SummarizeRecords(MeasureTool tool, const QList<MeasureRecord> &records, QStringList *labels,
+                      QList<QStringList> *rows);
+
+// The same summary rows, kept up to date as records come and go: a new
+// record adds its values to running sums, so a long tab costs the same per
+// record as a short one. Removing records sums what is left again in one
+// pass over plain numbers (the first length unit or a minimum may be among
+// what went).
 class TabSummary {
  public:
   explicit TabSummary(MeasureTool tool = mtNone);
   void Append(const MeasureRecord &record);
   // Positions in the order the records were appended (table rows).
   void RemoveAt(QList<int> positions);
-  void Clear() { entries_.clear(); }
+  void Clear();
   int Count() const { return int(entries_.size()); }
   // The unit the lengths of the first group are summarised in; null when the
   // tab has no length record.
-  QString BaseUnit() const;
+  QString BaseUnit() const { return baseUnit_; }
   // Labels and rows as in LogTable.
   void Compute(QStringList *labels, QList<QStringList> *rows) const;
 
@@ -167,11 +174,36 @@ class TabSummary {
   struct Entry {
     QString unit;
     double metres;  // of the unit; 0 when it is no length
-    QList<double> values;
   };
+  // One value kind of one group.
+  struct Sums {
+    int count = 0;
+    double sum = 0.0;
+    // Deviations from the group's first value: a spread from sums of
+    // squares of the values themselves would be lost to rounding.
+    double shift = 0.0;
+    double deviations = 0.0;
+    double squares = 0.0;
+    double min = 0.0;
+    double max = 0.0;
+  };
+  struct Group {
+    QString key;
+    QString unit;
+    std::vector<Sums> kinds;
+  };
+  void Add(const Entry &entry, const double *values);
+
   MeasureTool tool_;
   bool hasUnits_ = false;
+  int kinds_ = 0;
+  std::vector<int> powers_;  // per value kind: 1 for a length, 2 for an area, else 0
   std::vector<Entry> entries_;
+  std::vector<double> values_;  // kinds_ per entry
+  std::vector<Group> groups_;
+  QString baseUnit_;
+  double baseMetres_ = 0.0;
+  bool mixed_ = false;
 };
 
 // ---------------------------------------------------------------------------

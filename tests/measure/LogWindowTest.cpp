@@ -93,6 +93,17 @@ TEST(LogWindowTest, ALongLogKeptByAddsAndDeletesShowsTheSummaryOfAFreshTable) {
       for (int r = from; r < from + 25; ++r) table->selectRow(r);
       for (int k = 0; k < 5; ++k) table->selectRow(int(g.bounded(rows)));
       if (round % 2 == 0) table->selectRow(0);
+      // The rows of the tab's smallest and largest first value: the minimum
+      // and maximum must come from what is left.
+      const QList<MeasureRecord> &of = form.RecordsOf(tool);
+      qsizetype low = 0, high = 0;
+      for (qsizetype r = 1; r < of.size(); ++r) {
+        if (of[r].Values[0] < of[low].Values[0]) low = r;
+        if (of[r].Values[0] > of[high].Values[0]) high = r;
+      }
+      for (qsizetype r : {low, high})
+        table->selectionModel()->select(table->model()->index(int(r), 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
       table->setSelectionMode(QAbstractItemView::ExtendedSelection);
       const qsizetype chosen = table->selectionModel()->selectedRows().size();
       const qsizetype before = form.Log.Records().size();
@@ -101,6 +112,8 @@ TEST(LogWindowTest, ALongLogKeptByAddsAndDeletesShowsTheSummaryOfAFreshTable) {
       EXPECT_EQ(form.Log.Records().size(), before - chosen);
       ASSERT_FALSE(removed.isEmpty());
       EXPECT_EQ(removed.takeLast().at(0).value<QList<int>>().size(), chosen);
+      SCOPED_TRACE(QStringLiteral("round %1, %2").arg(round).arg(ToolName(tool)).toStdString());
+      ExpectTabAsBuiltAfresh(form, tool);
     }
   }
   for (MeasureTool tool : {mtLine, mtCircle}) {

@@ -200,6 +200,14 @@ TEST(MensurLogTest, LengthsOfDifferentUnitsAreAveragedInTheFirstUnitAndPixelsApa
     EXPECT_EQ(t.Header.mid(5), c.header);
     EXPECT_EQ(t.SummaryLabels, c.labels);
     EXPECT_EQ(t.Summary, c.summary);
+    // The running summary of the window says the same.
+    TabSummary running(c.tool);
+    for (const MeasureRecord &r : c.records) running.Append(r);
+    QStringList labels;
+    QList<QStringList> rows;
+    running.Compute(&labels, &rows);
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(rows, c.summary);
     // The rows keep their own units.
     for (int r = 0; r < c.records.size(); ++r) EXPECT_EQ(t.Rows[r][4], c.records[r].Unit);
   }
