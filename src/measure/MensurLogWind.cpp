@@ -213,6 +213,7 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
 
   for (MeasureTool tool : LoggedTools()) {
     rows_ << QList<MeasureRecord>();
+    commonUnits_ << QString();
     stats_ << TabSummary(tool);
     const int tab = TabIndex(tool);
     UpdateHeader(tab);
@@ -285,7 +286,11 @@ void TMensurLogForm::AppendRows(MeasureTool tool, const QList<MeasureRecord> &re
   if (tab < 0 || records.isEmpty()) return;
   QTableWidget *table = tables_[tab];
   const int first = table->rowCount();
-  const QString oldCommon = CommonUnit(rows_[tab]);
+  const QString oldCommon = commonUnits_[tab];
+  // The unit the tab shares after the new rows, without a pass over the old.
+  const QString added = CommonUnit(records);
+  commonUnits_[tab] =
+      first == 0 ? added : oldCommon.isNull() || added.isNull() || added != oldCommon ? QString() : oldCommon;
   rows_[tab] << records;
   AsLogTable(table)->RowsAppended(first);
   table->setRowCount(first + int(records.size()));
@@ -299,7 +304,7 @@ void TMensurLogForm::AppendRows(MeasureTool tool, const QList<MeasureRecord> &re
       table->setItem(first + i, c, item);
     }
   }
-  if (first == 0 || CommonUnit(rows_[tab]) != oldCommon) UpdateHeader(tab);
+  if (first == 0 || commonUnits_[tab] != oldCommon) UpdateHeader(tab);
   UpdateSummary(tab);
   FitColumns(tab, first);
 }
@@ -310,7 +315,7 @@ void TMensurLogForm::RemoveRows(MeasureTool tool, QList<int> rows) {
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   QTableWidget *table = tables_[tab];
-  const QString oldCommon = CommonUnit(rows_[tab]);
+  const QString oldCommon = commonUnits_[tab];
   rows.removeIf([&](int r) { return r < 0 || r >= rows_[tab].size(); });
   if (!rows.isEmpty()) AsLogTable(table)->LayoutChanged();
   table->clearSelection();
@@ -332,8 +337,9 @@ void TMensurLogForm::RemoveRows(MeasureTool tool, QList<int> rows) {
     kept << rows_[tab][i];
   }
   rows_[tab] = std::move(kept);
+  commonUnits_[tab] = CommonUnit(rows_[tab]);
   stats_[tab].RemoveAt(rows);
-  if (CommonUnit(rows_[tab]) != oldCommon || rows_[tab].isEmpty()) UpdateHeader(tab);
+  if (commonUnits_[tab] != oldCommon || rows_[tab].isEmpty()) UpdateHeader(tab);
   UpdateSummary(tab);
 }
 
@@ -343,7 +349,7 @@ void TMensurLogForm::UpdateHeader(int tab) {
   const QList<MeasureRecord> &records = rows_[tab];
   const QStringList header = QStringList{QStringLiteral("№"), QStringLiteral("Время"), QStringLiteral("Файл"),
                                          QStringLiteral("Масштаб"), QStringLiteral("Единица")}
-                             << LogValueHeader(tool, records.isEmpty() ? QString() : CommonUnit(records));
+                             << LogValueHeader(tool, records.isEmpty() ? QString() : commonUnits_[tab]);
   if (table->columnCount() != header.size()) {
     AsLogTable(table)->LayoutChanged();
     table->setColumnCount(int(header.size()));

@@ -115,6 +115,8 @@ class TMensurLogForm : public QDialog {
   QList<QTableWidget *> tables_, summaries_;
   QList<QList<MeasureRecord>> rows_;
   QList<TabSummary> stats_;
+  // CommonUnit of each tab's rows, kept as rows come and go.
+  QStringList commonUnits_;
   // The sizes the tab widget last laid itself out by.
   std::array<QSize, 5> tabsLaidOut_;
 };
