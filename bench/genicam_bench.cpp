@@ -1,7 +1,8 @@
 // GenICam frames into pictures: the bilinear Bayer demosaic and the 16-bit
 // grey preview, against OpenCV's cvtColor (bilinear Bayer) and convertTo in
 // the same run. OpenCV runs on one thread, as our converter does on the
-// capture thread.
+// capture thread. Then the cost of converting into fresh pictures per frame
+// beside pictures used again.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -73,6 +74,27 @@ void BM_OpenCvMono16ToPreview(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_OpenCvMono16ToPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The capture thread's conversion of one Mono16 frame (the 8-bit preview and
+// the 16-bit samples) into pictures used again, as the camera's pool gives
+// them, against fresh pictures per frame, as when a reader keeps every one.
+void Mono16Frame(benchmark::State &state, bool reuse) {
+  const auto raw = Noise(size_t(kSide) * kSide * 2);
+  QImage picture, samples;
+  for (auto _ : state) {
+    QImage heldPicture, heldSamples;
+    if (!reuse) heldPicture = picture, heldSamples = samples;  // shared: the converter allocates anew
+    GenicamToRgb32(raw.data(), raw.size(), kSide, kSide, GenicamPixelFormat::Mono16, picture);
+    GenicamToGray16(raw.data(), raw.size(), kSide, kSide, GenicamPixelFormat::Mono16, samples);
+    benchmark::DoNotOptimize(picture.constBits());
+    benchmark::DoNotOptimize(samples.constBits());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_Mono16FrameIntoReusedPictures(benchmark::State &state) { Mono16Frame(state, true); }
+void BM_Mono16FrameIntoFreshPictures(benchmark::State &state) { Mono16Frame(state, false); }
+BENCHMARK(BM_Mono16FrameIntoReusedPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mono16FrameIntoFreshPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -13,10 +13,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "imagelib/BandedWriter.h"
+#include "imagelib/DeepFrame.h"
 #include "imagelib/ImageLib.h"
 #include "bench_images.h"
 
@@ -132,12 +135,63 @@ void BM_Magick(benchmark::State &state) {
   Run(state, QStringLiteral("convert"), args, out);
 }
 
+// A 2048 x 2048 frame of 12-bit grey (a Mono12 camera) saved at 16 bits:
+// our PNG (sBIT, zlib level 1, Sub filter) and TIFF (LZW, horizontal
+// predictor) beside Qt's own writers of a Format_Grayscale16 picture.
+const imagelib::DeepFrame &DeepFrame12() {
+  static const imagelib::DeepFrame frame = [] {
+    imagelib::DeepFrame f;
+    f.bits = 12;
+    const QImage photo = BenchPhoto(2048, 2048, 9).convertToFormat(QImage::Format_Grayscale8);
+    f.samples = QImage(photo.size(), QImage::Format_Grayscale16);
+    for (int y = 0; y < photo.height(); ++y) {
+      const uchar *src = photo.constScanLine(y);
+      auto *dst = reinterpret_cast<quint16 *>(f.samples.scanLine(y));
+      for (int x = 0; x < photo.width(); ++x) dst[x] = quint16((src[x] << 4) | ((x + y) & 15));
+    }
+    f.picture = photo.convertToFormat(QImage::Format_RGB32);
+    return f;
+  }();
+  return frame;
+}
+
+const char *const kDeepFormats[] = {"png", "tif"};
+
+void BM_OursDeep(benchmark::State &state) {
+  const char *ext = kDeepFormats[state.range(0)];
+  state.SetLabel(ext);
+  const QString out = Dir() + QStringLiteral("/deep-ours.") + QLatin1String(ext);
+  for (auto _ : state)
+    if (!imagelib::SaveFrameFile(out, DeepFrame12())) state.SkipWithError("our writer failed");
+  state.counters["KB"] = double(QFileInfo(out).size()) / 1024.0;
+}
+
+void BM_QtWriterDeep(benchmark::State &state) {
+  const char *ext = kDeepFormats[state.range(0)];
+  state.SetLabel(ext);
+  const QString out = Dir() + QStringLiteral("/deep-qt.") + QLatin1String(ext);
+  // Qt writes the samples as they are: widened first, as ours are in the file.
+  QImage wide = DeepFrame12().samples.copy();
+  for (int y = 0; y < wide.height(); ++y) {
+    auto *row = reinterpret_cast<quint16 *>(wide.scanLine(y));
+    for (int x = 0; x < wide.width(); ++x) row[x] = imagelib::WidenedSample(row[x], 12);
+  }
+  for (auto _ : state) {
+    QImageWriter writer(out);
+    if (QByteArray(ext) == "tif") writer.setCompression(1);  // LZW
+    if (!writer.write(wide)) state.SkipWithError("Qt's writer failed");
+  }
+  state.counters["KB"] = double(QFileInfo(out).size()) / 1024.0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_Ours)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Vips)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Magick)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QtWriter)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OursDeep)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtWriterDeep)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
