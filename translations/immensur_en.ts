@@ -196,6 +196,10 @@
         <source>Камера не приняла значение: %1</source>
         <translation>The camera did not take the value: %1</translation>
     </message>
+    <message>
+        <source>Камера не отвечает: её свойства нельзя ни прочитать, ни изменить.</source>
+        <translation>The camera does not answer: its properties can be neither read nor changed.</translation>
+    </message>
 </context>
 <context>
     <name>GenicamFeatures</name>

@@ -55,6 +55,7 @@ GenicamFeatureDialog::GenicamFeatureDialog(GenicamCamera &camera, const QString 
   layout->addWidget(status_);
   layout->addWidget(buttons);
 
+  connect(&camera_, &GenicamCamera::CameraLost, this, &GenicamFeatureDialog::Lost);
   filling_ = true;
   if (features_.IsValid()) AddCategory(genicam::FeatureTree::RootName(), nullptr, 0);
   filling_ = false;
@@ -198,19 +199,21 @@ void GenicamFeatureDialog::Show(const Feature &f, QWidget *editor) {
 QWidget *GenicamFeatureDialog::Editor(const QString &name) const { return editors_.value(name); }
 
 void GenicamFeatureDialog::Reload() {
+  if (lost_) return;
   filling_ = true;
   for (auto it = editors_.cbegin(); it != editors_.cend(); ++it) Show(features_.Read(it.key()), it.value());
   filling_ = false;
 }
 
 void GenicamFeatureDialog::Commit(const QString &name, const QVariant &value) {
-  if (filling_) return;
+  if (filling_ || lost_) return;
   QString why;
   const bool ok = features_.Write(name, value, &why);
   Finished(ok, why);
 }
 
 void GenicamFeatureDialog::Run(const QString &name) {
+  if (lost_) return;
   QString why;
   const bool ok = features_.Execute(name, &why);
   Finished(ok, why);
@@ -221,4 +224,10 @@ void GenicamFeatureDialog::Finished(bool ok, const QString &why) {
   status_->setText(ok ? QString() : tr("Камера не приняла значение: %1").arg(why));
   // Whether taken or refused, the editors show what the camera holds now.
   Reload();
+}
+
+void GenicamFeatureDialog::Lost() {
+  lost_ = true;
+  for (QWidget *editor : std::as_const(editors_)) editor->setEnabled(false);
+  status_->setText(tr("Камера не отвечает: её свойства нельзя ни прочитать, ни изменить."));
 }

@@ -42,6 +42,7 @@ class GenicamFeatureDialog : public QDialog {
   void Commit(const QString &name, const QVariant &value);
   void Run(const QString &name);
   void Finished(bool ok, const QString &why);
+  void Lost();
 
   GenicamCamera &camera_;
   genicam::FeatureTree features_;
@@ -50,5 +51,8 @@ class GenicamFeatureDialog : public QDialog {
   QHash<QString, QWidget *> editors_;
   QHash<QString, QTreeWidgetItem *> items_;
   QString refusal_;
+  // The camera stopped answering: nothing more is asked of it, since each
+  // question would wait for the transport's time-outs.
+  bool lost_ = false;
   bool filling_ = false;  // while editors are set from the camera's values
 };

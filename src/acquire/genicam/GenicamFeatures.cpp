@@ -53,7 +53,13 @@ bool Shown(ArvGcNode *node) {
 
 FeatureTree::FeatureTree(const GenicamCamera &camera) {
   auto *device = static_cast<ArvDevice *>(camera.AravisDevice());
-  if (device) genicam_ = arv_device_get_genicam(device);
+  if (!device) return;
+  device_ = g_object_ref(device);
+  genicam_ = arv_device_get_genicam(device);
+}
+
+FeatureTree::~FeatureTree() {
+  if (device_) g_object_unref(device_);
 }
 
 Feature FeatureTree::Read(const QString &name) const {

@@ -43,8 +43,13 @@ struct Feature {
 
 class FeatureTree {
  public:
-  // Over an open camera; the camera must outlive it.
+  // Over the camera's device as it is open now. The tree holds the device,
+  // so it stays valid when the camera is closed or let go meanwhile (its
+  // reads then fail, or wait for a lost camera's time-outs).
   explicit FeatureTree(const GenicamCamera &camera);
+  ~FeatureTree();
+  FeatureTree(const FeatureTree &) = delete;
+  FeatureTree &operator=(const FeatureTree &) = delete;
 
   bool IsValid() const { return genicam_ != nullptr; }
   // The name of the top category.
@@ -61,6 +66,7 @@ class FeatureTree {
   bool Execute(const QString &name, QString *why = nullptr);
 
  private:
+  void *device_ = nullptr;   // an ArvDevice, referenced
   void *genicam_ = nullptr;  // the device's ArvGc, owned by the device
 };
 

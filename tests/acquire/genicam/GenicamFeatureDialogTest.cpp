@@ -172,6 +172,28 @@ TEST_F(GenicamFeatureDialogTest, EveryFeatureIsReadAgainAfterAWrite) {
   EXPECT_EQ(EditorOf<QComboBox>("TriggerMode")->currentData().toString(), QStringLiteral("Off"));
 }
 
+// A camera found lost is asked nothing more (each question would wait for
+// the transport's time-outs): every editor is disabled, the dialog says why,
+// and a reload leaves the values as they were. A camera closed behind the
+// dialog leaves its tree readable.
+TEST_F(GenicamFeatureDialogTest, ALostCameraIsAskedNothingMore) {
+  auto *offset = EditorOf<QSpinBox>("OffsetX");
+  const int shown = offset->value();
+  emit camera.CameraLost();
+  for (const char *name : {"Width", "PixelFormat", "AcquisitionStart", "OffsetX"})
+    EXPECT_FALSE(dialog->Editor(QString::fromLatin1(name))->isEnabled()) << name;
+  EXPECT_TRUE(dialog->findChild<QLabel *>(QStringLiteral("FeatureStatus"))->text().contains(QStringLiteral("не отвечает")));
+  GError *error = nullptr;
+  arv_device_set_integer_feature_value(device, "OffsetX", shown + 3, &error);
+  ASSERT_EQ(error, nullptr);
+  dialog->Reload();
+  EXPECT_EQ(offset->value(), shown);
+
+  genicam::FeatureTree tree(camera);
+  camera.Close();
+  EXPECT_EQ(tree.Read(QStringLiteral("OffsetX")).value, QVariant(qint64(shown + 3)));
+}
+
 // The kinds the fake camera keeps outside its categories, through the tree
 // the dialog reads: a boolean over a register with its own on and off
 // values, and a string register.
