@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/AppSettings.h"
 #include "base/WorkerWindow.h"
 
 QString ScanDeviceTitle(const ScanDeviceInfo &d) {
@@ -22,6 +23,55 @@ QString ScanDeviceTitle(const ScanDeviceInfo &d) {
 QList<ScanDeviceInfo> &CachedScanDevices() {
   static QList<ScanDeviceInfo> cache;
   return cache;
+}
+
+namespace {
+
+// A machine has a few scanners; a backend that reports thousands is not kept.
+constexpr int kMostStoredDevices = 64;
+const QString kDevicesGroup = QStringLiteral("ScanDevices/");
+
+bool SameDevices(const QList<ScanDeviceInfo> &a, const QList<ScanDeviceInfo> &b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || a[i].vendor != b[i].vendor || a[i].model != b[i].model || a[i].type != b[i].type)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+QList<ScanDeviceInfo> StoredScanDevices(const base::AppSettings &settings) {
+  QList<ScanDeviceInfo> devices;
+  bool ok = false;
+  const int count = settings.Value(kDevicesGroup + QStringLiteral("Count")).toInt(&ok);
+  for (int i = 0; ok && i < qMin(count, kMostStoredDevices); ++i) {
+    const QString at = kDevicesGroup + QString::number(i) + QLatin1Char('/');
+    ScanDeviceInfo d;
+    d.name = settings.Value(at + QStringLiteral("Name")).toString().toUtf8();
+    d.vendor = settings.Value(at + QStringLiteral("Vendor")).toString();
+    d.model = settings.Value(at + QStringLiteral("Model")).toString();
+    d.type = settings.Value(at + QStringLiteral("Type")).toString();
+    if (!d.name.isEmpty()) devices.append(d);
+  }
+  return devices;
+}
+
+void StoreScanDevices(base::AppSettings &settings, const QList<ScanDeviceInfo> &devices) {
+  const QList<ScanDeviceInfo> kept = devices.mid(0, kMostStoredDevices);
+  if (settings.Contains(kDevicesGroup + QStringLiteral("Count")) && SameDevices(StoredScanDevices(settings), kept))
+    return;
+  // Entries past the count from a longer list before are never read.
+  QMap<QString, QVariant> values;
+  values.insert(kDevicesGroup + QStringLiteral("Count"), int(kept.size()));
+  for (int i = 0; i < kept.size(); ++i) {
+    const QString at = kDevicesGroup + QString::number(i) + QLatin1Char('/');
+    values.insert(at + QStringLiteral("Name"), QString::fromUtf8(kept[i].name));
+    values.insert(at + QStringLiteral("Vendor"), kept[i].vendor);
+    values.insert(at + QStringLiteral("Model"), kept[i].model);
+    values.insert(at + QStringLiteral("Type"), kept[i].type);
+  }
+  settings.SetValues(values);
 }
 
 TScanSearchDialog::TScanSearchDialog(QWidget *parent, const QString &text) : QDialog(parent) {

@@ -33,6 +33,16 @@ QString ScanDeviceTitle(const ScanDeviceInfo &d);
 // The devices the last search of this run found, shown at once the next time.
 QList<ScanDeviceInfo> &CachedScanDevices();
 
+namespace base {
+class AppSettings;
+}
+// The devices the last search found, kept in the settings file (group
+// "ScanDevices") for the first opening after a restart. Storing writes only
+// when the list differs from the one kept; a file that cannot be written
+// costs only the keeping.
+QList<ScanDeviceInfo> StoredScanDevices(const base::AppSettings &settings);
+void StoreScanDevices(base::AppSettings &settings, const QList<ScanDeviceInfo> &devices);
+
 // A device search in a fresh helper on a thread of its own; Found comes on
 // the GUI thread. A search still running when the object goes is stopped.
 class ScanDeviceSearch : public QObject {

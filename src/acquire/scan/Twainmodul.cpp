@@ -194,7 +194,10 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
   if (!device && helper->Failed()) return told(helper->Fault());
   if (!device) {
     QList<ScanDeviceInfo> devices;
-    SearchScanDevices(*helper, devices, parent);
+    if (SearchScanDevices(*helper, devices, parent)) {
+      base::AppSettings settings = SettingsBeside(configPath);
+      StoreScanDevices(settings, devices);
+    }
     if (helper->Failed()) return told(helper->Fault());
     if (devices.isEmpty()) {
       NoScanner(parent);
@@ -271,11 +274,17 @@ void TwainSelectSource(const QString &libraryPath, const QString &configPath, QW
   QString configError;
   const QByteArray remembered = ReadScanConfig(configPath, &configError);
   if (!configError.isEmpty()) ConfigUnreadable(parent, configPath, configError);
-  TScanSourceDialog dialog(CachedScanDevices(), remembered, parent);
+  // After a restart, the list of the last run's search.
+  base::AppSettings settings = SettingsBeside(configPath);
+  TScanSourceDialog dialog(CachedScanDevices().isEmpty() ? StoredScanDevices(settings) : CachedScanDevices(),
+                           remembered, parent);
   ScanDeviceSearch search(launcher ? *launcher : plain, libraryPath);
   QObject::connect(&search, &ScanDeviceSearch::Found, &dialog,
-                   [&dialog](bool ok, const QList<ScanDeviceInfo> &devices, const QString &fault) {
-                     if (ok) dialog.SetDevices(devices);
+                   [&dialog, &settings](bool ok, const QList<ScanDeviceInfo> &devices, const QString &fault) {
+                     if (ok) {
+                       dialog.SetDevices(devices);
+                       StoreScanDevices(settings, devices);
+                     }
                      dialog.SetSearching(false, !fault.isEmpty() ? fault
                                                 : ok && devices.isEmpty() ? kNoScanner
                                                                           : QString());

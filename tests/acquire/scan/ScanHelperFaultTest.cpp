@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <atomic>
@@ -34,6 +35,7 @@
 #include "imagelib/ImageLib.h"
 #include "support/SaneTestBackend.h"
 #include "support/TestSupport.h"
+#include "base/AppSettings.h"
 
 namespace {
 
@@ -461,6 +463,13 @@ private:
   bool wasPending_ = false;
 };
 
+// "Config/Scan.cfg" of a program folder: the settings beside it (the device
+// list kept there) stay inside the test's own folder.
+QString ScanCfgIn(const QString &folder) {
+  QDir(folder).mkpath(QStringLiteral("Config"));
+  return folder + QStringLiteral("/Config/Scan.cfg");
+}
+
 TEST(ScanHelperHang, EveryHungCallIsEndedAfterItsTimeOutAndTold) {
   imagelib::InitImageLibrary();
   ASSERT_FALSE(sanetest::ConfigDir().isEmpty());
@@ -521,7 +530,7 @@ TEST(ScanHelperHang, EveryHungCallIsEndedAfterItsTimeOutAndTold) {
     took.start();
     GapMeter gaps;
     EXPECT_FALSE(TwainAcquireToFile(1, c.library, folder + QStringLiteral("/hang.png"),
-                                    folder + QStringLiteral("/Scan.cfg")));
+                                    ScanCfgIn(folder)));
     EXPECT_LT(gaps.Longest(), kLongestGapMs);
     EXPECT_LT(gaps.LongestPending(), kLongestPendingGapMs);
     // The hung call was waited for in the event loop, for its whole time-out.
@@ -538,7 +547,7 @@ TEST(ScanHelperHang, EveryHungCallIsEndedAfterItsTimeOutAndTold) {
   QImage picture;
   GapMeter gaps;
   EXPECT_TRUE(TwainAcquireToFile(1, QStringLiteral("libsane.so.1"), folder + QStringLiteral("/good.png"),
-                                 folder + QStringLiteral("/Scan.cfg"), nullptr, &picture));
+                                 ScanCfgIn(folder), nullptr, &picture));
   EXPECT_LT(gaps.Longest(), kLongestGapMs);
   EXPECT_LT(gaps.LongestPending(), kLongestPendingGapMs);
   EXPECT_EQ(picture.size(), QSize(64, 64));
@@ -578,7 +587,7 @@ TEST(ScanHelperHang, TheSourceWindowOpensAtOnceWithTheLastListWhileASearchHangs)
       },
       20000);
   GapMeter gaps;
-  TwainSelectSource(QStringLiteral("libsane.so.1"), folder + QStringLiteral("/Scan.cfg"));
+  TwainSelectSource(QStringLiteral("libsane.so.1"), ScanCfgIn(folder));
   EXPECT_TRUE(*answered);
   EXPECT_LT(gaps.Longest(), kLongestGapMs);
   EXPECT_LT(gaps.LongestPending(), kLongestPendingGapMs);
@@ -588,6 +597,118 @@ TEST(ScanHelperHang, TheSourceWindowOpensAtOnceWithTheLastListWhileASearchHangs)
   EXPECT_TRUE(afterRefresh.isEmpty()) << afterRefresh.toStdString();
   EXPECT_EQ(found, 1);
   EXPECT_EQ(CachedScanDevices().size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The source window after a restart: the list of the last run's search at
+// once (from the settings file), while the fresh search runs; a search that
+// fails keeps it, one that ends replaces it and what is kept.
+TEST(ScanDeviceCache, TheLastListComesBackAfterARestartWhileTheFreshSearchRuns) {
+  ASSERT_FALSE(sanetest::ConfigDir().isEmpty());
+  QTemporaryDir program;
+  const QString config = ScanCfgIn(program.path());
+  const base::AppSettings settings(program.path());
+  auto open = [&](std::function<void(TScanSourceDialog *)> look) {
+    auto answered = immtest::answerModal<TScanSourceDialog>(
+        [&](TScanSourceDialog *d) {
+          look(d);
+          d->CancelButton->click();
+        },
+        20000);
+    TwainSelectSource(QStringLiteral("libsane.so.1"), config);
+    EXPECT_TRUE(*answered);
+  };
+  auto names = [](TScanSourceDialog *d) {
+    QStringList n;
+    for (int i = 0; i < d->DeviceList->count(); ++i) n << d->DeviceList->item(i)->toolTip();
+    return n;
+  };
+  auto searched = [](TScanSourceDialog *d) { return QTest::qWaitFor([&] { return d->RefreshButton->isEnabled(); }, 10000); };
+  const QStringList testDevices = {QStringLiteral("test:0"), QStringLiteral("test:1")};
+
+  // The first run searches and keeps what it found.
+  ASSERT_TRUE(StoredScanDevices(settings).isEmpty());
+  sanetest::WriteTestConf();
+  qunsetenv("IMM_HANG");
+  CachedScanDevices().clear();
+  QStringList first;
+  open([&](TScanSourceDialog *d) {
+    EXPECT_TRUE(searched(d));
+    first = names(d);
+  });
+  EXPECT_EQ(first, testDevices);
+  EXPECT_EQ(StoredScanDevices(settings).size(), 2);
+
+  // A fresh start (nothing in memory) whose search hangs.
+  sanetest::OnlyBackend("immhang");
+  qputenv("LD_LIBRARY_PATH", IMM_HANG_BACKEND_DIR);
+  ScanTimeouts t;
+  t.list = 800;
+  SetScanTimeouts(t);
+  qputenv("IMM_HANG", "list");
+  CachedScanDevices().clear();
+  QStringList atOnce, afterFailure;
+  QString fault;
+  bool searching = false;
+  open([&](TScanSourceDialog *d) {
+    atOnce = names(d);
+    searching = !d->RefreshButton->isEnabled();
+    EXPECT_TRUE(searched(d));
+    afterFailure = names(d);
+    fault = d->StatusLabel->text();
+  });
+  EXPECT_EQ(atOnce, testDevices);
+  EXPECT_TRUE(searching);
+  EXPECT_TRUE(fault.contains(QStringLiteral("(поиск сканеров)"))) << fault.toStdString();
+  EXPECT_EQ(afterFailure, testDevices);
+  EXPECT_EQ(StoredScanDevices(settings).size(), 2);
+
+  // A search that ends replaces the list, also the one kept.
+  qunsetenv("IMM_HANG");
+  CachedScanDevices().clear();
+  QStringList found;
+  open([&](TScanSourceDialog *d) {
+    EXPECT_TRUE(searched(d));
+    found = names(d);
+  });
+  // SANE's dll backend puts the backend's name before the device's own.
+  EXPECT_EQ(found, QStringList{QStringLiteral("immhang:immhang:0")});
+  const QList<ScanDeviceInfo> kept = StoredScanDevices(settings);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept[0].name, QByteArray("immhang:immhang:0"));
+  EXPECT_EQ(kept[0].vendor, QStringLiteral("ImMensur"));
+  EXPECT_EQ(kept[0].model, QStringLiteral("hang"));
+  EXPECT_EQ(kept[0].type, QStringLiteral("virtual device"));
+  SetScanTimeouts(ScanTimeouts{});
+}
+
+TEST(ScanDeviceCache, WhatIsKeptIsReadBackAsItWasAndAWrongCountGivesNothing) {
+  QTemporaryDir program;
+  base::AppSettings settings(program.path());
+  const QList<ScanDeviceInfo> cases[] = {
+      {},
+      {{"net:10.0.0.2:plustek:libusb:001:004", QStringLiteral("Plustek"), QStringLiteral("OpticPro/Ёж"),
+        QStringLiteral("flatbed scanner")}},
+      {{"a", {}, {}, {}}, {"b=c;d", QStringLiteral("x,y"), QStringLiteral("\"\\"), QStringLiteral("%")}},
+  };
+  for (const QList<ScanDeviceInfo> &devices : cases) {
+    StoreScanDevices(settings, devices);
+    const QList<ScanDeviceInfo> back = StoredScanDevices(base::AppSettings(program.path()));
+    ASSERT_EQ(back.size(), devices.size());
+    for (qsizetype i = 0; i < back.size(); ++i) {
+      EXPECT_EQ(back[i].name, devices[i].name);
+      EXPECT_EQ(back[i].vendor, devices[i].vendor);
+      EXPECT_EQ(back[i].model, devices[i].model);
+      EXPECT_EQ(back[i].type, devices[i].type);
+    }
+  }
+  for (const char *count : {"many", "-3"}) {
+    settings.SetValue(QStringLiteral("ScanDevices/Count"), QString::fromLatin1(count));
+    EXPECT_TRUE(StoredScanDevices(settings).isEmpty()) << count;
+  }
 }
 
 }  // namespace
