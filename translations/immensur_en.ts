@@ -774,6 +774,13 @@ The screen diagonal stays as it was: %2 mm.</translation>
     </message>
 </context>
 <context>
+    <name>ScanSource</name>
+    <message>
+        <source>Ожидание ответа сканера…</source>
+        <translation>Waiting for the scanner to answer…</translation>
+    </message>
+</context>
+<context>
     <name>Serviceunit</name>
     <message>
         <source>Не удалось прочитать файл</source>

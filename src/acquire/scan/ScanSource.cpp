@@ -101,7 +101,8 @@ void UseScanBusyWindow() {
   set = true;
   SetScanBusyNotice([](const QString &) -> std::unique_ptr<QObject> {
     QWidget *over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-    auto busy = std::make_unique<TScanSearchDialog>(over, QStringLiteral("Ожидание ответа сканера…"));
+    auto busy = std::make_unique<TScanSearchDialog>(
+        over, QCoreApplication::translate("ScanSource", "Ожидание ответа сканера…"));
     busy->setWindowModality(Qt::ApplicationModal);
     busy->show();
     return busy;
