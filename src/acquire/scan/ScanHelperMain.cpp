@@ -252,8 +252,10 @@ void Control(const std::vector<uint8_t> &body) {
 // FlushBytes, or whatever came within FlushMs: one message and one wake-up of
 // the program per run, not per sane_read (which backends end at their pipe's
 // 64 KB). A short read means the data comes slowly: it goes out at once, so
-// that progress and a cancel see each piece as it comes.
-constexpr size_t FlushBytes = 1u << 20;
+// that progress and a cancel see each piece as it comes. Runs of a quarter
+// of 1 MiB in a ring of 2 MiB keep the bytes in the processor's cache between
+// the helper's write and the program's read.
+constexpr size_t FlushBytes = 256u << 10;
 constexpr size_t ShortRead = 16u << 10;
 constexpr auto FlushMs = std::chrono::milliseconds(20);
 

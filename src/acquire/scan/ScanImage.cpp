@@ -30,6 +30,7 @@ bool Fail(QString *error, const QString &text) {
 ScanImageBuilder::~ScanImageBuilder() { Release(); }
 
 void ScanImageBuilder::Release() {
+  if (populate_.joinable()) populate_.join();
   std::free(pixels_);
   pixels_ = nullptr;
 }
@@ -50,6 +51,12 @@ bool ScanImageBuilder::Grow(qint64 rows, QString *error) {
     if (p) {
 #ifdef MADV_HUGEPAGE
       madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+      // The kernel clears the fresh pages on a thread of its own meanwhile,
+      // mostly before the lines reach them, instead of on the scan thread at
+      // each first touch. It never changes a page already written.
+      populate_ = std::thread([p, bytes] { madvise(p, bytes, MADV_POPULATE_WRITE); });
 #endif
       pixels_ = static_cast<uint8_t *>(p);
       rowsKnownCapacity_ = rows;
@@ -204,6 +211,7 @@ bool ScanImageBuilder::EndFrame(QString *error) {
 
 QImage ScanImageBuilder::TakeImage() {
   if (!complete_ || !pixels_) return {};
+  if (populate_.joinable()) populate_.join();
   uint8_t *p = pixels_;
   pixels_ = nullptr;
   complete_ = false;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <thread>
 
 struct ScanFrameFormat {
   // The values of SANE_Frame.
@@ -74,4 +75,5 @@ private:
   int row_ = 0;  // the next line of the current frame
   QByteArray partial_;  // a line split between two pieces
   qint64 lineBytes_ = 0;  // of the samples themselves, without the padding
+  std::thread populate_;  // prefaults a page of known size; joined before it is freed or handed over
 };

@@ -22,7 +22,7 @@ namespace scanproto {
 // shrinking by the program, so the helper can neither move nor cut it).
 constexpr int ChannelFd = 3;
 constexpr int RingFd = 4;
-constexpr uint32_t RingSize = 8u << 20;
+constexpr uint32_t RingSize = 2u << 20;
 
 // No frame is longer: a Data block is at most BlockSize, everything else far
 // less. A longer length is a broken or hostile helper.

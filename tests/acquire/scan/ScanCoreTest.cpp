@@ -115,6 +115,33 @@ TEST(ScanImageBuilder, TurnsEveryKindOfFrameIntoTheSame24BitPicture) {
   }
 }
 
+TEST(ScanImageBuilder, APageOfKnownSizeKeepsEveryByteWhileItsMemoryIsPreparedBesideIt) {
+  // Large enough for the memory prepared on a thread of its own; fed at once
+  // and in pieces, or left halfway (the builder then goes with its page).
+  const int w = 2048, h = 1400, bpl = 3 * w;
+  Bytes data(size_t(bpl) * h);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t((i * 2654435761u) >> 13);
+  struct Case {
+    size_t piece;
+    bool whole;
+  } cases[] = {{64 << 10, true}, {size_t(bpl) * h, true}, {1 << 20, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.piece) + (c.whole ? " whole" : " left halfway"));
+    ScanImageBuilder b;
+    QString e;
+    ASSERT_TRUE(b.BeginFrame(Fmt(ScanFrameFormat::Rgb, w, h, bpl, 8), &e)) << e.toStdString();
+    const size_t end = c.whole ? data.size() : data.size() / 2;
+    for (size_t at = 0; at < end; at += c.piece)
+      ASSERT_TRUE(b.Feed(data.data() + at, qsizetype(qMin(c.piece, end - at)), &e)) << e.toStdString();
+    if (!c.whole) continue;
+    ASSERT_TRUE(b.EndFrame(&e)) << e.toStdString();
+    const QImage img = b.TakeImage();
+    ASSERT_EQ(img.size(), QSize(w, h));
+    for (int y = 0; y < h; ++y)
+      ASSERT_EQ(std::memcmp(img.constScanLine(y), data.data() + size_t(y) * bpl, size_t(bpl)), 0) << "line " << y;
+  }
+}
+
 TEST(ScanImageBuilder, AnUnknownHeightGrowsPastItsFirstGuess) {
   Bytes data(3000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i / 3);

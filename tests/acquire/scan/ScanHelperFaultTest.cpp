@@ -535,8 +535,9 @@ TEST(ScanHelperHang, EveryHungCallIsEndedAfterItsTimeOutAndTold) {
     EXPECT_LT(gaps.LongestPending(), kLongestPendingGapMs);
     // The hung call was waited for in the event loop, for its whole time-out.
     EXPECT_GE(gaps.PendingMs(), 400);
-    if (c.busy)
+    if (c.busy) {
       EXPECT_TRUE(gaps.BusyTexts().contains(QString::fromUtf8(c.busy))) << gaps.BusyTexts().values().join(u'|').toStdString();
+    }
     EXPECT_TRUE(*answered);
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("драйвер сканера остановлен"))) << text.toStdString();
