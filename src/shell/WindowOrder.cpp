@@ -14,7 +14,7 @@
 #include "measure/MensurLogWind.h"
 #include "measure/MensurRezWind.h"
 #include "shell/PRERPINTDLG.h"
-#include "acquire/video/VideoGrabber.h"
+#include "acquire/source/CaptureSourceSet.h"
 #include "base/WindowSystem.h"
 
 void CreateWindows(const PlatformBundle &platform) {
@@ -30,16 +30,19 @@ void CreateWindows(const PlatformBundle &platform) {
   PrePrint = new TPrePrint(MainForm, platform.MakePrinter ? platform.MakePrinter() : nullptr);
   LoadImageForm = new TLoadImageForm(MainForm);
   CupMaster = new TCupMaster(MainForm, platform.VideoCalls ? *platform.VideoCalls : RealV4l2Calls());
+  if (platform.MakeCameraSource)
+    if (CaptureSource *cameras = platform.MakeCameraSource(CupMaster))
+      CupMaster->Sources->Add(cameras);
   // Owned by the capture window: usable while that one is shown modally,
   // and gone with it. It hands the stored mirrors to the capture window's
   // device as settings; no device is opened for that.
-  frmVideoQuality = new TfrmVideoQuality(CupMaster, &CupMaster->Video->CameraSettings(),
+  frmVideoQuality = new TfrmVideoQuality(CupMaster, &CupMaster->Sources->CameraSettings(),
                                          MainForm->ProgramFolder);
   // The two behave as one window: the settings go away with the minimized
   // capture window and come back with it; the preview, which nobody sees
   // then, stops meanwhile and goes on where it ran.
   base::KeepWithWindow(CupMaster, frmVideoQuality, [resume = false](bool minimized) mutable {
-    VideoGrabber *video = CupMaster->Video;
+    CaptureSource *video = CupMaster->Sources;
     if (minimized) {
       resume = video->IsPreviewing();
       if (resume) video->StopPreview();

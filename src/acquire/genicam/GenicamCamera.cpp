@@ -445,6 +445,10 @@ void GenicamCamera::Run() {
       ++dropped_;
       continue;
     }
+    if (const bool mh = mirrorH_.load(), mv = mirrorV_.load(); mh || mv) {
+      work.mirror(mh, mv);
+      if (!deep.isNull()) deep.mirror(mh, mv);
+    }
     {
       const std::lock_guard lock(d_->slot);
       d_->latest = work;

@@ -88,6 +88,13 @@ class GenicamCamera : public QObject {
   // (AcquisitionFrameRate).
   bool SetFrameRate(double fps);
 
+  // Mirrors each frame on the capture thread (for a camera that cannot
+  // mirror itself); from the next frame on.
+  void SetMirrored(bool horizontal, bool vertical) {
+    mirrorH_ = horizontal;
+    mirrorV_ = vertical;
+  }
+
   // The Aravis device (an ArvDevice), for tests that reach the in-process
   // fake camera behind it; null while closed.
   void *AravisDevice() const;
@@ -149,6 +156,7 @@ class GenicamCamera : public QObject {
   std::atomic<quint64> sequence_{0};
   std::atomic<quint64> allocated_{0};
   std::atomic<bool> notified_{false};
+  std::atomic<bool> mirrorH_{false}, mirrorV_{false};
   // Raised by each Start, so a notice still queued from an earlier stream
   // is dropped.
   std::atomic<quint64> generation_{0};

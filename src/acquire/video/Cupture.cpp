@@ -30,6 +30,7 @@
 #include "base/AppSettings.h"
 #include "imagelib/BandedWriter.h"
 #include "imagelib/ImageLib.h"
+#include "acquire/source/CaptureSourceSet.h"
 #include "acquire/video/CaptureSeries.h"
 #include "acquire/video/DeviceReplug.h"
 #include "acquire/video/CaptureAids.h"
@@ -79,6 +80,8 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   setMinimumSize(1000, 260);
   resize(1000, 675);
   Video = new VideoGrabber(calls, this);
+  Sources = new CaptureSourceSet(this);
+  Sources->Add(Video);
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -224,7 +227,7 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   ScrollVideo->setWidget(VideoArea);
   VideoGrabber1 = new TVideoView(VideoArea);
   VideoGrabber1->setObjectName(QStringLiteral("VideoGrabber1"));
-  VideoGrabber1->SetGrabber(Video);
+  VideoGrabber1->SetGrabber(Sources);
   Shape = Place(new TShape(VideoGrabber1), "Shape", 0, 0, 2, 60);
   Shape1 = Place(new TShape(VideoGrabber1), "Shape1", 0, 0, 60, 2);
   Shape->hide();
@@ -248,7 +251,7 @@ TCupMaster::~TCupMaster() { StopVideo(); }
 
 void TCupMaster::StopVideo() {
   // The capture thread ends before the windows it reports to go.
-  Video->StopPreview();
+  Sources->StopPreview();
 }
 
 void TCupMaster::Wire() {
@@ -272,16 +275,17 @@ void TCupMaster::Wire() {
   connect(CrossDialog, &QAction::triggered, this, [this] { CrossDialogClick(); });
   connect(CupButton, &QToolButton::clicked, this, [this] { CupButtonClick(); });
   connect(FileButton, &QToolButton::clicked, this, [this] { FileButtonClick(); });
-  connect(Video, &VideoGrabber::VideoDeviceSelected, this, [this] { VideoGrabber1VideoDeviceSelected(); });
-  connect(Video, &VideoGrabber::FrameCaptureCompleted, this, &TCupMaster::VideoGrabber1FrameCaptureCompleted);
-  connect(Video, &VideoGrabber::ErrorOccurred, this, &TCupMaster::ShowError);
-  connect(Video, &VideoGrabber::DeviceLost, this, [this] {
+  connect(Sources, &CaptureSource::VideoDeviceSelected, this, [this] { VideoGrabber1VideoDeviceSelected(); });
+  connect(Sources, &CaptureSource::DevicesChanged, this, [this] { DevicesFound(); });
+  connect(Sources, &CaptureSource::FrameCaptureCompleted, this, &TCupMaster::VideoGrabber1FrameCaptureCompleted);
+  connect(Sources, &CaptureSource::ErrorOccurred, this, &TCupMaster::ShowError);
+  connect(Sources, &CaptureSource::DeviceLost, this, [this] {
     VideoGrabber1->SetMessage(QStringLiteral("Устройство отключено"));
   });
-  connect(Video, &VideoGrabber::NoFrames, this, [this](bool none) {
+  connect(Sources, &CaptureSource::NoFrames, this, [this](bool none) {
     VideoGrabber1->SetMessage(none ? QStringLiteral("Нет кадров от устройства") : QString());
   });
-  connect(Video, &VideoGrabber::StreamEnded, this, [this](const QString &message) {
+  connect(Sources, &CaptureSource::StreamEnded, this, [this](const QString &message) {
     VideoGrabber1->SetMessage(QStringLiteral("Видеопоток остановлен"));
     ShowError(message);
   });
@@ -346,7 +350,7 @@ void TCupMaster::ApplyViewScale(int entry) {
 void TCupMaster::SetTemplateTexts() {
   const QString folder = TemplateFolder(FileTemplate);
   setWindowTitle(QStringLiteral("Мастер съёмки [ ") + folder + QStringLiteral(" ]"));
-  Video->SetStoragePath(folder);
+  Sources->SetStoragePath(folder);
   FileLabel->setText(TemplateBaseName(FileTemplate));
 }
 
@@ -376,7 +380,7 @@ void TCupMaster::FormShow() {
   VideoGrabber1->SetMessage(QString());
   FramesSavedThisOpening = 0;
   LastCaptureLabel->setText(QStringLiteral("Кадры не сохранялись"));
-  Video->RefreshDevices();
+  Sources->RefreshDevices();
   SetTemplateTexts();
   ComboView->setCurrentIndex(0);
   PreviewPercent = 100.0f;
@@ -396,26 +400,36 @@ void TCupMaster::FormShow() {
   // The stored device is applied to the device itself, and then its size,
   // input and standard, each when it fits the lists of that device: the
   // lists always name what is in use.
-  const int devices = int(Video->VideoDevices().size());
-  if (rec.DeviceIndex && *rec.DeviceIndex >= 0 && *rec.DeviceIndex < devices)
-    Video->SetVideoDevice(*rec.DeviceIndex);
-  else if (Video->VideoDevice() < 0 && devices > 0)
-    Video->SetVideoDevice(0);
+  const int devices = int(Sources->VideoDevices().size());
+  pendingDevice_ = pendingSize_ = -1;
+  if (rec.DeviceIndex && *rec.DeviceIndex >= 0 && *rec.DeviceIndex < devices) {
+    Sources->SetVideoDevice(*rec.DeviceIndex);
+  } else {
+    // A camera past the list may be one that a search under way finds.
+    if (rec.DeviceIndex && *rec.DeviceIndex >= devices) {
+      pendingDevice_ = *rec.DeviceIndex;
+      pendingSize_ = rec.VideoSizeIndex.value_or(-1);
+    }
+    if (Sources->VideoDevice() < 0 && devices > 0)
+      Sources->SetVideoDevice(0);
+    else if (Sources->VideoDevice() < 0 && pendingDevice_ < 0)
+      pendingDevice_ = 0;
+  }
   VideoGrabber1VideoDeviceSelected();
   if (rec.InputIndex && *rec.InputIndex >= 0 && *rec.InputIndex < CrossBox->count() &&
-      *rec.InputIndex != Video->VideoInput())
-    Video->SetVideoInput(*rec.InputIndex);
+      *rec.InputIndex != Sources->VideoInput())
+    Sources->SetVideoInput(*rec.InputIndex);
   if (rec.StandardIndex && *rec.StandardIndex >= 0 && *rec.StandardIndex < VideoStandBox->count() &&
-      *rec.StandardIndex != Video->AnalogVideoStandard())
-    Video->SetAnalogVideoStandard(*rec.StandardIndex);
+      *rec.StandardIndex != Sources->AnalogVideoStandard())
+    Sources->SetAnalogVideoStandard(*rec.StandardIndex);
   VideoGrabber1VideoDeviceSelected();
   if (rec.VideoSizeIndex && *rec.VideoSizeIndex >= 0 && *rec.VideoSizeIndex < VideoSizeBox->count() &&
-      *rec.VideoSizeIndex != Video->VideoSize())
-    Video->SetVideoSize(*rec.VideoSizeIndex);
+      *rec.VideoSizeIndex != Sources->VideoSize())
+    Sources->SetVideoSize(*rec.VideoSizeIndex);
   VideoGrabber1VideoDeviceSelected();
-  if (Video->VideoDevice() >= 0 && !Video->StartPreview() && Video->IsDeviceLost())
+  if (Sources->VideoDevice() >= 0 && !Sources->StartPreview() && Sources->IsDeviceLost())
     VideoGrabber1->SetMessage(QStringLiteral("Устройство отключено"));
-  if (Video->VideoDevice() < 0)
+  if (Sources->VideoDevice() < 0)
     VideoGrabber1->SetMessage(QStringLiteral("Нет видеоустройства"));
 
   if (exists) {
@@ -467,6 +481,7 @@ CaptureConfigRecord TCupMaster::CurrentRecord() const {
 }
 
 void TCupMaster::FormClose() {
+  pendingDevice_ = -1;
   Series->Stop();
   Replug->Cancel();
   // A file that cannot be written keeps nothing; the window closes anyway,
@@ -481,7 +496,7 @@ void TCupMaster::FormClose() {
   // The settings window acts on this window's device, which goes now.
   if (frmVideoQuality && frmVideoQuality->isVisible())
     frmVideoQuality->close();
-  Video->StopPreview();
+  Sources->StopPreview();
 }
 
 void TCupMaster::FormResize() { CenterVideo(); }
@@ -495,13 +510,40 @@ void TCupMaster::VideoGrabber1VideoDeviceSelected() {
     box->addItems(items);
     box->setCurrentIndex(selected >= 0 && selected < items.size() ? selected : -1);
   };
-  fill(DeviceBox, Video->VideoDevices(), Video->VideoDevice());
-  fill(VideoStandBox, Video->AnalogVideoStandards(), Video->AnalogVideoStandard());
-  fill(CrossBox, Video->VideoInputs(), Video->VideoInput());
-  fill(VideoSizeBox, Video->VideoSizes(), Video->VideoSize());
-  VideoStandBox->setEnabled(Video->GetIsAnalogVideoDecoderAvailable());
-  CrossBox->setEnabled(Video->GetIsVideoCrossbarAvailable());
+  fill(DeviceBox, Sources->VideoDevices(), Sources->VideoDevice());
+  fill(VideoStandBox, Sources->AnalogVideoStandards(), Sources->AnalogVideoStandard());
+  fill(CrossBox, Sources->VideoInputs(), Sources->VideoInput());
+  fill(VideoSizeBox, Sources->VideoSizes(), Sources->VideoSize());
+  VideoStandBox->setEnabled(Sources->GetIsAnalogVideoDecoderAvailable());
+  CrossBox->setEnabled(Sources->GetIsVideoCrossbarAvailable());
+  UpdateDialogActions();
   UpdateSetupScale();
+}
+
+bool TCupMaster::V4l2Selected() const { return !Sources->Active() || Sources->Active() == Video; }
+
+void TCupMaster::UpdateDialogActions() {
+  for (QAction *a : {MenuDevSetup, MenuStreamSetup, CrossDialog})
+    a->setEnabled(V4l2Selected() && !Series->IsRunning());
+}
+
+void TCupMaster::DevicesFound() {
+  const int pending = pendingDevice_;
+  if (!isVisible() || pending < 0 || pending >= Sources->VideoDevices().size() || Series->IsRunning() ||
+      (pending != 0 && Sources->VideoDevice() >= 0 && Sources->Active() != Video) ||
+      (pending == 0 && Sources->VideoDevice() >= 0)) {
+    VideoGrabber1VideoDeviceSelected();
+    return;
+  }
+  pendingDevice_ = -1;
+  RestartAround([&] {
+    VideoGrabber1->SetMessage(QString());
+    if (!Sources->SetVideoDevice(pending)) return;
+    if (pendingSize_ >= 0 && pendingSize_ < Sources->VideoSizes().size() && pendingSize_ != Sources->VideoSize())
+      Sources->SetVideoSize(pendingSize_);
+    Sources->StartPreview();
+  });
+  Aids->Refresh();
 }
 
 namespace {
@@ -513,12 +555,12 @@ QString BindingKey(const QString &setup) {
 }  // namespace
 
 QString TCupMaster::SetupKey() const {
-  return CaptureSetupKey(Video->DeviceKey(), Video->FrameSize(), SavePercent, CheckCrop->isChecked(),
+  return CaptureSetupKey(Sources->DeviceKey(), Sources->FrameSize(), SavePercent, CheckCrop->isChecked(),
                          CropW->value());
 }
 
 QString TCupMaster::BoundScaleName() const {
-  if (SettingsFolder.isEmpty() || Video->DeviceKey().isEmpty()) return {};
+  if (SettingsFolder.isEmpty() || Sources->DeviceKey().isEmpty()) return {};
   return base::AppSettings(SettingsFolder).Value(BindingKey(SetupKey())).toString();
 }
 
@@ -539,7 +581,7 @@ void TCupMaster::UpdateSetupScale() {
     const int at = bound.isEmpty() ? 0 : int(names.indexOf(bound)) + 1;
     SetupScaleBox->setCurrentIndex(at);
   }
-  SetupScaleBox->setEnabled(!Video->DeviceKey().isEmpty() && !SettingsFolder.isEmpty());
+  SetupScaleBox->setEnabled(!Sources->DeviceKey().isEmpty() && !SettingsFolder.isEmpty());
   if (bound.isEmpty())
     SetupScaleNotice->setText(QStringLiteral("Для этого режима масштаб не задан"));
   else if (!names.contains(bound))
@@ -549,7 +591,7 @@ void TCupMaster::UpdateSetupScale() {
 }
 
 void TCupMaster::SetupScaleBoxChange() {
-  if (SettingsFolder.isEmpty() || Video->DeviceKey().isEmpty()) return;
+  if (SettingsFolder.isEmpty() || Sources->DeviceKey().isEmpty()) return;
   const int i = SetupScaleBox->currentIndex();
   base::AppSettings settings(SettingsFolder);
   const base::WriteOutcome kept = i <= 0 ? settings.Remove(BindingKey(SetupKey()))
@@ -573,26 +615,28 @@ void TCupMaster::RestartAround(const std::function<void()> &change) {
 
 void TCupMaster::DeviceBoxChange() {
   const int i = DeviceBox->currentIndex();
+  // The user's choice stands over what a search may still bring.
+  pendingDevice_ = -1;
   RestartAround([&] {
     VideoGrabber1->SetMessage(QString());
-    if (Video->SetVideoDevice(i))
-      Video->StartPreview();
+    if (Sources->SetVideoDevice(i))
+      Sources->StartPreview();
   });
 }
 
 void TCupMaster::VideoStandBoxChange() {
   const int i = VideoStandBox->currentIndex();
-  RestartAround([&] { Video->SetAnalogVideoStandard(i); });
+  RestartAround([&] { Sources->SetAnalogVideoStandard(i); });
 }
 
 void TCupMaster::CrossBoxChange() {
   const int i = CrossBox->currentIndex();
-  RestartAround([&] { Video->SetVideoInput(i); });
+  RestartAround([&] { Sources->SetVideoInput(i); });
 }
 
 void TCupMaster::VideoSizeBoxChange() {
   const int i = VideoSizeBox->currentIndex();
-  RestartAround([&] { Video->SetVideoSize(i); });
+  RestartAround([&] { Sources->SetVideoSize(i); });
 }
 
 void TCupMaster::ComboViewChange() {
@@ -638,14 +682,16 @@ void TCupMaster::DeviceBtnClick() {
 
 // ------------------------------------------------------------------ dialogs
 
-void TCupMaster::MenuDevSetupClick() { ShowVideoDialog(*Video, VideoDialog::dlg_VideoDevice, this); }
+void TCupMaster::MenuDevSetupClick() {
+  if (V4l2Selected()) ShowVideoDialog(*Video, VideoDialog::dlg_VideoDevice, this);
+}
 
 void TCupMaster::MenuStreamSetupClick() {
-  RestartAround([&] { ShowVideoDialog(*Video, VideoDialog::dlg_StreamConfig, this); });
+  if (V4l2Selected()) RestartAround([&] { ShowVideoDialog(*Video, VideoDialog::dlg_StreamConfig, this); });
 }
 
 void TCupMaster::CrossDialogClick() {
-  RestartAround([&] { ShowVideoDialog(*Video, VideoDialog::dlg_VideoCrossbar, this); });
+  if (V4l2Selected()) RestartAround([&] { ShowVideoDialog(*Video, VideoDialog::dlg_VideoCrossbar, this); });
 }
 
 // ------------------------------------------------------------------ capture
@@ -657,7 +703,7 @@ void TCupMaster::CupButtonClick() {
     VideoGrabber1FrameCaptureCompleted(held, held.width(), held.height(), 0, 0.0, fc_TBitmap, QString(), !held.isNull(), 0);
     return;
   }
-  Video->CaptureFrameTo(fc_TBitmap, QString());
+  Sources->CaptureFrameTo(fc_TBitmap, QString());
 }
 
 void TCupMaster::FileButtonClick() {

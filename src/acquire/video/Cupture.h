@@ -15,6 +15,7 @@
 #include "acquire/video/V4l2Calls.h"
 
 class CaptureSeries;
+class CaptureSourceSet;
 class QBoxLayout;
 class QCheckBox;
 class QDoubleSpinBox;
@@ -74,8 +75,15 @@ class TCupMaster : public QDialog {
   float SavePercent = 100.0f;
   int CaptureCounter = 0;
 
-  // The device; the camera settings window acts on it.
+  // Every camera the window reaches, as one device list: the Video4Linux2
+  // grabber first, then what the program adds (GenICam cameras). The window
+  // and the camera settings window act on the selected one through it.
+  CaptureSourceSet *Sources = nullptr;
+  // The Video4Linux2 grabber among them, for its own dialogs.
   VideoGrabber *Video = nullptr;
+  // Whether the grabber's dialogs apply: its device is selected, or none is
+  // (they say so then).
+  bool V4l2Selected() const;
   // Reopens the camera when it is plugged in again (CuptureReplug.cpp);
   // watches "/dev" unless told another folder.
   DeviceReplug *Replug = nullptr;
@@ -166,6 +174,12 @@ class TCupMaster : public QDialog {
   void UpdateSeriesButton();
   void SeriesFinished(const QString &error);
   void LockForSeries(bool on);
+  void DevicesFound();
+  void UpdateDialogActions();
+  // The device (and its size entry) to select when a search that is still
+  // under way finds it: the stored one, or the first found when the window
+  // opened with none.
+  int pendingDevice_ = -1, pendingSize_ = -1;
   bool closing_ = false;
   bool configFailureTold_ = false;  // "Capture.cfg" could not be written, and the user knows
 };

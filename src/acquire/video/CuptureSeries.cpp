@@ -19,6 +19,7 @@
 
 #include "acquire/video/CaptureSeries.h"
 #include "acquire/video/Cupture.h"
+#include "acquire/source/CaptureSourceSet.h"
 #include "acquire/video/VideoGrabber.h"
 #include "imagelib/BandedWriter.h"
 #include "imagelib/ImageLib.h"
@@ -65,7 +66,7 @@ void TCupMaster::MakeSeriesControls(QBoxLayout *windowColumn) {
   windowColumn->addWidget(SeriesPanel);
 
   Series = new CaptureSeries(this);
-  Series->RequestFrame = [this] { Video->CaptureFrameTo(fc_TBitmap, QString()); };
+  Series->RequestFrame = [this] { Sources->CaptureFrameTo(fc_TBitmap, QString()); };
   Series->NextName = [this] {
     int counter = CaptureCounter;
     const QString name = FirstFreeNumberedName(FileTemplate, counter);
@@ -75,7 +76,7 @@ void TCupMaster::MakeSeriesControls(QBoxLayout *windowColumn) {
   Series->NameUsed = [this] { ++CaptureCounter; };
   connect(Series, &CaptureSeries::Progress, this, [this] { SeriesProgress->setText(Series->ProgressText()); });
   connect(Series, &CaptureSeries::Finished, this, &TCupMaster::SeriesFinished);
-  connect(Video, &VideoGrabber::FrameCaptureCompleted, this,
+  connect(Sources, &CaptureSource::FrameCaptureCompleted, this,
           [this](const QImage &frame, int, int, qint64, double, int, const QString &, bool success, qint64) {
             if (!Series->AwaitsFrame())
               return;
@@ -150,10 +151,10 @@ void TCupMaster::LockForSeries(bool on) {
                      static_cast<QWidget *>(SeriesCount), static_cast<QWidget *>(SeriesInterval)})
     w->setEnabled(!on);
   for (QAction *a : {MenuDevSetup, MenuStreamSetup, CrossDialog})
-    a->setEnabled(!on);
+    a->setEnabled(!on && V4l2Selected());
   if (!on) {
-    VideoStandBox->setEnabled(Video->GetIsAnalogVideoDecoderAvailable());
-    CrossBox->setEnabled(Video->GetIsVideoCrossbarAvailable());
+    VideoStandBox->setEnabled(Sources->GetIsAnalogVideoDecoderAvailable());
+    CrossBox->setEnabled(Sources->GetIsVideoCrossbarAvailable());
   }
   UpdateSeriesButton();
 }

@@ -34,7 +34,7 @@ struct VideoGrabber::Private {
 };
 
 VideoGrabber::VideoGrabber(const V4l2Calls &calls, QObject *parent)
-    : QObject(parent), calls_(calls), p_(std::make_unique<Private>()) {
+    : CaptureSource(parent), calls_(calls), p_(std::make_unique<Private>()) {
   // Before the first capture thread exists: the environment is not for
   // changing while other threads may read it.
   static const bool once = (DisableLibV4lProcessing(), true);

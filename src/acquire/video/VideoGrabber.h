@@ -1,6 +1,7 @@
 #pragma once
-// The video device of the capture window over Video4Linux2: device, size,
-// input and standard lists, format changes around the stream, frame capture.
+// The capture window's source over Video4Linux2 (CaptureSource.h): device,
+// size, input and standard lists, format changes around the stream, frame
+// capture.
 // It is a plain object the windows hold; the picture is shown by a widget
 // of the window that takes LatestFrame() when FrameArrived comes.
 //
@@ -19,14 +20,13 @@
 #include <memory>
 #include <vector>
 
+#include "acquire/source/CaptureSource.h"
 #include "acquire/video/V4l2Calls.h"
 #include "acquire/video/V4l2PictureControls.h"  // camera settings
 #include "acquire/video/VideoStream.h"
 #include "base/SafeWrite.h"
 
-enum FrameDestination { fc_TBitmap = 0, fc_File = 1 };
-
-class VideoGrabber : public QObject {
+class VideoGrabber : public CaptureSource {
   Q_OBJECT
 
  public:
@@ -36,24 +36,24 @@ class VideoGrabber : public QObject {
   // ---- devices
   // Looks at the video nodes again (each is opened briefly). The selected
   // device stays selected when it is still there.
-  void RefreshDevices();
-  QStringList VideoDevices() const { return deviceNames_; }
+  void RefreshDevices() override;
+  QStringList VideoDevices() const override { return deviceNames_; }
   QString GetVideoDevices() const { return deviceNames_.join(QLatin1Char('\n')); }
-  int VideoDevice() const { return device_; }
+  int VideoDevice() const override { return device_; }
   // Opens the device of that index (closing the one in use) and raises
   // VideoDeviceSelected; -1 closes the device. False when it cannot be opened.
-  bool SetVideoDevice(int index);
+  bool SetVideoDevice(int index) override;
   QString DevicePath() const;
   // The stable key of the selected device (base::VideoDeviceKey from its
   // capability record and serial), empty when none is selected.
-  QString DeviceKey() const;
+  QString DeviceKey() const override;
 
   // ---- frame sizes: one entry per size, the format with the highest frame
   // rate at each size ("1280 x 720").
-  QStringList VideoSizes() const;
+  QStringList VideoSizes() const override;
   QString GetVideoSizes() const { return VideoSizes().join(QLatin1Char('\n')); }
-  int VideoSize() const { return size_; }
-  bool SetVideoSize(int index);
+  int VideoSize() const override { return size_; }
+  bool SetVideoSize(int index) override;
   // Uncompressed formats first: every size a raw format (YUYV, GREY, RGB ...)
   // offers takes it even where a compressed one is faster. The size in use
   // stays and takes the format the choice gives it (the stream restarts).
@@ -64,16 +64,16 @@ class VideoGrabber : public QObject {
   bool OffersUncompressedChoice() const;
 
   // ---- inputs and standards
-  QStringList VideoInputs() const;
+  QStringList VideoInputs() const override;
   QString GetVideoInputs() const { return VideoInputs().join(QLatin1Char('\n')); }
-  int VideoInput() const { return input_; }
-  bool SetVideoInput(int index);
-  QStringList AnalogVideoStandards() const;
+  int VideoInput() const override { return input_; }
+  bool SetVideoInput(int index) override;
+  QStringList AnalogVideoStandards() const override;
   QString GetAnalogVideoStandards() const { return AnalogVideoStandards().join(QLatin1Char('\n')); }
-  int AnalogVideoStandard() const { return standard_; }
-  bool SetAnalogVideoStandard(int index);
-  bool GetIsAnalogVideoDecoderAvailable() const { return !standards_.empty(); }
-  bool GetIsVideoCrossbarAvailable() const { return inputs_.size() >= 2; }
+  int AnalogVideoStandard() const override { return standard_; }
+  bool SetAnalogVideoStandard(int index) override;
+  bool GetIsAnalogVideoDecoderAvailable() const override { return !standards_.empty(); }
+  bool GetIsVideoCrossbarAvailable() const override { return inputs_.size() >= 2; }
 
   // Status bits (V4L2_IN_ST_*) of an input; only the current one is known.
   uint32_t InputStatus(int index) const;
@@ -98,26 +98,26 @@ class VideoGrabber : public QObject {
   std::vector<std::pair<uint32_t, uint32_t>> FrameIntervals(uint32_t fourcc, QSize size) const;
   // The format in use now (from G_FMT).
   uint32_t PixelFormat() const { return curFourcc_; }
-  QSize FrameSize() const { return QSize(curWidth_, curHeight_); }
+  QSize FrameSize() const override { return QSize(curWidth_, curHeight_); }
   std::pair<uint32_t, uint32_t> FrameInterval() const;
   // Sets format, size and (when given) interval, restarting the stream
   // around the change. False with the reason told through ErrorOccurred.
   bool SetStreamFormat(uint32_t fourcc, QSize size, std::pair<uint32_t, uint32_t> interval = {0, 0});
 
   // ---- streaming
-  bool StartPreview();
-  void StopPreview();
-  bool IsPreviewing() const { return stream_->IsRunning(); }
-  bool IsDeviceLost() const { return lost_; }
+  bool StartPreview() override;
+  void StopPreview() override;
+  bool IsPreviewing() const override { return stream_->IsRunning(); }
+  bool IsDeviceLost() const override { return lost_; }
 
   // Requests the next whole frame; FrameCaptureCompleted answers it.
-  void CaptureFrameTo(FrameDestination dest, const QString &fileName);
+  void CaptureFrameTo(FrameDestination dest, const QString &fileName) override;
   QString StoragePath() const { return storagePath_; }
-  void SetStoragePath(const QString &p) { storagePath_ = p; }
+  void SetStoragePath(const QString &p) override { storagePath_ = p; }
 
   // The newest frame; clears the notification so that the next frame raises
   // FrameArrived again. Call from the GUI thread.
-  QImage LatestFrame();
+  QImage LatestFrame() override;
   // Frame counters (dequeued, shown or captured, dropped as not whole).
   using Stats = VideoStream::Stats;
   Stats FrameStats() const;
@@ -162,7 +162,7 @@ class VideoGrabber : public QObject {
   bool VideoProcessing_FlipVertical() const { return flipV_; }
   bool VideoProcessing_FlipHorizontal() const { return flipH_; }
   // These members as the camera settings window takes them.
-  CameraSettingsTarget &CameraSettings();
+  CameraSettingsTarget &CameraSettings() override;
 
   // ---- settings kept per camera (CameraProfiles.h)
   // From now on each device opened gets its stored profile, before it
@@ -186,22 +186,6 @@ class VideoGrabber : public QObject {
   V4l2Mirrors mirrors_;
   std::unique_ptr<CameraSettingsTarget> cameraSettings_;
 
- signals:
-  void VideoDeviceSelected();
-  void FrameArrived();
-  void FrameCaptureCompleted(const QImage &frameBitmap, int bitmapWidth, int bitmapHeight, qint64 frameNumber,
-                             double frameTime, int destType, const QString &fileName, bool success,
-                             qint64 frameId);
-  // The device is gone (unplugged); streaming has stopped.
-  void DeviceLost();
-  // A change the device refused, in Russian, for the user.
-  void ErrorOccurred(const QString &message);
-  // The format, size, input or standard changed (after a restart of the stream).
-  void StreamChanged();
-  // No good frame for a while (true), or good frames again (false).
-  void NoFrames(bool none);
-  // The stream ended on repeated errors of the device; `message` says why.
-  void StreamEnded(const QString &message);
 
  private:
   // Mirroring (camera settings): set on the device when it is opened, put

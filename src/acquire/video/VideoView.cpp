@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "acquire/video/VideoGrabber.h"
+#include "acquire/source/CaptureSource.h"
 
 TShape::TShape(QWidget *parent) : QWidget(parent), PenColor(Qt::red), BrushColor(Qt::red) {}
 
@@ -27,12 +27,12 @@ TVideoView::TVideoView(QWidget *parent) : QWidget(parent) {
   resize(320, 240);
 }
 
-void TVideoView::SetGrabber(VideoGrabber *grabber) {
+void TVideoView::SetGrabber(CaptureSource *grabber) {
   if (grabber_)
     disconnect(grabber_, nullptr, this, nullptr);
   grabber_ = grabber;
   if (grabber_)
-    connect(grabber_, &VideoGrabber::FrameArrived, this, &TVideoView::TakeFrame);
+    connect(grabber_, &CaptureSource::FrameArrived, this, &TVideoView::TakeFrame);
 }
 
 void TVideoView::TakeFrame() {

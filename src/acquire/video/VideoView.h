@@ -13,7 +13,7 @@
 
 #include <functional>
 
-class VideoGrabber;
+class CaptureSource;
 class QMenu;
 
 // A shape control: a filled rectangle in its pen and brush colour. The two
@@ -36,7 +36,7 @@ class TVideoView : public QWidget {
  public:
   explicit TVideoView(QWidget *parent = nullptr);
 
-  void SetGrabber(VideoGrabber *grabber);
+  void SetGrabber(CaptureSource *grabber);
   // Integer percent of the frame size the widget takes.
   void SetPreviewZoomSize(int percent);
   int PreviewZoomSize() const { return zoom_; }
@@ -80,7 +80,7 @@ class TVideoView : public QWidget {
  private:
   void TakeFrame();
 
-  QPointer<VideoGrabber> grabber_;
+  QPointer<CaptureSource> grabber_;
   QImage frame_;
   int zoom_ = 100;
   bool shapesOn_ = false;
