@@ -327,6 +327,11 @@ GenicamSource::GenicamSource(QObject *parent)
       settings_(std::make_unique<Settings>(*this)) {
   connect(discovery_, &GenicamDiscovery::Finished, this, &GenicamSource::Found);
   connect(camera_, &GenicamCamera::FrameReady, this, &GenicamSource::OnFrame);
+  // The camera is closed by then; the window says so in the picture area.
+  connect(camera_, &GenicamCamera::CameraLost, this, [this] {
+    if (capturePending_) FailCapture();
+    emit DeviceLost();
+  });
   captureTimeout_.setSingleShot(true);
   captureTimeout_.setInterval(kCaptureTimeoutMs);
   connect(&captureTimeout_, &QTimer::timeout, this, &GenicamSource::FailCapture);

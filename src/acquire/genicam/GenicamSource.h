@@ -47,7 +47,7 @@ class GenicamSource final : public CaptureSource {
   bool StartPreview() override;
   void StopPreview() override;
   bool IsPreviewing() const override { return camera_->IsStreaming(); }
-  bool IsDeviceLost() const override { return false; }
+  bool IsDeviceLost() const override { return device_ >= 0 && camera_->IsLost(); }
   void CaptureFrameTo(FrameDestination dest, const QString &fileName) override;
   void SetStoragePath(const QString &) override {}
   QImage LatestFrame() override;
