@@ -217,6 +217,29 @@
     </message>
 </context>
 <context>
+    <name>GenicamSource</name>
+    <message>
+        <source>камера не открыта</source>
+        <translation>the camera is not open</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть камеру %1: %2</source>
+        <translation>Could not open the camera %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 x %2, биннинг %3</source>
+        <translation>%1 x %2, binning %3</translation>
+    </message>
+    <message>
+        <source>Камера не приняла размер кадра %1</source>
+        <translation>The camera refused the frame size %1</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить видеопоток камеры: %1</source>
+        <translation>Could not start the camera's video stream: %1</translation>
+    </message>
+</context>
+<context>
     <name>ImageLib</name>
     <message>
         <source>файл пуст</source>

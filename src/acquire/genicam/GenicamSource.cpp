@@ -4,6 +4,8 @@
 
 #include "acquire/genicam/GenicamSource.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -12,6 +14,7 @@
 
 #include "acquire/genicam/GenicamDiscovery.h"
 #include "acquire/genicam/GenicamPixels.h"
+#include "acquire/source/CameraProfileStore.h"
 #include "base/DeviceIdentity.h"
 
 namespace {
@@ -279,8 +282,22 @@ class GenicamSource::Settings final : public CameraSettingsTarget {
   }
   bool HasDevice() override { return Device() != nullptr; }
 
+  void UseProfilesIn(const QString &programFolder) override {
+    store_ = std::make_unique<CameraProfileStore>(programFolder);
+  }
+  base::WriteOutcome RememberProfile() override {
+    if (!store_) return {true, {}};
+    if (!Device()) return {false, QCoreApplication::translate("GenicamSource", "камера не открыта")};
+    return store_->Save(s_.DeviceKey(), SnapshotProfile(*this));
+  }
+  base::WriteOutcome ForgetProfile() override {
+    if (!store_ || s_.DeviceKey().isEmpty()) return {true, {}};
+    return store_->Forget(s_.DeviceKey());
+  }
+
   // A camera just opened: what its rows hold now is what "По умолчанию"
-  // gives back (GenICam names no default), and it takes the mirrors.
+  // gives back (GenICam names no default); it takes the mirrors, then its
+  // stored profile.
   void Opened() {
     defaults_.clear();
     for (const RowMapping &m : Mappings()) {
@@ -288,6 +305,11 @@ class GenicamSource::Settings final : public CameraSettingsTarget {
       if (p.available) defaults_[Key(m.camera, m.ordinal)] = p.value;
     }
     ApplyMirrors();
+    if (!store_) return;
+    if (const std::optional<CameraProfile> profile = store_->Load(s_.DeviceKey())) {
+      const QStringList refused = ApplyProfile(*this, *profile);
+      if (!refused.isEmpty()) emit s_.ErrorOccurred(ProfileRefusedText(refused));
+    }
   }
 
   // Mirrors in the camera where it has ReverseX/ReverseY, else on each frame.
@@ -315,6 +337,7 @@ class GenicamSource::Settings final : public CameraSettingsTarget {
 
   GenicamSource &s_;
   std::map<int, int> defaults_;
+  std::unique_ptr<CameraProfileStore> store_;
   bool flipV_ = false, flipH_ = false;
 };
 
@@ -388,7 +411,7 @@ bool GenicamSource::SetVideoDevice(int index) {
   }
   QString why;
   if (!camera_->Open(cameras_[index].id, &why)) {
-    emit ErrorOccurred(QStringLiteral("Не удалось открыть камеру %1: %2").arg(cameras_[index].label(), why));
+    emit ErrorOccurred(tr("Не удалось открыть камеру %1: %2").arg(cameras_[index].label(), why));
     emit VideoDeviceSelected();
     return false;
   }
@@ -423,7 +446,7 @@ QStringList GenicamSource::VideoSizes() const {
   QStringList out;
   for (const GenicamSize &s : sizes_)
     out << (s.binning == 1 ? QStringLiteral("%1 x %2").arg(s.width).arg(s.height)
-                           : QStringLiteral("%1 x %2, биннинг %3").arg(s.width).arg(s.height).arg(s.binning));
+                           : tr("%1 x %2, биннинг %3").arg(s.width).arg(s.height).arg(s.binning));
   return out;
 }
 
@@ -436,7 +459,7 @@ bool GenicamSource::SetVideoSize(int index) {
   if (ok)
     size_ = index;
   else
-    emit ErrorOccurred(QStringLiteral("Камера не приняла размер кадра %1").arg(VideoSizes().value(index)));
+    emit ErrorOccurred(tr("Камера не приняла размер кадра %1").arg(VideoSizes().value(index)));
   if (streaming) StartPreview();
   emit StreamChanged();
   return ok;
@@ -457,7 +480,7 @@ bool GenicamSource::StartPreview() {
   if (!camera_->IsOpen()) return false;
   QString why;
   if (!camera_->Start(&why)) {
-    emit ErrorOccurred(QStringLiteral("Не удалось запустить видеопоток камеры: %1").arg(why));
+    emit ErrorOccurred(tr("Не удалось запустить видеопоток камеры: %1").arg(why));
     return false;
   }
   return true;

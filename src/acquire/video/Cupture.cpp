@@ -121,6 +121,8 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   VideoSizeBox = DropDown(GroupBox3, "VideoSizeBox", QStringLiteral("Разрешение видеокадров"), 0, 0, 0);
   VideoSizeBox->setMaxVisibleItems(30);
   VideoSizeBox->setMinimumWidth(110);
+  // A GenICam camera's binning steps are longer than a size alone.
+  VideoSizeBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   CrossBox = DropDown(GroupBox3, "CrossBox", QStringLiteral("Источник видеосигнала"), 0, 0, 0);
   VideoStandBox = DropDown(GroupBox3, "VideoStandBox", QStringLiteral("Стандарт ТВ сигнала"), 0, 0, 0);
   VideoStandBox->setMaxVisibleItems(30);
