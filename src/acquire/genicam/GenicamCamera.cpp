@@ -434,20 +434,24 @@ void GenicamCamera::Run() {
     const auto format = GenicamPixelFormat(arv_buffer_get_image_pixel_format(buffer));
     const quint64 frameId = arv_buffer_get_frame_id(buffer);
     const int bits = GenicamSampleBits(format);
+    // Mirrored in the pool's own picture, which no reader shares yet.
+    const bool mh = mirrorH_.load(), mv = mirrorV_.load();
     const QImage work = convertInto(d_->pictures, [&](QImage &out) {
-      return GenicamToRgb32(data, size, w, h, format, out);
+      const bool ok = GenicamToRgb32(data, size, w, h, format, out);
+      if (ok && (mh || mv)) out.mirror(mh, mv);
+      return ok;
     });
     QImage deep;
     if (bits > 8 && !work.isNull())
-      deep = convertInto(d_->samples, [&](QImage &out) { return GenicamToGray16(data, size, w, h, format, out); });
+      deep = convertInto(d_->samples, [&](QImage &out) {
+        const bool ok = GenicamToGray16(data, size, w, h, format, out);
+        if (ok && (mh || mv)) out.mirror(mh, mv);
+        return ok;
+      });
     arv_stream_push_buffer(d_->stream, buffer);
     if (work.isNull() || (bits > 8 && deep.isNull())) {
       ++dropped_;
       continue;
-    }
-    if (const bool mh = mirrorH_.load(), mv = mirrorV_.load(); mh || mv) {
-      work.mirror(mh, mv);
-      if (!deep.isNull()) deep.mirror(mh, mv);
     }
     {
       const std::lock_guard lock(d_->slot);
