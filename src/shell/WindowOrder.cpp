@@ -14,6 +14,8 @@
 #include "measure/MensurLogWind.h"
 #include "measure/MensurRezWind.h"
 #include "shell/PRERPINTDLG.h"
+#include "acquire/genicam/GenicamFeatureDialog.h"
+#include "acquire/genicam/GenicamSource.h"
 #include "acquire/source/CaptureSourceSet.h"
 #include "base/WindowSystem.h"
 
@@ -33,6 +35,14 @@ void CreateWindows(const PlatformBundle &platform) {
   if (platform.MakeCameraSource)
     if (CaptureSource *cameras = platform.MakeCameraSource(CupMaster))
       CupMaster->Sources->Add(cameras);
+  // A GenICam camera's dialog is the one made from its own feature tree.
+  CupMaster->ShowCameraDialog = [](CaptureSource *source, QWidget *parent) {
+    auto *cameras = qobject_cast<GenicamSource *>(source);
+    if (!cameras || !cameras->Camera().IsOpen()) return false;
+    GenicamFeatureDialog dialog(cameras->Camera(), cameras->VideoDevices().value(cameras->VideoDevice()), parent);
+    dialog.exec();
+    return true;
+  };
   // Owned by the capture window: usable while that one is shown modally,
   // and gone with it. It hands the stored mirrors to the capture window's
   // device as settings; no device is opened for that.

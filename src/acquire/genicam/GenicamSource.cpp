@@ -511,7 +511,8 @@ void GenicamSource::OnFrame(quint64 sequence) {
     capturePending_ = false;
     captureTimeout_.stop();
     quint64 id = 0;
-    const QImage frame = camera_->LatestFrame(&capturedDeep_, &id);
+    capturedDeep_ = camera_->LatestDeepFrame(&id);
+    const QImage frame = capturedDeep_.picture;
     emit FrameCaptureCompleted(frame, frame.width(), frame.height(), qint64(sequence), 0.0, fc_TBitmap, QString(),
                                !frame.isNull(), qint64(id));
   }

@@ -51,7 +51,7 @@ class GenicamSource final : public CaptureSource {
   void CaptureFrameTo(FrameDestination dest, const QString &fileName) override;
   void SetStoragePath(const QString &) override {}
   QImage LatestFrame() override;
-  QImage LastCaptureAtDepth() const override { return capturedDeep_; }
+  imagelib::DeepFrame LastCaptureAtDepth() const override { return capturedDeep_; }
   CameraSettingsTarget &CameraSettings() override;
 
   // The cameras of the last search, and the open one.
@@ -76,6 +76,6 @@ class GenicamSource final : public CaptureSource {
   int size_ = -1;
   bool capturePending_ = false;
   QTimer captureTimeout_;
-  QImage capturedDeep_;
+  imagelib::DeepFrame capturedDeep_;
   std::unique_ptr<Settings> settings_;
 };

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "acquire/source/CameraSettingsTarget.h"
+#include "imagelib/DeepFrame.h"
 
 enum FrameDestination { fc_TBitmap = 0, fc_File = 1 };
 
@@ -63,9 +64,9 @@ class CaptureSource : public QObject {
   // The newest frame; clears the notification so that the next frame raises
   // FrameArrived again.
   virtual QImage LatestFrame() = 0;
-  // The last captured frame at its own depth where it has more than 8 bits
-  // of grey (a Format_Grayscale16 picture), else null.
-  virtual QImage LastCaptureAtDepth() const { return {}; }
+  // The last captured frame with its samples at their own depth where it
+  // has more than 8 bits of grey (else only its picture, or nothing).
+  virtual imagelib::DeepFrame LastCaptureAtDepth() const { return {}; }
 
   // ---- camera settings: the rows of the camera settings window over this
   // source's open device.

@@ -176,6 +176,8 @@ void CaptureSourceSet::SetStoragePath(const QString &path) {
 
 QImage CaptureSourceSet::LatestFrame() { return active_ ? active_->LatestFrame() : QImage(); }
 
-QImage CaptureSourceSet::LastCaptureAtDepth() const { return active_ ? active_->LastCaptureAtDepth() : QImage(); }
+imagelib::DeepFrame CaptureSourceSet::LastCaptureAtDepth() const {
+  return active_ ? active_->LastCaptureAtDepth() : imagelib::DeepFrame();
+}
 
 CameraSettingsTarget &CaptureSourceSet::CameraSettings() { return *settings_; }

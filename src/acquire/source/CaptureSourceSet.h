@@ -48,7 +48,7 @@ class CaptureSourceSet final : public CaptureSource {
   void CaptureFrameTo(FrameDestination dest, const QString &fileName) override;
   void SetStoragePath(const QString &path) override;
   QImage LatestFrame() override;
-  QImage LastCaptureAtDepth() const override;
+  imagelib::DeepFrame LastCaptureAtDepth() const override;
   CameraSettingsTarget &CameraSettings() override;
 
  private:

@@ -526,7 +526,7 @@ bool TCupMaster::V4l2Selected() const { return !Sources->Active() || Sources->Ac
 
 void TCupMaster::UpdateDialogActions() {
   for (QAction *a : {MenuDevSetup, MenuStreamSetup, CrossDialog})
-    a->setEnabled(V4l2Selected() && !Series->IsRunning());
+    a->setEnabled((V4l2Selected() || ShowCameraDialog) && !Series->IsRunning());
 }
 
 void TCupMaster::DevicesFound() {
@@ -684,16 +684,25 @@ void TCupMaster::DeviceBtnClick() {
 
 // ------------------------------------------------------------------ dialogs
 
+bool TCupMaster::CameraDialog() {
+  if (V4l2Selected() || !ShowCameraDialog) return false;
+  // The camera's features include its size and format: the lists follow.
+  RestartAround([&] { ShowCameraDialog(Sources->Active(), this); });
+  return true;
+}
+
 void TCupMaster::MenuDevSetupClick() {
-  if (V4l2Selected()) ShowVideoDialog(*Video, VideoDialog::dlg_VideoDevice, this);
+  if (!CameraDialog() && V4l2Selected()) ShowVideoDialog(*Video, VideoDialog::dlg_VideoDevice, this);
 }
 
 void TCupMaster::MenuStreamSetupClick() {
-  if (V4l2Selected()) RestartAround([&] { ShowVideoDialog(*Video, VideoDialog::dlg_StreamConfig, this); });
+  if (!CameraDialog() && V4l2Selected())
+    RestartAround([&] { ShowVideoDialog(*Video, VideoDialog::dlg_StreamConfig, this); });
 }
 
 void TCupMaster::CrossDialogClick() {
-  if (V4l2Selected()) RestartAround([&] { ShowVideoDialog(*Video, VideoDialog::dlg_VideoCrossbar, this); });
+  if (!CameraDialog() && V4l2Selected())
+    RestartAround([&] { ShowVideoDialog(*Video, VideoDialog::dlg_VideoCrossbar, this); });
 }
 
 // ------------------------------------------------------------------ capture
@@ -732,8 +741,13 @@ void TCupMaster::VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, i
   }
   QImage bitmap = frameBitmap;
   QString name = FileTemplate;
+  // The samples of a deep frame take the same crop and save scale as its
+  // picture; where the scale cannot keep them the picture is saved.
+  imagelib::DeepFrame deep = Sources->LastCaptureAtDepth();
+  if (deep.picture.cacheKey() != frameBitmap.cacheKey() || !deep.IsDeep()) deep = {};
   if (crop)
     bitmap = CropFrame(bitmap, CropW->value());
+  if (deep.IsDeep()) deep.samples = CropSamples(deep.samples, crop ? CropW->value() : -1, SavePercent);
   int counter = CaptureCounter;
   if (CheckAutoNum->isChecked())
     name = FirstFreeNumberedName(FileTemplate, counter);
@@ -749,7 +763,11 @@ void TCupMaster::VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, i
   QString error;
   // A frame that did not reach the disk is told, and nothing (least of all
   // an older file of that name) is handed on as the new frame.
-  if (!imagelib::SaveImageFile(name, saved, &error, imagelib::StoredResolution(name, dpm, saved.dotsPerMeterX()),
+  deep.picture = saved;
+  if (deep.samples.size() != saved.size()) deep = {saved, {}, 8};
+  if (depthNotice_.ShouldTell(name, deep.IsDeep()))
+    QMessageBox::information(this, windowTitle(), imagelib::DepthDroppedText(deep.bits));
+  if (!imagelib::SaveFrameFile(name, deep, &error, imagelib::StoredResolution(name, dpm, saved.dotsPerMeterX()),
                                note)) {
     QMessageBox::warning(this, windowTitle(),
                          QStringLiteral("Не удалось сохранить видеокадр в файл\n%1\n%2").arg(name, error));

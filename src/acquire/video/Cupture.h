@@ -10,11 +10,13 @@
 #include <functional>
 
 #include "base/PictureScale.h"
+#include "imagelib/DeepFrame.h"
 
 #include "acquire/video/CuptureLogic.h"
 #include "acquire/video/V4l2Calls.h"
 
 class CaptureSeries;
+class CaptureSource;
 class CaptureSourceSet;
 class QBoxLayout;
 class QCheckBox;
@@ -81,6 +83,10 @@ class TCupMaster : public QDialog {
   CaptureSourceSet *Sources = nullptr;
   // The Video4Linux2 grabber among them, for its own dialogs.
   VideoGrabber *Video = nullptr;
+  // Opens the selected camera's own dialog where its source has one (the
+  // feature dialog of a GenICam camera); false where it has none. Set by the
+  // shell, which knows the sources.
+  std::function<bool(CaptureSource *source, QWidget *parent)> ShowCameraDialog;
   // Whether the grabber's dialogs apply: its device is selected, or none is
   // (they say so then).
   bool V4l2Selected() const;
@@ -180,6 +186,10 @@ class TCupMaster : public QDialog {
   // under way finds it: the stored one, or the first found when the window
   // opened with none.
   int pendingDevice_ = -1, pendingSize_ = -1;
+  // Runs the selected camera's own dialog in place of a driver dialog.
+  bool CameraDialog();
+  // Deep frames under a template that drops their depth are told once.
+  imagelib::DepthDropNotice depthNotice_;
   bool closing_ = false;
   bool configFailureTold_ = false;  // "Capture.cfg" could not be written, and the user knows
 };

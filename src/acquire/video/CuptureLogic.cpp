@@ -124,6 +124,22 @@ QImage ScaleFrame(const QImage &frame, float percent) {
       .convertToFormat(QImage::Format_RGB888);
 }
 
+QImage CropSamples(const QImage &samples, int cropWidth, float percent) {
+  QImage out = samples;
+  if (cropWidth >= 0) {
+    const int c = cropWidth + 1;
+    const int nw = out.width() - 2 * c, nh = out.height() - 2 * c;
+    if (nw > 0 && nh > 0) out = out.copy(c, c, nw, nh);
+  }
+  if (percent != 100.0f) {
+    const float f = 0.01f * percent;
+    const int nw = static_cast<int>(std::trunc(float(out.width()) * f));
+    const int nh = static_cast<int>(std::trunc(float(out.height()) * f));
+    if (nw > 0 && nh > 0) out = out.scaled(nw, nh, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  }
+  return out.format() == samples.format() ? out : QImage();
+}
+
 QStringList NumberDuplicateNames(const QStringList &names) {
   QStringList out;
   for (int i = 0; i < names.size(); ++i) {

@@ -66,6 +66,10 @@ QImage CropFrame(const QImage &frame, int cropWidth);
 // The frame at `percent` (truncated sizes, plain stretch), 24 bits per pixel.
 // 100 % gives the frame itself.
 QImage ScaleFrame(const QImage &frame, float percent);
+// The samples of a deep frame (Format_Grayscale16) cropped as CropFrame and
+// scaled as ScaleFrame do their picture, at their depth (no crop for a
+// width below 0); null where the scale cannot keep the format.
+QImage CropSamples(const QImage &samples, int cropWidth, float percent);
 
 // The capture set-up a scale is bound to: the device's key, the frame size,
 // the save percent and the crop (its width only where it is used), as one

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "acquire/genicam/GenicamFeatureDialog.h"
 #include "acquire/genicam/GenicamPixels.h"
 #include "acquire/genicam/GenicamSource.h"
 #include "acquire/source/CaptureSourceSet.h"
@@ -155,7 +156,20 @@ TEST_F(GenicamCaptureTest, DeviceListShowsBothKindsAndTheCameraTakesTheWindowsLi
     EXPECT_EQ(box->currentIndex(), 0);
     EXPECT_FALSE(box->isEnabled());
   }
-  EXPECT_FALSE(CupMaster->MenuStreamSetup->isEnabled()) << "the video device's dialogs are not the camera's";
+  // The pop-up menu's items open the dialog of the camera's own features.
+  for (QAction *item : {CupMaster->MenuDevSetup, CupMaster->MenuStreamSetup, CupMaster->CrossDialog}) {
+    ASSERT_TRUE(item->isEnabled());
+    QString title;
+    auto answer = immtest::answerModal<GenicamFeatureDialog>([&](GenicamFeatureDialog *d) {
+      title = d->windowTitle();
+      EXPECT_NE(d->Editor(QStringLiteral("ExposureTimeAbs")), nullptr);
+      d->reject();
+    });
+    item->trigger();
+    EXPECT_TRUE(*answer) << item->objectName().toStdString();
+    EXPECT_TRUE(title.contains(QStringLiteral("Aravis Fake (1)"))) << title.toStdString();
+  }
+  EXPECT_TRUE(framesShownAtSize(QSize(2048, 2048))) << "the camera streams again after the dialog";
   const QString key = CupMaster->SetupKey();
   EXPECT_TRUE(key.contains(QStringLiteral("Aravis"))) << key.toStdString();
   for (int size : {3, 4}) {
@@ -236,7 +250,17 @@ TEST_F(GenicamCaptureTest, EachPixelFormatIsSavedAsTheCameraFilledIt) {
         }
       }
     EXPECT_EQ(wrong, 0) << "frame id " << id;
-    EXPECT_EQ(genicam()->LastCaptureAtDepth().isNull(), f != F::Mono16);
+    EXPECT_EQ(genicam()->LastCaptureAtDepth().IsDeep(), f == F::Mono16);
+    if (f == F::Mono16) {
+      // Saved at its depth: the samples as the camera gave them.
+      const QImage samples(saved);
+      ASSERT_EQ(samples.format(), QImage::Format_Grayscale16);
+      int wrongSamples = 0;
+      for (int y = 0; y < samples.height(); ++y)
+        for (int x = 0; x < samples.width(); ++x)
+          wrongSamples += reinterpret_cast<const quint16 *>(samples.constScanLine(y))[x] != Ramp16(x, y, id);
+      EXPECT_EQ(wrongSamples, 0);
+    }
   }
   // The colour table is a table of colours, not one grey.
   EXPECT_GT(std::count_if(table.begin(), table.end(), [](QRgb c) { return qRed(c) != qBlue(c); }), 200);
