@@ -364,6 +364,10 @@ TabSummary::TabSummary(MeasureTool tool) : tool_(tool), hasUnits_(HasLengthColum
 void TabSummary::Clear() {
   entries_.clear();
   values_.clear();
+  ResetSums();
+}
+
+void TabSummary::ResetSums() {
   groups_.clear();
   baseUnit_ = QString();
   baseMetres_ = 0.0;
@@ -423,24 +427,26 @@ void TabSummary::Add(const Entry &e, const double *values) {
 void TabSummary::RemoveAt(QList<int> positions) {
   std::sort(positions.begin(), positions.end());
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-  std::vector<Entry> entries;
-  std::vector<double> values;
-  entries.reserve(entries_.size());
-  values.reserve(values_.size());
+  // In place, so the next record finds room.
+  std::size_t kept = 0;
   qsizetype next = 0;
   while (next < positions.size() && positions[next] < 0) ++next;
+  const std::size_t stride = std::size_t(kinds_);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (next < positions.size() && positions[next] == int(i)) {
       ++next;
       continue;
     }
-    entries.push_back(std::move(entries_[i]));
-    values.insert(values.end(), values_.begin() + qsizetype(i) * kinds_, values_.begin() + qsizetype(i + 1) * kinds_);
+    if (kept != i) {
+      entries_[kept] = std::move(entries_[i]);
+      std::copy_n(values_.begin() + qsizetype(i * stride), stride, values_.begin() + qsizetype(kept * stride));
+    }
+    ++kept;
   }
-  Clear();
-  entries_ = std::move(entries);
-  values_ = std::move(values);
-  for (std::size_t i = 0; i < entries_.size(); ++i) Add(entries_[i], values_.data() + i * std::size_t(kinds_));
+  entries_.resize(kept);
+  values_.resize(kept * stride);
+  ResetSums();
+  for (std::size_t i = 0; i < entries_.size(); ++i) Add(entries_[i], values_.data() + i * stride);
 }
 
 void TabSummary::Compute(QStringList *labels, QList<QStringList> *rows) const {

@@ -193,6 +193,7 @@ class TabSummary {
     std::vector<Sums> kinds;
   };
   void Add(const Entry &entry, const double *values);
+  void ResetSums();
 
   MeasureTool tool_;
   bool hasUnits_ = false;

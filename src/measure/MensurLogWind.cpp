@@ -327,16 +327,14 @@ void TMensurLogForm::RemoveRows(MeasureTool tool, QList<int> rows) {
     table->model()->removeRows(rows[begin], int(end - begin));
     end = begin;
   }
-  QList<MeasureRecord> kept;
-  kept.reserve(rows_[tab].size() - rows.size());
-  for (qsizetype i = 0, next = 0; i < rows_[tab].size(); ++i) {
-    if (next < rows.size() && rows[next] == i) {
-      ++next;
-      continue;
-    }
-    kept << rows_[tab][i];
-  }
-  rows_[tab] = std::move(kept);
+  // In place: the list keeps its room, so the next record is no copy of all.
+  qsizetype at = 0, next = 0;
+  rows_[tab].removeIf([&](const MeasureRecord &) {
+    const bool gone = next < rows.size() && rows[next] == at;
+    if (gone) ++next;
+    ++at;
+    return gone;
+  });
   commonUnits_[tab] = CommonUnit(rows_[tab]);
   stats_[tab].RemoveAt(rows);
   if (commonUnits_[tab] != oldCommon || rows_[tab].isEmpty()) UpdateHeader(tab);
