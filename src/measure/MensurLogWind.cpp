@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -339,6 +340,8 @@ void TMensurLogForm::RemoveRows(MeasureTool tool, QList<int> rows) {
   stats_[tab].RemoveAt(rows);
   if (commonUnits_[tab] != oldCommon || rows_[tab].isEmpty()) UpdateHeader(tab);
   UpdateSummary(tab);
+  // The labels may name other units now.
+  FitLeadColumns(tab);
 }
 
 void TMensurLogForm::UpdateHeader(int tab) {
@@ -354,6 +357,7 @@ void TMensurLogForm::UpdateHeader(int tab) {
     summaries_[tab]->setColumnCount(int(header.size()));
   }
   table->setHorizontalHeaderLabels(header);
+  FitHeader(tab);
   UpdateTabText(tab);
 }
 
@@ -405,33 +409,55 @@ void TMensurLogForm::FitColumns(int tab, int fromRow) {
     table->resizeColumnsToContents();
     summary->resizeColumnsToContents();
   }
-  // The new rows, the headers and the summary: a column only grows, by what
-  // its texts need, so a long tab is never measured whole.
-  const QFontMetrics fm = table->fontMetrics();
-  const int margin = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 12;
-  QFont bold = summary->font();
-  bold.setBold(true);
-  const QFontMetrics fmBold(bold);
+  // The new rows and the summary: a column only grows, to what its texts
+  // need, so a long tab is never measured whole. A cell needs what Qt's own
+  // fitting gives it: the text, the item's margins and the grid line.
+  const QFontMetricsF fm(table->font());
+  const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+  auto need = [&](const QTableWidgetItem *item) { return qCeil(fm.horizontalAdvance(item->text())) + margin; };
   for (int c = 0; c < table->columnCount(); ++c) {
     int w = table->columnWidth(c);
-    if (fromRow > 0) {
+    if (fromRow > 0)
       for (int r = fromRow; r < table->rowCount(); ++r)
-        if (QTableWidgetItem *item = table->item(r, c)) w = qMax(w, fm.horizontalAdvance(item->text()) + margin);
-      if (QTableWidgetItem *h = table->horizontalHeaderItem(c)) w = qMax(w, fm.horizontalAdvance(h->text()) + margin);
-    }
+        if (QTableWidgetItem *item = table->item(r, c)) w = qMax(w, need(item));
     if (c >= kLeadColumns) {
       for (int r = 0; r < summary->rowCount(); ++r)
-        if (QTableWidgetItem *item = summary->item(r, c)) w = qMax(w, fm.horizontalAdvance(item->text()) + margin);
-      w = qMax(w, summary->columnWidth(c));
+        if (QTableWidgetItem *item = summary->item(r, c)) w = qMax(w, need(item));
+      if (fromRow == 0) w = qMax(w, summary->columnWidth(c));
     }
-    table->setColumnWidth(c, w);
-    summary->setColumnWidth(c, w);
+    if (w != table->columnWidth(c)) table->setColumnWidth(c, w);
+    if (w != summary->columnWidth(c)) summary->setColumnWidth(c, w);
   }
-  // The summary's labels span the lead columns: room for the longest.
+  FitLeadColumns(tab);
+}
+
+void TMensurLogForm::FitHeader(int tab) {
+  QTableWidget *table = tables_[tab];
+  if (table->rowCount() == 0) return;
+  // A header that grew (a unit came into it) is not cut short.
+  for (int c = 0; c < table->columnCount(); ++c) {
+    const int w = table->horizontalHeader()->sectionSizeHint(c);
+    if (w > table->columnWidth(c)) {
+      table->setColumnWidth(c, w);
+      summaries_[tab]->setColumnWidth(c, w);
+    }
+  }
+  FitLeadColumns(tab);
+}
+
+void TMensurLogForm::FitLeadColumns(int tab) {
+  QTableWidget *table = tables_[tab];
+  QTableWidget *summary = summaries_[tab];
+  // The summary's labels span the lead columns: room for the longest, bold.
+  QFont bold = summary->font();
+  bold.setBold(true);
+  const QFontMetricsF fmBold(bold);
+  const int margin = 2 * (summary->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, summary) + 1) + 1;
   int lead = 0, need = 0;
   for (int c = 0; c < kLeadColumns; ++c) lead += table->columnWidth(c);
   for (int r = 0; r < summary->rowCount(); ++r)
-    if (QTableWidgetItem *item = summary->item(r, 0)) need = qMax(need, fmBold.horizontalAdvance(item->text()) + margin);
+    if (QTableWidgetItem *item = summary->item(r, 0))
+      need = qMax(need, qCeil(fmBold.horizontalAdvance(item->text())) + margin);
   if (need > lead) {
     table->setColumnWidth(2, table->columnWidth(2) + need - lead);
     summary->setColumnWidth(2, table->columnWidth(2));

@@ -110,6 +110,9 @@ class TMensurLogForm : public QDialog {
   // Columns are fitted once, when rows first come into an empty tab; later
   // rows only widen a column they do not fit.
   void FitColumns(int tab, int fromRow);
+  // Widens columns whose header text no longer fits.
+  void FitHeader(int tab);
+  void FitLeadColumns(int tab);
   int TabIndex(MeasureTool tool) const;
 
   QList<QTableWidget *> tables_, summaries_;

@@ -250,6 +250,67 @@ TEST(LogWindowTest, AJournalOpensIntoTheWindowOnceAndIsNotWritten) {
   EXPECT_FALSE(error.isEmpty());
 }
 
+// Columns are fitted once and then only widened by new texts; each must
+// still be as wide as Qt's own fitting of all its texts would make it, and
+// no wider (a wider one brings a scroll bar for nothing).
+TEST(LogWindowTest, ColumnsAreAsWideAsQtFitsTheirTexts) {
+  TMensurLogForm form;
+  QRandomGenerator g(3);
+  for (MeasureTool tool : LoggedTools()) {
+    SCOPED_TRACE(ToolName(tool).toStdString());
+    QTableWidget *table = form.TableOf(tool);
+    QTableWidget *summary = form.SummaryOf(tool);
+    auto add = [&](double value, const char *unit) {
+      MeasureRecord r = Random(g, tool);
+      for (double &v : r.Values) v = value;
+      r.Unit = QString::fromUtf8(unit);
+      form.AddMeasurement(r);
+    };
+    auto fit = [&](int c) {
+      int w = qMax(static_cast<QAbstractItemView *>(table)->sizeHintForColumn(c), table->horizontalHeader()->sectionSizeHint(c));
+      if (c >= 5) w = qMax(w, static_cast<QAbstractItemView *>(summary)->sizeHintForColumn(c));
+      return w;
+    };
+    // The widths Qt's fitting gives now; the summary's labels span the lead
+    // columns, and the file name's column takes what they need beyond them.
+    auto fitted = [&] {
+      QList<int> w;
+      int lead = 0;
+      for (int c = 0; c < table->columnCount(); ++c) {
+        w << fit(c);
+        if (c < 5) lead += w.last();
+      }
+      const int labels = static_cast<QAbstractItemView *>(summary)->sizeHintForColumn(0);
+      if (labels > lead) w[2] += labels - lead;
+      return w;
+    };
+    auto widths = [&](QTableWidget *t) {
+      QList<int> w;
+      for (int c = 0; c < t->columnCount(); ++c) w << t->columnWidth(c);
+      return w;
+    };
+    // Values that grow in digits record by record: each column exactly fits.
+    for (double v : {1.5, 12.25, 1234.5, -98765.25}) {
+      add(v, "мкм");
+      EXPECT_EQ(widths(table), fitted()) << v;
+      EXPECT_EQ(widths(summary), widths(table)) << v;
+    }
+    // A unit that mixes in and pixels apart change the headers and name the
+    // summary's rows: nothing is cut, and no column grows beyond a text.
+    for (const char *unit : {"мм", "пикс"}) {
+      const QList<int> before = widths(table);
+      add(3.5, unit);
+      const QList<int> need = fitted();
+      const QList<int> now = widths(table);
+      for (int c = 0; c < now.size(); ++c) {
+        EXPECT_GE(now[c], need[c]) << unit << ", column " << c;
+        EXPECT_LE(now[c], qMax(before[c], need[c])) << unit << ", column " << c;
+      }
+      EXPECT_EQ(widths(summary), now) << unit;
+    }
+  }
+}
+
 // A new record repaints only part of the window; what the window then
 // shows must be what painting it whole shows: the new row in place after
 // the scroll, the count in the tab, the summary, no row left stale.
