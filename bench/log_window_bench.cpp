@@ -1,6 +1,7 @@
 // A new record in the log window when it already holds 100, 1 000 or 10 000
 // of them: the row, the summary and the repaint of the shown window. Each
-// added row is taken away again outside the timing, so the size stays.
+// added row is taken away again outside the timing, so the size stays. And
+// the summary rows alone, after a new record and after a deletion.
 //   build/bench/log_window_bench [--benchmark_repetitions=9]
 #include <benchmark/benchmark.h>
 
@@ -55,6 +56,39 @@ void BM_AddRecordToLogWindow(benchmark::State &state) {
   if (table->rowCount() != state.range(0)) state.SkipWithError("the window did not keep its size");
 }
 BENCHMARK(BM_AddRecordToLogWindow)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The summary rows alone after a new record: the running sums and the
+// texts of the rows, without a window.
+void BM_SummaryAfterNewRecord(benchmark::State &state) {
+  TabSummary summary(mtCircle);
+  for (int i = 1; i <= state.range(0); ++i) summary.Append(Circle(i));
+  QStringList labels;
+  QList<QStringList> rows;
+  int n = int(state.range(0));
+  for (auto _ : state) {
+    summary.Append(Circle(++n));
+    summary.Compute(&labels, &rows);
+    benchmark::DoNotOptimize(rows);
+    state.PauseTiming();
+    summary.RemoveAt({summary.Count() - 1});
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SummaryAfterNewRecord)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Deleting one record from a tab's summary: what is left is summed again.
+void BM_SummaryAfterDeletion(benchmark::State &state) {
+  TabSummary summary(mtCircle);
+  for (int i = 1; i <= state.range(0); ++i) summary.Append(Circle(i));
+  int n = int(state.range(0));
+  for (auto _ : state) {
+    summary.RemoveAt({summary.Count() / 2});
+    state.PauseTiming();
+    summary.Append(Circle(++n));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SummaryAfterDeletion)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
