@@ -4,6 +4,8 @@
 #include <QApplicationStateChangeEvent>
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -12,16 +14,41 @@ namespace {
 
 const char kFixedSize[] = "immFixedWindowSize";
 
-class FixedWindowGuard : public QObject {
+// The size, frame included, the compositor gave the last maximized window
+// of the program: the screen less the compositor's panels, which no screen
+// geometry tells on Wayland.
+QSize g_workArea;
+
+class WaylandWindowGuard : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject *obj, QEvent *e) override {
-    if (e->type() == QEvent::Show) {
-      // The window's show, before its surface is mapped: the last moment at
-      // which the bounds the compositor sees can change without a configure.
-      if (auto *window = qobject_cast<QWindow *>(obj)) LiftBound(window);
+    switch (e->type()) {
+      case QEvent::Show:
+        // The window's show, before its surface is mapped: the last moment
+        // at which the bounds the compositor sees can change without a
+        // configure.
+        if (auto *window = qobject_cast<QWindow *>(obj)) {
+          LiftBound(window);
+          Track(window);
+          FitMinimum(window, true);
+        }
+        break;
+      case QEvent::LayoutRequest:
+        // A window's layout sets its minimum anew behind the window's back.
+        if (auto *widget = qobject_cast<QWidget *>(obj); widget && widget->isWindow() && widget->windowHandle())
+          QTimer::singleShot(0, widget->windowHandle(), [window = widget->windowHandle()] { FitMinimum(window); });
+        break;
+      case QEvent::Resize:
+        if (auto *window = qobject_cast<QWindow *>(obj);
+            window && window->isVisible() && (window->windowStates() & Qt::WindowMaximized) &&
+            !(window->windowStates() & Qt::WindowFullScreen))
+          g_workArea = window->frameGeometry().size();
+        break;
+      default:
+        break;
     }
     return false;
   }
@@ -42,6 +69,49 @@ class FixedWindowGuard : public QObject {
     if (fixed.isEmpty() || fixed != widget->maximumSize()) return;
     widget->setProperty(kFixedSize, fixed);
     window->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  }
+
+  static void Track(QWindow *window) {
+    static const char kTracked[] = "immMinimumFitted";
+    if (window->property(kTracked).isValid()) return;
+    window->setProperty(kTracked, true);
+    // Queued: the state reaches the window before the size of the same
+    // configure does.
+    QObject::connect(window, &QWindow::windowStateChanged, window, [window] { FitMinimum(window); },
+                     Qt::QueuedConnection);
+  }
+
+  // Qt keeps a window at least at its minimum whatever size a configure
+  // gives, and a maximized or full-screen surface of another size than the
+  // configure's ends the program. So the compositor never sees a minimum
+  // that, with the window's frame, exceeds the area a maximize gives, and a
+  // window shown maximized or full screen has none until it leaves that
+  // state: it lays itself out at the size it is given. A maximized window
+  // keeps the minimum it has: a new one is committed at once, and when Qt
+  // has left the configure's geometry unsent (a frame callback late under
+  // load), that commit is the very protocol error.
+  static void FitMinimum(QWindow *window, bool atShow = false) {
+    QWidget *widget = WidgetOf(window);
+    if (!widget) return;
+    const bool filling = window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (filling && !atShow) return;
+    QSize minimum = widget->minimumSize();
+    if (filling) {
+      minimum = QSize(0, 0);
+    } else if (QScreen *screen = window->screen()) {
+      const QSize area = g_workArea.isValid() ? g_workArea : screen->availableGeometry().size();
+      const QMargins frame = window->frameMargins();
+      // One pixel for the rounding of a fractional scale factor.
+      minimum = minimum.boundedTo(area - QSize(frame.left() + frame.right() + 1, frame.top() + frame.bottom() + 1))
+                    .expandedTo(QSize(0, 0));
+    }
+    if (window->minimumSize() != minimum) window->setMinimumSize(minimum);
+    if (!filling && window->isVisible()) {
+      // Back from a maximize at the size the compositor kept, which a
+      // fractional scale factor can round a pixel off the window's own.
+      const QSize own = widget->size().expandedTo(minimum).boundedTo(widget->maximumSize());
+      if (own != widget->size()) widget->resize(own);
+    }
   }
 };
 
@@ -105,10 +175,15 @@ bool OnWayland() {
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-void InstallFixedWindowGuard(QApplication &app) {
-  static const QString name = QStringLiteral("immFixedWindowGuard");
+void PrepareWindowSystem() {
+  if (!qEnvironmentVariableIsSet("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"))
+    qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "0");
+}
+
+void InstallWaylandWindowGuard(QApplication &app) {
+  static const QString name = QStringLiteral("immWaylandWindowGuard");
   if (!OnWayland() || app.findChild<QObject *>(name, Qt::FindDirectChildrenOnly)) return;
-  auto *guard = new FixedWindowGuard(&app);
+  auto *guard = new WaylandWindowGuard(&app);
   guard->setObjectName(name);
   app.installEventFilter(guard);
 }

@@ -17,11 +17,24 @@ namespace base {
 // True when the program is a native Wayland client.
 bool OnWayland();
 
-// Installs, once, the guard of every fixed-size window of `app` (one whose
-// minimum and maximum sizes are equal when it is shown: the program's fixed
-// dialogs, Qt's message boxes). Nothing changes on other window systems,
-// where the window manager is told of the fixed size and offers no maximize.
-void InstallFixedWindowGuard(QApplication &app);
+// Settles, before the application object exists, what Qt's Wayland client
+// reads once at its start. Qt 6.4 takes a window whose frame callback is
+// 100 ms late for hidden, and a configure it applies meanwhile sends no
+// window geometry: the next commit carries the old one, which against a
+// maximized configure is a protocol error that ends the program (seen on a
+// loaded machine with large windows at 200 %). Without that timeout a
+// window waits for its callback instead. A value the user set is kept.
+void PrepareWindowSystem();
+
+// Installs, once, the guard of every window of `app` on Wayland: a window of
+// fixed size (one whose minimum and maximum sizes are equal when it is
+// shown: the program's fixed dialogs, Qt's message boxes) can be maximized,
+// and no window's minimum keeps it larger than a maximize or full screen
+// gives (at a fractional scale factor the capture window's minimum is the
+// whole screen's width, which Qt's window frame then exceeds). Nothing
+// changes on other window systems, where the window manager is told of the
+// fixed size and offers no maximize.
+void InstallWaylandWindowGuard(QApplication &app);
 
 // True when the guard has taken `window` as one of fixed size (a test's
 // look at what the guard saw).

@@ -38,6 +38,7 @@ int main(int argc, char **argv) {
       return 0;
     }
   }
+  base::PrepareWindowSystem();
   QApplication app(argc, argv);
   // Qt has taken its own options (-platform, -style, ...) out of the list.
   const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments(), SystemSpeaksRussian());
@@ -48,7 +49,7 @@ int main(int argc, char **argv) {
   // the message boxes' "Vizorta Mensur" among them.
   QApplication::setApplicationName(QStringLiteral("ImMensur"));
   base::InstallUiLanguage(app, commandLine.Language.value_or(base::KeptUiLanguage(ResolveProgramFolder())));
-  base::InstallFixedWindowGuard(app);
+  base::InstallWaylandWindowGuard(app);
   // The same icon as the desktop entry's, which the desktop finds by this name.
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage(256))));
   QGuiApplication::setDesktopFileName(QStringLiteral("ru.korvane.ImMensur"));

@@ -64,6 +64,20 @@ class StateLog : public QObject {
   QPointer<QWidget> w_;
 };
 
+// Super+Shift+M until `done`: Weston toggles the state it has from the
+// surface's last commit, so a key that comes before the window has drawn
+// its previous state (a slow frame at 200 % on a loaded machine) changes
+// nothing and sends no configure. A key Weston took answers within
+// milliseconds; one that changed nothing is pressed again.
+bool PressMaximizeKeyUntil(const std::function<bool()> &done) {
+  for (int press = 0; press < 4; ++press) {
+    if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+m")}) != 0)
+      return false;
+    if (QTest::qWaitFor(done, 2500)) return true;
+  }
+  return false;
+}
+
 // Super+Shift+M through the X server Weston reads its keyboard from, once
 // Weston has given `w` the keyboard focus.
 void MaximizeThroughWeston(QWidget *w, const char *what) {
@@ -77,25 +91,24 @@ void MaximizeThroughWeston(QWidget *w, const char *what) {
   StateLog log(w);
   const QSize before = w->size();
   const bool wasMaximized = w->windowState() & Qt::WindowMaximized;
-  ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+m")}), 0);
   if (wasMaximized) {
     // The binding toggles: a maximized window comes back to normal.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.changes > 0 && !(w->windowState() & Qt::WindowMaximized); }, 5000))
+    EXPECT_TRUE(PressMaximizeKeyUntil([&] { return log.changes > 0 && !(w->windowState() & Qt::WindowMaximized); }))
         << "the key binding did not reach the window";
     QTest::qWait(300);
     return;
   }
   // The key binding reached the window: it was maximized, at least for a
   // moment, at the size the compositor gave.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return log.maximized > 0; }, 5000)) << "no maximize reached the window";
+  EXPECT_TRUE(PressMaximizeKeyUntil([&] { return log.maximized > 0; })) << "no maximize reached the window";
   // Whatever the window does now is drawn at the compositor's size.
   w->update();
   QTest::qWait(300);
   if (base::IsGuardedFixedWindow(w)) {
     // The binding again: the fixed window is back at its own size.
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+m")}), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !(w->windowState() & Qt::WindowMaximized) && w->size() == before; },
-                                5000))
+    EXPECT_TRUE(PressMaximizeKeyUntil([&] { return !(w->windowState() & Qt::WindowMaximized); }))
+        << "the fixed window stayed maximized";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->size() == before; }, 5000))
         << "the fixed window stayed at " << w->width() << "x" << w->height();
   }
   // Whatever the window does next is drawn at its new size.
@@ -120,7 +133,7 @@ TEST(WaylandSession, EveryFixedWindowMaximizedAndTheProgramEndsAsTheUserAsks) {
   fakev4l2::AddUsbCameraWithControls(dev);
   fakev4l2::ControlSetRecorder rec(dev.Calls());
   const QString home = immtest::freshProgramFolder();
-  base::InstallFixedWindowGuard(*qApp);
+  base::InstallWaylandWindowGuard(*qApp);
   FakePlatform platform;
   PlatformBundle bundle = platform.Bundle();
   bundle.VideoCalls = &rec.Calls();

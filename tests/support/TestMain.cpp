@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/UiLanguage.h"
+#include "base/WindowSystem.h"
 #include "support/ScratchRoot.h"
 
 int main(int argc, char **argv) {
@@ -33,6 +34,8 @@ int main(int argc, char **argv) {
   qunsetenv("PRINTER");
   qunsetenv("LPDEST");
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  // As the program's own start does.
+  base::PrepareWindowSystem();
   QApplication app(argc, argv);
   // Qt's Russian texts as the program loads them, so the windows' tests
   // check the program's own loading.
