@@ -908,6 +908,21 @@ Replace the file?</translation>
     </message>
 </context>
 <context>
+    <name>base::WindowTitleBar</name>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Развернуть</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Свернуть</source>
+        <translation>Minimize</translation>
+    </message>
+</context>
+<context>
     <name>versioninfocomponent</name>
     <message>
         <source>Не удалось прочитать файл &quot;%1&quot;: %2</source>

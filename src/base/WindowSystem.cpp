@@ -1,5 +1,7 @@
 #include "base/WindowSystem.h"
 
+#include "base/WindowTitleBar.h"
+
 #include <QApplication>
 #include <QApplicationStateChangeEvent>
 #include <QEvent>
@@ -27,6 +29,9 @@ class WaylandWindowGuard : public QObject {
   bool eventFilter(QObject *obj, QEvent *e) override {
     switch (e->type()) {
       case QEvent::Show:
+        // The widget's show comes first, before its showEvent() (where a
+        // message box takes its size) and before the window's.
+        if (auto *widget = qobject_cast<QWidget *>(obj); widget && widget->isWindow()) OwnTitleBar(widget);
         // The window's show, before its surface is mapped: the last moment
         // at which the bounds the compositor sees can change without a
         // configure.
@@ -69,6 +74,35 @@ class WaylandWindowGuard : public QObject {
     if (fixed.isEmpty() || fixed != widget->maximumSize()) return;
     widget->setProperty(kFixedSize, fixed);
     window->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  }
+
+  // True when Qt draws the frames of the program's windows itself (the
+  // compositor offers no frames of its own), as a shown window's frame
+  // margins tell.
+  static bool QtFramesWindows(const QWidget *except) {
+    if (qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION")) return false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      if (w == except || !w->isVisible() || !w->windowHandle() || (w->windowFlags() & Qt::FramelessWindowHint))
+        continue;
+      if (w->windowHandle()->frameMargins().top() > 0) return true;
+    }
+    return false;
+  }
+
+  // Qt's own frame offers minimize and maximize whatever a window's flags
+  // say; a message box or a fixed dialog gets a title bar of the program's
+  // own in its place, with the buttons the flags ask for.
+  static void OwnTitleBar(QWidget *widget) {
+    if (WindowTitleBar::Of(widget)) return;
+    const Qt::WindowFlags flags = widget->windowFlags();
+    const Qt::WindowType type = widget->windowType();
+    if ((flags & Qt::FramelessWindowHint) || (type != Qt::Dialog && type != Qt::Tool && type != Qt::Window)) return;
+    if (widget->minimumSize().isEmpty() || widget->minimumSize() != widget->maximumSize()) {
+      // A message box takes its fixed size in its showEvent(), after this.
+      if (!widget->inherits("QMessageBox")) return;
+    }
+    if (!QtFramesWindows(widget)) return;
+    WindowTitleBar::Attach(widget, flags);
   }
 
   static void Track(QWindow *window) {

@@ -31,8 +31,10 @@ void PrepareWindowSystem();
 // shown: the program's fixed dialogs, Qt's message boxes) can be maximized,
 // and no window's minimum keeps it larger than a maximize or full screen
 // gives (at a fractional scale factor the capture window's minimum is the
-// whole screen's width, which Qt's window frame then exceeds). Nothing
-// changes on other window systems, where the window manager is told of the
+// whole screen's width, which Qt's window frame then exceeds). Where the
+// compositor leaves Qt to frame the windows, message boxes and fixed dialogs
+// get the program's own title bar (base/WindowTitleBar.h) with only the
+// buttons their flags ask for. Nothing changes on other window systems, where the window manager is told of the
 // fixed size and offers no maximize.
 void InstallWaylandWindowGuard(QApplication &app);
 

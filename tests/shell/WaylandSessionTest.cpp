@@ -28,6 +28,7 @@
 #include "acquire/video/Cupture.h"
 #include "acquire/video/KorvaneCameraControl.h"
 #include "base/WindowSystem.h"
+#include "base/WindowTitleBar.h"
 #include "measure/MensurRezWind.h"
 #include "scales/CalRezData.h"
 #include "scales/KalkDlg.h"
@@ -116,14 +117,45 @@ void MaximizeThroughWeston(QWidget *w, const char *what) {
   QTest::qWait(300);
 }
 
+// What Weston shows, for a developer's look (IMM_WAYLAND_SHOTS names a
+// folder): the X screen Weston draws its output into.
+void ShootScreen(const char *what) {
+  const QString folder = qEnvironmentVariable("IMM_WAYLAND_SHOTS");
+  if (folder.isEmpty()) return;
+  static int n = 0;
+  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                QStringLiteral("%1/%2 %3.png").arg(folder).arg(++n, 2, 10, QLatin1Char('0')).arg(QLatin1String(what))});
+}
+
+// Weston offers no frames of its own, so Qt would frame the window with
+// minimize and maximize buttons; the program's own title bar offers the
+// close button where a dialog asks for one and no other, and Qt draws no
+// frame.
+base::WindowTitleBar *ExpectOwnTitleBar(QWidget *w, bool close = true) {
+  base::WindowTitleBar *bar = base::WindowTitleBar::Of(w);
+  EXPECT_NE(bar, nullptr) << "Qt's own frame, with the buttons it offers every window";
+  if (!bar) return nullptr;
+  EXPECT_EQ(bar->closeButton() != nullptr, close);
+  EXPECT_EQ(bar->minimizeButton(), nullptr);
+  EXPECT_EQ(bar->maximizeButton(), nullptr);
+  EXPECT_EQ(w->windowHandle()->frameMargins(), QMargins());
+  EXPECT_TRUE(bar->isVisible());
+  return bar;
+}
+
 // Shows `d` as the user's command does (window-modal over the main window),
-// maximizes it, and closes it.
-void MaximizeDialog(QDialog *d, const char *what) {
+// maximizes it, and closes it with its title bar's close button.
+void MaximizeDialog(QDialog *d, const char *what, bool closeButton) {
   SCOPED_TRACE(what);
   d->open();
   MaximizeThroughWeston(d, what);
   EXPECT_TRUE(base::IsGuardedFixedWindow(d)) << "the guard did not take the fixed window";
-  d->reject();
+  ShootScreen(what);
+  if (base::WindowTitleBar *bar = ExpectOwnTitleBar(d, closeButton); bar && bar->closeButton()) {
+    QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isVisible(); }, 5000)) << "the close button left the window open";
+  }
+  if (d->isVisible()) d->reject();
   QTest::qWait(100);
 }
 
@@ -156,6 +188,8 @@ TEST(WaylandSession, EveryFixedWindowMaximizedAndTheProgramEndsAsTheUserAsks) {
     ASSERT_TRUE(QTest::qWaitFor([] { return frmVideoQuality->isVisible(); }, 5000));
     MaximizeThroughWeston(frmVideoQuality, "the camera settings");
     EXPECT_TRUE(base::IsGuardedFixedWindow(frmVideoQuality));
+    ExpectOwnTitleBar(frmVideoQuality);
+    ShootScreen("the camera settings");
     // Working both windows after the maximize: new frames of each surface.
     frmVideoQuality->chkWhiteBalance->click();
     CupMaster->update();
@@ -170,12 +204,18 @@ TEST(WaylandSession, EveryFixedWindowMaximizedAndTheProgramEndsAsTheUserAsks) {
   EXPECT_TRUE(captured);
 
   QTimer::singleShot(0, MainForm, [&] {
-    const std::vector<std::pair<QDialog *, const char *>> fixed = {
-        {MstDialog, "the scale entry"},  {KalkMastDialog, "the scale calculator"},
-        {MastForm, "the scale list"},    {CalibrStatForm, "the calibration data"},
-        {AboutMensur, "the about box"},  {MensurRezForm, "the measurement results"},
-        {PrePrint, "the print preparation"}};
-    for (const auto &[d, what] : fixed) MaximizeDialog(d, what);
+    // The scale entry and the calculator ask for a title without buttons.
+    struct Fixed {
+      QDialog *d;
+      const char *what;
+      bool closeButton;
+    };
+    const Fixed fixed[] = {
+        {MstDialog, "the scale entry", false},          {KalkMastDialog, "the scale calculator", false},
+        {MastForm, "the scale list", true},              {CalibrStatForm, "the calibration data", true},
+        {AboutMensur, "the about box", true},            {MensurRezForm, "the measurement results", true},
+        {PrePrint, "the print preparation", true}};
+    for (const Fixed &f : fixed) MaximizeDialog(f.d, f.what, f.closeButton);
     dialogs = true;
   });
   QTest::qWait(0);
@@ -186,6 +226,8 @@ TEST(WaylandSession, EveryFixedWindowMaximizedAndTheProgramEndsAsTheUserAsks) {
       [&](QMessageBox *box) {
         MaximizeThroughWeston(box, "the exit question");
         EXPECT_TRUE(base::IsGuardedFixedWindow(box));
+        ExpectOwnTitleBar(box);
+        ShootScreen("the exit question");
         asked = true;
         box->button(QMessageBox::Yes)->click();
       },
