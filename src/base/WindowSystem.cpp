@@ -209,6 +209,18 @@ bool OnWayland() {
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+void ShowCentredPopup(QWidget *window, QWidget *owner) {
+  // A popup is placed when its surface is made, at each showing.
+  if (window->isVisible()) window->hide();
+  if (window->windowType() != Qt::ToolTip)
+    window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::ToolTip | Qt::FramelessWindowHint);
+  // Qt gives the compositor the popup's place against the owner's client
+  // area.
+  const QRect area = owner->geometry();
+  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+  window->show();
+}
+
 void PrepareWindowSystem() {
   if (!qEnvironmentVariableIsSet("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT"))
     qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "0");

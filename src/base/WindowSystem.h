@@ -42,6 +42,13 @@ void InstallWaylandWindowGuard(QApplication &app);
 // look at what the guard saw).
 bool IsGuardedFixedWindow(const QWidget *window);
 
+// Shows `window`, a frameless helper window of `owner` (a progress form),
+// centred over `owner` on Wayland, where the compositor places every
+// toplevel itself: there `window` becomes a popup of `owner`'s window,
+// which the compositor puts where asked, relative to `owner`, and which
+// takes no focus. Shown anew at each call, so that it follows `owner`.
+void ShowCentredPopup(QWidget *window, QWidget *owner);
+
 // Makes `companion` (a window `primary` owns) go with `primary`: hidden while
 // `primary` is minimized and shown again when it is restored, if it was
 // shown. `minimizedChanged` hears each change (the capture window stops its

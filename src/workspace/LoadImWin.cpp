@@ -1,5 +1,7 @@
 #include "workspace/LoadImWin.h"
 
+#include "base/WindowSystem.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QProgressBar>
@@ -27,6 +29,10 @@ TLoadImageForm::TLoadImageForm(QWidget *parent)
 }
 
 void TLoadImageForm::showCentredOn(QWidget *owner) {
+  if (owner && base::OnWayland()) {
+    base::ShowCentredPopup(this, owner);
+    return;
+  }
   if (owner) {
     const QRect g = owner->frameGeometry();
     move(g.center() - QPoint(width() / 2, height() / 2));

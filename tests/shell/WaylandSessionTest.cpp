@@ -36,6 +36,7 @@
 #include "scales/MastabDialog.h"
 #include "shell/MainWind.h"
 #include "shell/PRERPINTDLG.h"
+#include "workspace/LoadImWin.h"
 #include "shell/WindowOrder.h"
 #include "support/FakePlatform.h"
 #include "support/FakeV4l2Controls.h"
@@ -216,6 +217,16 @@ TEST(WaylandSession, EveryFixedWindowMaximizedAndTheProgramEndsAsTheUserAsks) {
         {AboutMensur, "the about box", true},            {MensurRezForm, "the measurement results", true},
         {PrePrint, "the print preparation", true}};
     for (const Fixed &f : fixed) MaximizeDialog(f.d, f.what, f.closeButton);
+    // The loading form over the main window, twice: a popup is placed
+    // anew at each showing.
+    for (int i = 0; i < 2; ++i) {
+      LoadImageForm->showCentredOn(MainForm);
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(LoadImageForm));
+      QTest::qWait(300);
+      ShootScreen("the loading form");
+      LoadImageForm->hide();
+      QTest::qWait(100);
+    }
     dialogs = true;
   });
   QTest::qWait(0);
