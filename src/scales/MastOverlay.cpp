@@ -3,10 +3,17 @@
 #include "scales/Mastmetods.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "scales/MastOverlayParts.h"
 #include "base/NumberText.h"
@@ -33,13 +40,66 @@ namespace {
 QRect VerticalBand(int x, int y0, int y1) { return QRect(x - 1, y0, 2, y1 - y0); }
 QRect HorizontalBand(int y, int x0, int x1) { return QRect(x0, y - 1, x1 - x0, 2); }
 
-// Collects bands in increasing order along one axis and fills runs that
-// touch or overlap (same extent across) as one rectangle.
+// The picture a painter writes into when its pixels can be set directly:
+// a raster QImage of 32-bit pixels under an integer translation, at full
+// opacity, with the opaque overlay colour. `clip` is everything the painter
+// may touch, in the picture's pixels: its own clip, the system clip (a
+// widget's exposed region) and the picture's rectangle.
+struct RowTarget {
+  uchar *bits = nullptr;
+  qsizetype bytesPerLine = 0;
+  QPoint offset;
+  QRegion clip;
+  quint32 value = 0;
+};
+
+std::optional<RowTarget> RowTargetOf(QPainter &p, const QColor &color) {
+  QPaintEngine *engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || color.alpha() != 255 || p.opacity() != 1.0 ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return std::nullopt;
+  QPaintDevice *device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return std::nullopt;
+  auto *image = static_cast<QImage *>(device);
+  const QImage::Format f = image->format();
+  if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
+      !image->isDetached())
+    return std::nullopt;
+  const QTransform &t = p.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) || t.dy() != std::trunc(t.dy()) ||
+      std::abs(t.dx()) > 1e9 || std::abs(t.dy()) > 1e9)
+    return std::nullopt;
+  RowTarget target;
+  target.offset = QPoint(int(t.dx()), int(t.dy()));
+  target.clip = QRegion(image->rect());
+  if (p.hasClipping()) target.clip &= p.clipRegion().translated(target.offset);
+  const QRegion system = engine->systemClip();
+  if (!system.isEmpty()) target.clip &= system;
+  target.bits = image->bits();
+  target.bytesPerLine = image->bytesPerLine();
+  target.value = color.rgba();
+  return target;
+}
+
+// Collects bands in increasing order along one axis, joins runs that touch
+// or overlap (same extent across) into one rectangle, and fills them all at
+// the end. A painter fills a rectangle row by row, so a dense grid's
+// vertical bands, each two pixels wide over the whole height, cost one short
+// fill per row per band, walking down the picture a memory page per row;
+// where the picture's rows can be written directly, the same pixels are set
+// a row at a time across all bands.
 class BandFiller {
  public:
   BandFiller(QPainter &p, const QColor &c, const QRect &clip, bool vertical)
       : p_(p), color_(c), clip_(clip), vertical_(vertical) {}
-  ~BandFiller() { Flush(); }
+  ~BandFiller() {
+    Close();
+    if (bands_.empty()) return;
+    if (const std::optional<RowTarget> target = RowTargetOf(p_, color_))
+      FillRows(*target);
+    else
+      for (const QRect &r : bands_) p_.fillRect(r, color_);
+  }
   void Add(const QRect &r) {
     if (r.isEmpty()) return;
     if (!cur_.isEmpty()) {
@@ -51,22 +111,66 @@ class BandFiller {
         cur_.setBottom(std::max(cur_.bottom(), r.bottom()));
         return;
       }
-      Flush();
+      Close();
     }
     cur_ = r;
   }
-  void Flush() {
-    const QRect r = cur_ & clip_;
-    if (!r.isEmpty()) p_.fillRect(r, color_);
-    cur_ = QRect();
-  }
 
  private:
+  void Close() {
+    const QRect r = cur_ & clip_;
+    if (!r.isEmpty()) bands_.push_back(r);
+    cur_ = QRect();
+  }
+  // Bands that follow one another with the same rows (all of a grid's
+  // vertical lines) are filled together, row by row. Most are lines two
+  // pixels wide, set with one 8-byte store each.
+  void FillRows(const RowTarget &t) const {
+    std::vector<int> pairs;                  // first columns of two-pixel spans
+    std::vector<std::pair<int, int>> spans;  // other spans' columns, last one excluded
+    std::vector<quint32> filled;             // one long span's pixels
+    const quint64 two = quint64(t.value) << 32 | t.value;
+    for (const QRect &c : t.clip) {
+      for (size_t first = 0; first < bands_.size();) {
+        size_t end = first + 1;
+        while (end < bands_.size() && bands_[end].top() == bands_[first].top() &&
+               bands_[end].bottom() == bands_[first].bottom())
+          ++end;
+        const QRect rows = bands_[first].translated(t.offset);
+        const int y0 = std::max(rows.top(), c.top()), y1 = std::min(rows.bottom(), c.bottom());
+        pairs.clear();
+        spans.clear();
+        for (size_t i = first; i < end && y0 <= y1; ++i) {
+          const QRect r = bands_[i].translated(t.offset);
+          const int x0 = std::max(r.left(), c.left()), x1 = std::min(r.right(), c.right()) + 1;
+          if (x1 - x0 == 2)
+            pairs.push_back(x0);
+          else if (x1 > x0)
+            spans.emplace_back(x0, x1);
+          if (x1 - x0 > kShortSpan && size_t(x1 - x0) > filled.size()) filled.assign(size_t(x1 - x0), t.value);
+        }
+        for (int y = y0; y <= y1 && (!pairs.empty() || !spans.empty()); ++y) {
+          quint32 *line = reinterpret_cast<quint32 *>(t.bits + qsizetype(y) * t.bytesPerLine);
+          for (const int x : pairs) std::memcpy(line + x, &two, sizeof two);
+          for (const auto &[x0, x1] : spans) {
+            if (x1 - x0 <= kShortSpan)
+              std::fill(line + x0, line + x1, t.value);
+            else  // a merged band of dense lines: the library's copy is the fastest fill
+              std::memcpy(line + x0, filled.data(), size_t(x1 - x0) * sizeof(quint32));
+          }
+        }
+        first = end;
+      }
+    }
+  }
+
+  static constexpr int kShortSpan = 16;
   QPainter &p_;
   QColor color_;
   QRect clip_;
   bool vertical_;
   QRect cur_;
+  std::vector<QRect> bands_;
 };
 
 long long FloorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }

@@ -1,10 +1,16 @@
 // The scale-bar overlay, checked on the pixels of a QImage.
 
+#include <QBackingStore>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QRandomGenerator>
+#include <QTest>
+#include <QWidget>
 
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -307,6 +313,113 @@ TEST(Overlay, BandsMatchLineDrawingOnALargeDisplay) {
       const QRect view(1000, 900, 1920, 1080);
       ASSERT_EQ(Draw(base, size, 1.0f, view), DrawByLines(base, size, 1.0f, view));
     }
+}
+
+// A widget that paints as the live view does: a grey ground, then its
+// painter's clip given up and the overlay bounded by the exposed rectangle,
+// so only the widget's exposed region (the system clip) holds it in. The
+// reference draws the lines one by one under that region.
+class OverlayWidget : public QWidget {
+ public:
+  const MastBase *base = nullptr;
+  bool byLines = false;
+
+ protected:
+  void paintEvent(QPaintEvent *e) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(kBackground));
+    if (!base) return;
+    if (byLines) {
+      p.setClipRegion(e->region());
+      base->DrawOverlayByLines(p, size(), 1.0f);
+    } else {
+      p.setClipping(false);
+      base->DrawOverlay(p, size(), 1.0f, e->rect());
+    }
+  }
+};
+
+// Every kind of painter the overlay meets gives the pixels of the lines drawn
+// one by one: pictures it writes row by row (under clip regions, a widget's
+// exposed region, a shared painter's offset, a backing store) and those it
+// leaves to the painter (a recording, a 16-bit picture).
+TEST(Overlay, BandsMatchLineDrawingOnEveryKindOfPainter) {
+  const QSize size(203, 151);
+  // Two rectangles that cut bands across and along, and miss the centre.
+  QRegion region(QRect(5, 3, 60, 140));
+  region += QRect(90, 100, 100, 40);
+  const QRect exposed = region.boundingRect();
+  using Paint = std::function<QImage(const MastBase &, bool byLines)>;
+  const auto picture = [&](QImage::Format format, const QRegion &clip, bool recorded) {
+    return [=](const MastBase &base, bool byLines) {
+      QImage img(size, format);
+      img.fill(kBackground);
+      QPicture rec;
+      {
+        QPainter p;
+        if (recorded) p.begin(&rec); else p.begin(&img);
+        p.setClipRegion(clip);
+        if (byLines) base.DrawOverlayByLines(p, size, 1.0f); else base.DrawOverlay(p, size, 1.0f, exposed);
+      }
+      if (recorded) {
+        QPainter p(&img);
+        p.drawPicture(0, 0, rec);
+      }
+      return img.convertToFormat(QImage::Format_RGB32);
+    };
+  };
+  const auto widget = [&](int how) {
+    return [=](const MastBase &base, bool byLines) {
+      OverlayWidget w;
+      w.resize(size);
+      w.base = &base;
+      w.byLines = byLines;
+      QImage img(size + QSize(30, 20), QImage::Format_RGB32);
+      img.fill(qRgb(0, 0, 200));
+      if (how == 0) {
+        w.render(&img, QPoint(), region);
+      } else if (how == 1) {  // a painter of the caller's, moved and clipped
+        QPainter p(&img);
+        p.translate(17, 9);
+        p.setClipRect(QRect(0, 0, 150, 120));
+        w.render(&p, QPoint(3, 2), region);
+      } else {  // the widget's own paint into its backing store
+        w.base = nullptr;
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w)) return QImage();
+        w.repaint();
+        w.base = &base;
+        w.repaint(region);
+        const QPaintDevice *d = w.backingStore()->paintDevice();
+        if (d->devType() != QInternal::Image) return QImage();
+        const QImage &store = *static_cast<const QImage *>(d);
+        return store.copy(QRect(w.mapTo(w.window(), QPoint()), size)).convertToFormat(QImage::Format_RGB32);
+      }
+      return img;
+    };
+  };
+  const struct {
+    const char *name;
+    Paint paint;
+  } painters[] = {
+      {"RGB32 under a region", picture(QImage::Format_RGB32, region, false)},
+      {"ARGB32 premultiplied under a region", picture(QImage::Format_ARGB32_Premultiplied, region, false)},
+      {"RGB16 under a region", picture(QImage::Format_RGB16, region, false)},
+      {"a recording under a region", picture(QImage::Format_RGB32, region, true)},
+      {"widget rendered with an exposed region", widget(0)},
+      {"widget rendered through a moved, clipped painter", widget(1)},
+      {"widget painted into its backing store", widget(2)},
+  };
+  for (const auto &painter : painters)
+    for (OverlayKind kind : {okCrossHair, okGrid})
+      for (float bar : {1.0f, 3.0f, 8.0f, 40.0f}) {
+        SCOPED_TRACE(testing::Message() << painter.name << ", kind " << int(kind) << ", step " << bar);
+        const MastBase base = Catalogue(kind, 1.0f, 10, bar);
+        const QImage lines = painter.paint(base, true);
+        ASSERT_FALSE(lines.isNull());
+        ASSERT_NE(lines, painter.paint(Catalogue(kind, 1.0f, 10, 2.0f * bar + 5.0f), true)) << "the step shows";
+        ASSERT_EQ(painter.paint(base, false), lines);
+      }
 }
 
 }  // namespace
