@@ -23,8 +23,11 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "acquire/video/Cupture.h"
 #include "acquire/video/LiveOverlay.h"
@@ -225,8 +228,11 @@ void LiveOverlayPaint(benchmark::State &state) {
   scale.unitCode = -6;
   const ::MastBase shown = LiveOverlayCatalogue(catalogue, scale, scale, quint8(kind));
   const LiveOverlayPlace place = PlaceLiveOverlay(QSize(c.w, c.h), 100.0f, 100.0f, false, 2);
+  const std::function<void(QPainter &, const QRect &)> overlay = [&](QPainter &p, const QRect &exposed) {
+    DrawLiveOverlay(p, shown, place, exposed);
+  };
   if (kind > 0)
-    view.OnDisplayOverlay = [&](QPainter &p, const QRect &exposed) { DrawLiveOverlay(p, shown, place, exposed); };
+    view.OnDisplayOverlay = overlay;
   view.SetPreviewZoomSize(100);
   g.StartPreview();
   dev.WaitForQueuedBuffer();
@@ -235,11 +241,42 @@ void LiveOverlayPaint(benchmark::State &state) {
     state.SkipWithError("no frame");
   view.resize(c.w, c.h);
   QImage target(view.size(), QImage::Format_RGB32);
+  // Besides the loop's own time, each iteration of a case with the overlay
+  // also paints the frame once without it, and the medians of the two
+  // paints and of their difference, pair by pair, give the overlay's cost
+  // with the machine's load shared by both.
+  std::vector<double> with, without, added;
+  QElapsedTimer clock;
   for (auto _ : state) {
-    QPainter p(&target);
-    view.render(&p);
+    if (kind > 0) {
+      view.OnDisplayOverlay = nullptr;
+      clock.start();
+      {
+        QPainter p(&target);
+        view.render(&p);
+      }
+      without.push_back(clock.nsecsElapsed() * 1e-6);
+      view.OnDisplayOverlay = overlay;
+    }
+    clock.start();
+    {
+      QPainter p(&target);
+      view.render(&p);
+    }
+    with.push_back(clock.nsecsElapsed() * 1e-6);
+    if (kind > 0) added.push_back(with.back() - without.back());
   }
   g.StopPreview();
+  const auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["paint_ms"] = median(with);
+  if (kind > 0) {
+    state.counters["without_ms"] = median(without);
+    state.counters["added_ms"] = median(added);
+  }
   static const char *names[] = {"none", "segment", "cross-hair", "grid"};
   state.SetLabel(std::string(names[kind]) + (kind > 0 ? ", step " + std::to_string(step) + " px" : std::string()));
 }

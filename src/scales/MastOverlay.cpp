@@ -100,6 +100,12 @@ class BandFiller {
     else
       for (const QRect &r : bands_) p_.fillRect(r, color_);
   }
+  // Whether the bands so far have merged into one that covers `r` (lines so
+  // dense that they touch), so that lines across would add no pixel.
+  bool Covers(const QRect &r) {
+    Close();
+    return bands_.size() == 1 && bands_.front().contains(r);
+  }
   void Add(const QRect &r) {
     if (r.isEmpty()) return;
     if (!cur_.isEmpty()) {
@@ -224,6 +230,7 @@ void MastBase::DrawOverlay(QPainter &painter, QSize display, float zoom, const Q
 
   // Vertical lines at x = cx -+ i*s, i = 0 .. cx/s; a band covers the
   // columns x-1 and x, so it meets the exposed columns when L <= x <= R+1.
+  bool covered = false;
   {
     const long long n = cx / s;
     const long long minusLo = std::max(0LL, CeilDiv(cx - R - 1, s));
@@ -243,6 +250,7 @@ void MastBase::DrawOverlay(QPainter &painter, QSize display, float zoom, const Q
         const long long t = tick(int(i % 10), cy);
         fill.Add(VerticalBand(int(cx + i * s), int(cy - t), int(cy + t)));
       }
+      covered = fill.Covers(exposed);
     }
   }
   // Horizontal lines at y = cy -+ i*s, i = 0 .. cy/s.
@@ -253,7 +261,7 @@ void MastBase::DrawOverlay(QPainter &painter, QSize display, float zoom, const Q
     const long long plusLo = std::max(0LL, CeilDiv(T - cy, s));
     const long long plusHi = std::min(n, FloorDiv(B + 1 - cy, s));
     const long long tMax = grid ? cx : 6;
-    if (cx - tMax <= R && cx + tMax - 1 >= L) {
+    if (!covered && cx - tMax <= R && cx + tMax - 1 >= L) {
       BandFiller fill(painter, color, exposed, false);
       for (long long i = minusHi; i >= minusLo; --i) {
         const long long t = tick(int(i % 10), cx);
