@@ -2,17 +2,28 @@
 // grey preview, against OpenCV's cvtColor (bilinear Bayer) and convertTo in
 // the same run. OpenCV runs on one thread, as our converter does on the
 // capture thread. Then the cost of converting into fresh pictures per frame
-// beside pictures used again.
+// beside pictures used again, and a whole stream from Aravis's in-process
+// fake camera, taken, converted and drawn as a preview, with the process's
+// CPU time.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QTimer>
 
 #include <random>
 #include <vector>
 
+#include "acquire/genicam/GenicamCamera.h"
 #include "acquire/genicam/GenicamPixels.h"
 
 namespace {
@@ -96,6 +107,84 @@ void BM_Mono16FrameIntoFreshPictures(benchmark::State &state) { Mono16Frame(stat
 BENCHMARK(BM_Mono16FrameIntoReusedPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Mono16FrameIntoFreshPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// CPU seconds of this process's threads whose name begins with `prefix`
+// (Aravis's fake camera names the thread that makes its frames).
+double ThreadsCpuSeconds(const QString &prefix) {
+  double sum = 0;
+  const double tick = double(sysconf(_SC_CLK_TCK));
+  for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid)), stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
+    if (!QString::fromUtf8(comm.readAll()).startsWith(prefix)) continue;
+    // utime and stime: fields 14 and 15, counted after the name's closing bracket.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (f.size() > 12) sum += (f[11].toDouble() + f[12].toDouble()) / tick;
+  }
+  return sum;
+}
+
+// A 2048 x 2048 Mono8 stream at 25 frames per second from the fake camera:
+// each frame converted on the camera's thread and, as the preview does on
+// the GUI thread, drawn at half size without smoothing. The CPU of the whole
+// process per second of wall time (1.0 = one core), and apart the share of
+// the fake camera's own thread, which makes each frame's pixels as a real
+// camera's sensor would.
+void BM_FakeMono8StreamAt25(benchmark::State &state) {
+  genicam::UseTransports(genicam::Transports::FakeOnly);
+  GenicamCamera camera;
+  if (!camera.Open(QStringLiteral("Fake_1")) || !camera.SetSize({kSide, kSide, 1}) ||
+      !camera.SetPixelFormat(uint32_t(GenicamPixelFormat::Mono8)) || !camera.SetFrameRate(25.0)) {
+    state.SkipWithError("the fake camera refused the set-up");
+    return;
+  }
+  QImage preview(kSide / 2, kSide / 2, QImage::Format_RGB32);
+  quint64 shown = 0;
+  QObject::connect(&camera, &GenicamCamera::FrameReady, [&](quint64) {
+    const QImage frame = camera.LatestFrame();
+    QPainter p(&preview);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(preview.rect(), frame);
+    ++shown;
+  });
+  if (!camera.Start()) {
+    state.SkipWithError("no stream");
+    return;
+  }
+  double cpu = 0, fake = 0, wall = 0;
+  quint64 frames = 0;
+  for (auto _ : state) {
+    const quint64 before = shown;
+    const double c0 = Seconds(CLOCK_PROCESS_CPUTIME_ID), f0 = ThreadsCpuSeconds(QStringLiteral("arv")),
+                 w0 = Seconds(CLOCK_MONOTONIC);
+    QTimer::singleShot(4000, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    cpu += Seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+    fake += ThreadsCpuSeconds(QStringLiteral("arv")) - f0;
+    wall += Seconds(CLOCK_MONOTONIC) - w0;
+    frames += shown - before;
+  }
+  camera.Stop();
+  state.counters["shown/s"] = double(frames) / wall;
+  state.counters["cores"] = cpu / wall;
+  state.counters["fake_camera_cores"] = fake / wall;
+  state.counters["cores_without_fake"] = (cpu - fake) / wall;
+}
+BENCHMARK(BM_FakeMono8StreamAt25)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

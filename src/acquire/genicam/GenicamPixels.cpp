@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+// Processors with AVX2 take 32 columns of the demosaic at a time; the choice
+// is made when the program runs, so the build stays for any x86-64.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define IMM_DEMOSAIC_AVX2 1
+#define IMM_AVX2 __attribute__((target("avx2")))
+#endif
+
 namespace {
 
 bool IsBayer(GenicamPixelFormat f) {
@@ -79,6 +90,45 @@ bool Fits(GenicamPixelFormat f, int width, int height, size_t size) {
 }
 
 inline uint32_t Rgb(unsigned r, unsigned g, unsigned b) { return 0xff000000u | (r << 16) | (g << 8) | b; }
+
+#if defined(__SSE2__)
+inline __m128i Load(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+
+// Sixteen pixels from their red, green and blue bytes, as 0xffRRGGBB
+// (blue first in memory).
+inline void StorePixels(uint32_t *out, __m128i red, __m128i green, __m128i blue) {
+  const __m128i opaque = _mm_set1_epi8(char(0xff));
+  const __m128i bgLo = _mm_unpacklo_epi8(blue, green), bgHi = _mm_unpackhi_epi8(blue, green);
+  const __m128i raLo = _mm_unpacklo_epi8(red, opaque), raHi = _mm_unpackhi_epi8(red, opaque);
+  __m128i *o = reinterpret_cast<__m128i *>(out);
+  _mm_storeu_si128(o, _mm_unpacklo_epi16(bgLo, raLo));
+  _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLo, raLo));
+  _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHi, raHi));
+  _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHi, raHi));
+}
+#endif
+
+// One row of 8-bit grey (Bytes 1) or of 16-bit little-endian grey shown by
+// its high byte (Bytes 2), sixteen pixels at a time where the processor has
+// the vector unit every x86-64 has.
+template <int Bytes>
+void GreyRow(const uint8_t *s, int width, uint32_t *d) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 16 <= width; x += 16) {
+    __m128i v;
+    if constexpr (Bytes == 1)
+      v = Load(s + x);
+    else
+      v = _mm_packus_epi16(_mm_srli_epi16(Load(s + 2 * x), 8), _mm_srli_epi16(Load(s + 2 * x + 16), 8));
+    StorePixels(d + x, v, v, v);
+  }
+#endif
+  for (; x < width; ++x) {
+    const unsigned v = s[Bytes * x + Bytes - 1];
+    d[x] = Rgb(v, v, v);
+  }
+}
 
 }  // namespace
 
@@ -180,10 +230,10 @@ bool GenicamToRgb32(const uint8_t *data, size_t size, int width, int height, Gen
     uint32_t *d = reinterpret_cast<uint32_t *>(out.scanLine(y));
     switch (f) {
       case GenicamPixelFormat::Mono8:
-        for (int x = 0; x < width; ++x) d[x] = 0xff000000u | s[x] * 0x010101u;
+        GreyRow<1>(s, width, d);
         break;
       case GenicamPixelFormat::Mono16:  // the high byte of each little-endian sample
-        for (int x = 0; x < width; ++x) d[x] = 0xff000000u | s[2 * x + 1] * 0x010101u;
+        GreyRow<2>(s, width, d);
         break;
       case GenicamPixelFormat::RGB8:
         for (int x = 0; x < width; ++x) d[x] = Rgb(s[3 * x], s[3 * x + 1], s[3 * x + 2]);
@@ -205,41 +255,133 @@ bool GenicamToRgb32(const uint8_t *data, size_t size, int width, int height, Gen
 
 namespace {
 
-// One pixel of the mosaic from its neighbours at columns xl and xr (the
-// mirror already applied at the edges).
-template <bool RedRow, bool RedColumn>
-inline uint32_t Demosaic(const uint8_t *up, const uint8_t *row, const uint8_t *down, int x, int xl, int xr) {
+// The rounded means of two samples, (a + b + 1) / 2, and of four,
+// (a + b + c + d + 2) / 4, in 8 bits: the second is the mean of the pairs'
+// means, less one where the pairs' means differ in parity and one of them
+// was rounded up (then the nested rounding overshoots by one).
+inline uint8_t Mean2(unsigned a, unsigned b) { return uint8_t((a + b + 1u) >> 1); }
+inline uint8_t Mean4(unsigned a, unsigned b, unsigned c, unsigned d) {
+  const unsigned s = Mean2(a, b), t = Mean2(c, d);
+  return uint8_t(Mean2(s, t) - ((s ^ t) & ((a ^ b) | (c ^ d)) & 1u));
+}
+
+#if defined(__SSE2__)
+inline __m128i Mean4(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const __m128i s = _mm_avg_epu8(a, b), t = _mm_avg_epu8(c, d);
+  const __m128i over = _mm_and_si128(_mm_xor_si128(s, t), _mm_or_si128(_mm_xor_si128(a, b), _mm_xor_si128(c, d)));
+  return _mm_sub_epi8(_mm_avg_epu8(s, t), _mm_and_si128(over, _mm_set1_epi8(1)));
+}
+inline __m128i Pick(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+#endif
+
+// One row of the mosaic from column `from` to column `to` (excluded), with
+// the rows above and below and the columns left and right of each pixel
+// given by the caller (mirrored at the edges). A row holds green and one
+// colour of its own, red (RedRow) or blue, in the columns of parity `own`.
+// On an own column: that colour as it stands, green the mean of the four
+// neighbours across, the third colour the mean of the four diagonal ones. On
+// a green column: its own row's colour from left and right, the third colour
+// from above and below.
+template <bool RedRow>
+inline uint32_t MosaicPixel(const uint8_t *up, const uint8_t *row, const uint8_t *down, int x, int xl, int xr,
+                            int own) {
   const unsigned c = row[x];
-  if constexpr (RedRow && RedColumn) {
-    return Rgb(c, (row[xl] + row[xr] + up[x] + down[x] + 2u) / 4u, (up[xl] + up[xr] + down[xl] + down[xr] + 2u) / 4u);
-  } else if constexpr (!RedRow && !RedColumn) {
-    return Rgb((up[xl] + up[xr] + down[xl] + down[xr] + 2u) / 4u, (row[xl] + row[xr] + up[x] + down[x] + 2u) / 4u, c);
-  } else if constexpr (RedRow) {  // green between reds in its row, blues above and below
-    return Rgb((row[xl] + row[xr] + 1u) / 2u, c, (up[x] + down[x] + 1u) / 2u);
-  } else {  // green between blues in its row, reds above and below
-    return Rgb((up[x] + down[x] + 1u) / 2u, c, (row[xl] + row[xr] + 1u) / 2u);
+  unsigned mine, green, other;
+  if ((x & 1) == own) {
+    mine = c;
+    green = Mean4(row[xl], row[xr], up[x], down[x]);
+    other = Mean4(up[xl], up[xr], down[xl], down[xr]);
+  } else {
+    mine = Mean2(row[xl], row[xr]);
+    green = c;
+    other = Mean2(up[x], down[x]);
   }
+  return RedRow ? Rgb(mine, green, other) : Rgb(other, green, mine);
 }
 
-inline void DemosaicPixel(const uint8_t *up, const uint8_t *row, const uint8_t *down, uint32_t *out, int x, int xl,
-                          int xr, bool redRow, bool redColumn) {
-  if (redRow)
-    out[x] = redColumn ? Demosaic<true, true>(up, row, down, x, xl, xr) : Demosaic<true, false>(up, row, down, x, xl, xr);
-  else
-    out[x] = redColumn ? Demosaic<false, true>(up, row, down, x, xl, xr)
-                       : Demosaic<false, false>(up, row, down, x, xl, xr);
+// A row whose columns 0 and width - 1 mirror about the edge; width >= 2.
+#if defined(IMM_DEMOSAIC_AVX2)
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
 }
 
-// Columns 1 ... up to the last but one, in pairs (odd, even); returns the
-// first column left over.
-template <bool RedRow, bool OddIsRed>
-int DemosaicInterior(const uint8_t *up, const uint8_t *row, const uint8_t *down, uint32_t *out, int width) {
+IMM_AVX2 inline __m256i Load32(const uint8_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
+IMM_AVX2 inline __m256i Mean4(__m256i a, __m256i b, __m256i c, __m256i d) {
+  const __m256i s = _mm256_avg_epu8(a, b), t = _mm256_avg_epu8(c, d);
+  const __m256i over =
+      _mm256_and_si256(_mm256_xor_si256(s, t), _mm256_or_si256(_mm256_xor_si256(a, b), _mm256_xor_si256(c, d)));
+  return _mm256_sub_epi8(_mm256_avg_epu8(s, t), _mm256_and_si256(over, _mm256_set1_epi8(1)));
+}
+IMM_AVX2 inline __m256i Pick(__m256i mask, __m256i yes, __m256i no) { return _mm256_blendv_epi8(no, yes, mask); }
+IMM_AVX2 inline void StorePixels(uint32_t *out, __m256i red, __m256i green, __m256i blue) {
+  const __m256i opaque = _mm256_set1_epi8(char(0xff));
+  const __m256i bgLo = _mm256_unpacklo_epi8(blue, green), bgHi = _mm256_unpackhi_epi8(blue, green);
+  const __m256i raLo = _mm256_unpacklo_epi8(red, opaque), raHi = _mm256_unpackhi_epi8(red, opaque);
+  // The unpacks stay within each 128-bit half: the low ones hold pixels
+  // 0-7 and 16-23, the high ones 8-15 and 24-31.
+  const __m256i p0 = _mm256_unpacklo_epi16(bgLo, raLo), p1 = _mm256_unpackhi_epi16(bgLo, raLo);
+  const __m256i p2 = _mm256_unpacklo_epi16(bgHi, raHi), p3 = _mm256_unpackhi_epi16(bgHi, raHi);
+  __m256i *o = reinterpret_cast<__m256i *>(out);
+  _mm256_storeu_si256(o, _mm256_permute2x128_si256(p0, p1, 0x20));
+  _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+  _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+  _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+}
+
+// The blocks of MosaicRow below, 32 columns wide; returns the first column
+// left over.
+template <bool RedRow>
+IMM_AVX2 int MosaicBlocksAvx2(const uint8_t *up, const uint8_t *row, const uint8_t *down, int width, int own,
+                              uint32_t *out) {
+  const __m256i ownBytes = own == 1 ? _mm256_set1_epi16(0x00ff) : _mm256_set1_epi16(short(0xff00));
   int x = 1;
-  for (; x + 2 < width; x += 2) {
-    out[x] = Demosaic<RedRow, OddIsRed>(up, row, down, x, x - 1, x + 1);
-    out[x + 1] = Demosaic<RedRow, !OddIsRed>(up, row, down, x + 1, x, x + 2);
+  for (; x + 33 <= width; x += 32) {
+    const __m256i c = Load32(row + x), l = Load32(row + x - 1), r = Load32(row + x + 1);
+    const __m256i u = Load32(up + x), d = Load32(down + x);
+    const __m256i mine = Pick(ownBytes, c, _mm256_avg_epu8(l, r));
+    const __m256i green = Pick(ownBytes, Mean4(l, r, u, d), c);
+    const __m256i other = Pick(
+        ownBytes, Mean4(Load32(up + x - 1), Load32(up + x + 1), Load32(down + x - 1), Load32(down + x + 1)),
+        _mm256_avg_epu8(u, d));
+    if constexpr (RedRow)
+      StorePixels(out + x, mine, green, other);
+    else
+      StorePixels(out + x, other, green, mine);
   }
   return x;
+}
+#endif
+
+template <bool RedRow>
+void MosaicRow(const uint8_t *up, const uint8_t *row, const uint8_t *down, int width, int own, uint32_t *out) {
+  out[0] = MosaicPixel<RedRow>(up, row, down, 0, 1, 1, own);
+  int x = 1;
+#if defined(IMM_DEMOSAIC_AVX2)
+  if (HasAvx2()) x = MosaicBlocksAvx2<RedRow>(up, row, down, width, own, out);
+#endif
+#if defined(__SSE2__)
+  // Sixteen columns at a time; x stays odd, so the own columns are the same
+  // bytes of every block.
+  const __m128i ownBytes = own == 1 ? _mm_set1_epi16(0x00ff) : _mm_set1_epi16(short(0xff00));
+  for (; x + 17 <= width; x += 16) {
+    const __m128i c = Load(row + x), l = Load(row + x - 1), r = Load(row + x + 1);
+    const __m128i u = Load(up + x), d = Load(down + x);
+    const __m128i mine = Pick(ownBytes, c, _mm_avg_epu8(l, r));
+    const __m128i green = Pick(ownBytes, Mean4(l, r, u, d), c);
+    const __m128i other = Pick(
+        ownBytes, Mean4(Load(up + x - 1), Load(up + x + 1), Load(down + x - 1), Load(down + x + 1)),
+        _mm_avg_epu8(u, d));
+    if constexpr (RedRow)
+      StorePixels(out + x, mine, green, other);
+    else
+      StorePixels(out + x, other, green, mine);
+  }
+#endif
+  for (; x < width - 1; ++x) out[x] = MosaicPixel<RedRow>(up, row, down, x, x - 1, x + 1, own);
+  out[width - 1] = MosaicPixel<RedRow>(up, row, down, width - 1, width - 2, width - 2, own);
 }
 
 }  // namespace
@@ -270,25 +412,9 @@ void DemosaicBilinear(const uint8_t *src, size_t srcStride, int width, int heigh
     const uint8_t *row = src + srcStride * size_t(y);
     const uint8_t *down = src + srcStride * size_t(yd);
     uint32_t *out = reinterpret_cast<uint32_t *>(dst + dstStride * size_t(y));
-    const bool redRow = (y & 1) == ry;
-    const bool oddIsRed = rx == 1;
-    // Edge columns through the mirror; the rest without a test per pixel.
-    DemosaicPixel(up, row, down, out, 0, 1, 1, redRow, !oddIsRed);
-    int x = 1;
-    if (redRow) {
-      if (oddIsRed)
-        x = DemosaicInterior<true, true>(up, row, down, out, width);
-      else
-        x = DemosaicInterior<true, false>(up, row, down, out, width);
-    } else {
-      if (oddIsRed)
-        x = DemosaicInterior<false, true>(up, row, down, out, width);
-      else
-        x = DemosaicInterior<false, false>(up, row, down, out, width);
-    }
-    for (; x < width; ++x) {
-      const int xr = x == width - 1 ? width - 2 : x + 1;
-      DemosaicPixel(up, row, down, out, x, x - 1, xr, redRow, ((x & 1) == 1) == oddIsRed);
-    }
+    if ((y & 1) == ry)
+      MosaicRow<true>(up, row, down, width, rx, out);
+    else
+      MosaicRow<false>(up, row, down, width, 1 - rx, out);
   }
 }

@@ -3,6 +3,7 @@
 
 #include <QImage>
 
+#include <random>
 #include <vector>
 
 #include "acquire/genicam/GenicamPixels.h"
@@ -181,6 +182,73 @@ TEST(GenicamPixels, APictureOfTheRightSizeIsReusedAndAShareIsNot) {
   ASSERT_TRUE(GenicamToRgb32(bytes.data(), bytes.size(), 4, 4, F::BayerRG8, out));
   EXPECT_NE(out.constBits(), shared.constBits());
   EXPECT_EQ(shared.pixel(0, 0), 0xff090909u);
+}
+
+// Every pixel against the plain definition, on random mosaics whose widths
+// cover the edges, the blocks of 16 and 32 columns and what is left after
+// them: the colour at the pixel as it stands, each missing one the rounded
+// mean of the neighbours of that colour among the eight around it, with
+// the mosaic mirrored about its edges.
+TEST(GenicamPixels, BilinearDemosaicMatchesThePlainDefinitionOnEverySize) {
+  const struct {
+    F pattern;
+    int rx, ry;
+  } patterns[] = {{F::BayerRG8, 0, 0}, {F::BayerGR8, 1, 0}, {F::BayerGB8, 0, 1}, {F::BayerBG8, 1, 1}};
+  std::mt19937 rng(29);
+  for (const auto &p : patterns)
+    for (int w : {2, 3, 4, 16, 17, 18, 19, 33, 34, 35, 49, 50, 51, 66, 67, 70})
+      for (int h : {2, 3, 5}) {
+        SCOPED_TRACE(testing::Message() << GenicamFormatName(p.pattern) << " " << w << "x" << h);
+        std::vector<uint8_t> mosaic(size_t(w * h));
+        for (auto &v : mosaic) v = uint8_t(rng());
+        // 0 red, 1 green, 2 blue
+        const auto colour = [&](int x, int y) {
+          const bool redRow = (y & 1) == p.ry, redCol = (x & 1) == p.rx;
+          return redRow && redCol ? 0 : !redRow && !redCol ? 2 : 1;
+        };
+        const auto mirror = [](int v, int n) { return v < 0 ? -v : v >= n ? 2 * n - 2 - v : v; };
+        std::vector<uint32_t> expected;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            unsigned rgb[3];
+            for (int k = 0; k < 3; ++k) {
+              if (colour(x, y) == k) {
+                rgb[k] = mosaic[size_t(y * w + x)];
+                continue;
+              }
+              unsigned sum = 0, n = 0;
+              for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                  if (colour(x + dx, y + dy) == k) {
+                    sum += mosaic[size_t(mirror(y + dy, h) * w + mirror(x + dx, w))];
+                    ++n;
+                  }
+              rgb[k] = (sum + n / 2) / n;
+            }
+            expected.push_back(0xff000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+          }
+        QImage out;
+        ASSERT_TRUE(GenicamToRgb32(mosaic.data(), mosaic.size(), w, h, p.pattern, out));
+        ASSERT_EQ(Pixels(out), expected);
+      }
+}
+
+// Grey frames of every width around the blocks: each pixel its sample (of
+// Mono16, the high byte).
+TEST(GenicamPixels, GreyRowsOfEveryWidthShowEachSample) {
+  std::mt19937 rng(16);
+  for (F format : {F::Mono8, F::Mono16})
+    for (int w : {1, 15, 16, 17, 31, 32, 33, 70}) {
+      SCOPED_TRACE(testing::Message() << GenicamFormatName(format) << " width " << w);
+      const int bytes = format == F::Mono8 ? 1 : 2, h = 3;
+      std::vector<uint8_t> frame(size_t(w * h * bytes));
+      for (auto &v : frame) v = uint8_t(rng());
+      std::vector<uint32_t> expected;
+      for (int i = 0; i < w * h; ++i) expected.push_back(0xff000000u | frame[size_t(i * bytes + bytes - 1)] * 0x010101u);
+      QImage out;
+      ASSERT_TRUE(GenicamToRgb32(frame.data(), frame.size(), w, h, format, out));
+      ASSERT_EQ(Pixels(out), expected);
+    }
 }
 
 }  // namespace
