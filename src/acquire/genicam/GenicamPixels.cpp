@@ -276,14 +276,13 @@ inline __m128i Pick(__m128i mask, __m128i yes, __m128i no) {
 }
 #endif
 
-// One row of the mosaic from column `from` to column `to` (excluded), with
-// the rows above and below and the columns left and right of each pixel
-// given by the caller (mirrored at the edges). A row holds green and one
-// colour of its own, red (RedRow) or blue, in the columns of parity `own`.
-// On an own column: that colour as it stands, green the mean of the four
-// neighbours across, the third colour the mean of the four diagonal ones. On
-// a green column: its own row's colour from left and right, the third colour
-// from above and below.
+// One pixel of the mosaic at column x, with the rows above and below and
+// its left and right columns xl and xr given by the caller (mirrored at the
+// edges). A row holds green and one colour of its own, red (RedRow) or blue,
+// in the columns of parity `own`. On an own column: that colour as it
+// stands, green the mean of the four neighbours across, the third colour the
+// mean of the four diagonal ones. On a green column: its own row's colour
+// from left and right, the third colour from above and below.
 template <bool RedRow>
 inline uint32_t MosaicPixel(const uint8_t *up, const uint8_t *row, const uint8_t *down, int x, int xl, int xr,
                             int own) {
@@ -301,7 +300,6 @@ inline uint32_t MosaicPixel(const uint8_t *up, const uint8_t *row, const uint8_t
   return RedRow ? Rgb(mine, green, other) : Rgb(other, green, mine);
 }
 
-// A row whose columns 0 and width - 1 mirror about the edge; width >= 2.
 #if defined(IMM_DEMOSAIC_AVX2)
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
@@ -355,6 +353,7 @@ IMM_AVX2 int MosaicBlocksAvx2(const uint8_t *up, const uint8_t *row, const uint8
 }
 #endif
 
+// A row whose columns 0 and width - 1 mirror about the edge; width >= 2.
 template <bool RedRow>
 void MosaicRow(const uint8_t *up, const uint8_t *row, const uint8_t *down, int width, int own, uint32_t *out) {
   out[0] = MosaicPixel<RedRow>(up, row, down, 0, 1, 1, own);
