@@ -231,6 +231,10 @@
         <translation>%1 x %2, binning %3</translation>
     </message>
     <message>
+        <source>%1 x %2, прореживание %3</source>
+        <translation>%1 x %2, decimation %3</translation>
+    </message>
+    <message>
         <source>Камера не приняла размер кадра %1</source>
         <translation>The camera refused the frame size %1</translation>
     </message>

@@ -262,6 +262,48 @@ void GenicamCamera::OnLost(const Watch *watch) {
 
 bool GenicamCamera::IsOpen() const { return d_->camera != nullptr; }
 
+namespace {
+
+// Decimation has no call of its own in Aravis: it is reached by the
+// features' names, and counts only where both directions are there.
+bool HasDecimation(ArvCamera *camera) {
+  GError *error = nullptr;
+  for (const char *name : {"DecimationHorizontal", "DecimationVertical"})
+    if (!arv_camera_is_feature_available(camera, name, &error) || Failed(error, nullptr)) return false;
+  return true;
+}
+
+// The steps both directions allow, by powers of two: the steps cameras
+// commonly have, and a list that stays short where a camera allows every
+// factor up to 16.
+QList<int> PowerSteps(int minX, int maxX, int minY, int maxY) {
+  QList<int> out;
+  for (int f = 2; f <= std::min(maxX, maxY); f *= 2)
+    if (f >= std::max(minX, minY)) out.append(f);
+  return out;
+}
+
+bool SetBinning(ArvCamera *camera, int factor) {
+  GError *error = nullptr;
+  if (arv_camera_is_binning_available(camera, &error) && !error) {
+    arv_camera_set_binning(camera, factor, factor, &error);
+    return !Failed(error, nullptr);
+  }
+  return !Failed(error, nullptr) && factor == 1;
+}
+
+bool SetDecimation(ArvCamera *camera, int factor) {
+  if (!HasDecimation(camera)) return factor == 1;
+  GError *error = nullptr;
+  for (const char *name : {"DecimationHorizontal", "DecimationVertical"}) {
+    arv_camera_set_integer(camera, name, factor, &error);
+    if (Failed(error, nullptr)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 QList<GenicamSize> GenicamCamera::Sizes() const {
   QList<GenicamSize> out;
   if (!d_->camera) return out;
@@ -269,29 +311,35 @@ QList<GenicamSize> GenicamCamera::Sizes() const {
   int w = 0, h = 0;
   arv_camera_get_sensor_size(d_->camera, &w, &h, &error);
   if (Failed(error, nullptr) || w <= 0 || h <= 0) return out;
-  out.append({w, h, 1});
-  if (!arv_camera_is_binning_available(d_->camera, &error) || Failed(error, nullptr)) return out;
-  int minX = 1, maxX = 1, minY = 1, maxY = 1;
-  arv_camera_get_x_binning_bounds(d_->camera, &minX, &maxX, &error);
-  if (Failed(error, nullptr)) return out;
-  arv_camera_get_y_binning_bounds(d_->camera, &minY, &maxY, &error);
-  if (Failed(error, nullptr)) return out;
-  // Binning by powers of two: the steps cameras commonly have, and a list
-  // that stays short where a camera allows every factor up to 16.
-  for (int b = 2; b <= std::min(maxX, maxY); b *= 2)
-    if (b >= std::max(minX, minY)) out.append({w / b, h / b, b});
+  out.append({w, h, 1, 1});
+  if (arv_camera_is_binning_available(d_->camera, &error) && !error) {
+    int minX = 1, maxX = 1, minY = 1, maxY = 1;
+    arv_camera_get_x_binning_bounds(d_->camera, &minX, &maxX, &error);
+    if (!error) arv_camera_get_y_binning_bounds(d_->camera, &minY, &maxY, &error);
+    if (!Failed(error, nullptr))
+      for (int b : PowerSteps(minX, maxX, minY, maxY)) out.append({w / b, h / b, b, 1});
+  }
+  g_clear_error(&error);
+  if (HasDecimation(d_->camera)) {
+    gint64 minX = 1, maxX = 1, minY = 1, maxY = 1;
+    arv_camera_get_integer_bounds(d_->camera, "DecimationHorizontal", &minX, &maxX, &error);
+    if (!error) arv_camera_get_integer_bounds(d_->camera, "DecimationVertical", &minY, &maxY, &error);
+    if (!Failed(error, nullptr))
+      for (int d : PowerSteps(int(minX), int(std::min<gint64>(maxX, 64)), int(minY), int(std::min<gint64>(maxY, 64))))
+        out.append({w / d, h / d, 1, d});
+  }
   return out;
 }
 
 bool GenicamCamera::SetSize(const GenicamSize &size) {
   if (!d_->camera || IsStreaming()) return false;
+  // The factor that goes back to 1 first: some cameras refuse binning and
+  // decimation together.
+  const bool ok = size.decimation == 1
+                      ? SetDecimation(d_->camera, 1) && SetBinning(d_->camera, size.binning)
+                      : SetBinning(d_->camera, 1) && SetDecimation(d_->camera, size.decimation);
+  if (!ok) return false;
   GError *error = nullptr;
-  if (arv_camera_is_binning_available(d_->camera, &error) && !error) {
-    arv_camera_set_binning(d_->camera, size.binning, size.binning, &error);
-    if (Failed(error, nullptr)) return false;
-  } else if (Failed(error, nullptr) || size.binning != 1) {
-    return false;
-  }
   arv_camera_set_region(d_->camera, 0, 0, size.width, size.height, &error);
   return !Failed(error, nullptr) && CurrentSize() == size;
 }
@@ -309,6 +357,10 @@ GenicamSize GenicamCamera::CurrentSize() const {
     if (Failed(error, nullptr)) s.binning = 1;
   }
   g_clear_error(&error);
+  if (HasDecimation(d_->camera)) {
+    s.decimation = int(arv_camera_get_integer(d_->camera, "DecimationHorizontal", &error));
+    if (Failed(error, nullptr)) s.decimation = 1;
+  }
   return s;
 }
 

@@ -50,11 +50,12 @@ bool WaitForClosing(int timeoutMs);
 }  // namespace genicam
 
 // One entry of the size list: the picture size the camera gives with this
-// binning.
+// binning or this decimation (never both at once).
 struct GenicamSize {
   int width = 0;
   int height = 0;
-  int binning = 1;  // the same horizontally and vertically
+  int binning = 1;     // the same horizontally and vertically
+  int decimation = 1;  // likewise
   bool operator==(const GenicamSize &) const = default;
 };
 
@@ -73,9 +74,11 @@ class GenicamCamera : public QObject {
   // The camera stopped answering since it was opened; it is closed by then.
   bool IsLost() const { return lost_; }
 
-  // The full sensor first, then each binning step the camera offers.
+  // The full sensor first, then each binning step the camera offers, then
+  // each decimation step.
   QList<GenicamSize> Sizes() const;
-  // The whole sensor at that binning. False when the camera refuses it.
+  // The whole sensor at that binning and decimation. False when the camera
+  // refuses it.
   bool SetSize(const GenicamSize &size);
   GenicamSize CurrentSize() const;
 

@@ -445,8 +445,9 @@ void GenicamSource::ChooseFormatAndRate() {
 QStringList GenicamSource::VideoSizes() const {
   QStringList out;
   for (const GenicamSize &s : sizes_)
-    out << (s.binning == 1 ? QStringLiteral("%1 x %2").arg(s.width).arg(s.height)
-                           : tr("%1 x %2, биннинг %3").arg(s.width).arg(s.height).arg(s.binning));
+    out << (s.binning != 1      ? tr("%1 x %2, биннинг %3").arg(s.width).arg(s.height).arg(s.binning)
+            : s.decimation != 1 ? tr("%1 x %2, прореживание %3").arg(s.width).arg(s.height).arg(s.decimation)
+                                : QStringLiteral("%1 x %2").arg(s.width).arg(s.height));
   return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The capture window's source over GenICam cameras (CaptureSource.h): the
-// cameras a search found, the full sensor and its binning steps as the size
-// list, one "—" entry for the input and the standard, frames from the
+// cameras a search found, the full sensor and its binning and decimation
+// steps as the size list, one "—" entry for the input and the standard, frames from the
 // camera's own thread, and the camera settings rows over the features the
 // Standard Features Naming Convention names.
 //

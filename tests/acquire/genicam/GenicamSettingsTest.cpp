@@ -195,6 +195,7 @@ const char kExtraFeatures[] = R"(
 class GenicamFullTreeTest : public GenicamSettingsTest {
  protected:
   QTemporaryDir dir;
+  virtual const char *Extra() const { return kExtraFeatures; }
   void SetUp() override {
     ArvFakeCamera *plain = arv_fake_camera_new("TREE");
     size_t size = 0;
@@ -202,7 +203,7 @@ class GenicamFullTreeTest : public GenicamSettingsTest {
     g_object_unref(plain);
     const int end = int(xml.lastIndexOf("</RegisterDescription>"));
     ASSERT_GT(end, 0);
-    xml.insert(end, kExtraFeatures);
+    xml.insert(end, Extra());
     QFile file(dir.filePath(QStringLiteral("tree.xml")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(xml), xml.size());
@@ -259,6 +260,46 @@ TEST_F(GenicamFullTreeTest, EveryStandardFeatureTakesItsRow) {
   EXPECT_TRUE(arv_device_get_boolean_feature_value(device, "ReverseX", nullptr));
   t.SetVideoProcessing_FlipHorizontal(false);
   EXPECT_FALSE(arv_device_get_boolean_feature_value(device, "ReverseX", nullptr));
+}
+
+// Decimation the fake lacks: each direction holds its own factor, the
+// vertical one allowing less than the horizontal.
+const char kDecimation[] = R"(
+  <Integer Name="DecimationHorizontal"><Value>1</Value><Min>1</Min><Max>8</Max></Integer>
+  <Integer Name="DecimationVertical"><Value>1</Value><Min>1</Min><Max>4</Max></Integer>
+)";
+
+class GenicamDecimationTest : public GenicamFullTreeTest {
+ protected:
+  const char *Extra() const override { return kDecimation; }
+};
+
+// The steps both directions allow follow the binning steps; choosing one
+// kind puts the other back to 1, and the frames come at the size chosen.
+TEST_F(GenicamDecimationTest, DecimationStepsAreListedBesideBinningAndApplied) {
+  GenicamSource source;
+  open(source);
+  EXPECT_EQ(source.VideoSizes(),
+            QStringList({"2048 x 2048", "1024 x 1024, биннинг 2", "512 x 512, биннинг 4", "256 x 256, биннинг 8",
+                         "128 x 128, биннинг 16", "1024 x 1024, прореживание 2", "512 x 512, прореживание 4"}));
+  struct Case {
+    int index, side, binning, decimation;
+  };
+  const Case cases[] = {{1, 1024, 2, 1}, {6, 512, 1, 4}, {2, 512, 4, 1}, {5, 1024, 1, 2}, {0, 2048, 1, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.index);
+    ASSERT_TRUE(source.SetVideoSize(c.index));
+    EXPECT_EQ(source.Camera().CurrentSize(), (GenicamSize{c.side, c.side, c.binning, c.decimation}));
+    EXPECT_EQ(Integer(source, "BinningHorizontal"), c.binning);
+    EXPECT_EQ(Integer(source, "BinningVertical"), c.binning);
+    EXPECT_EQ(Integer(source, "DecimationHorizontal"), c.decimation);
+    EXPECT_EQ(Integer(source, "DecimationVertical"), c.decimation);
+  }
+  ASSERT_TRUE(source.SetVideoSize(6));
+  ASSERT_TRUE(source.StartPreview());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return source.LatestFrame().size() == QSize(512, 512); }, 5000));
+  EXPECT_EQ(source.FrameSize(), QSize(512, 512));
+  source.StopPreview();
 }
 
 }  // namespace
