@@ -7,17 +7,29 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 
 #include "acquire/genicam/FakeCameraRamp.h"
 #include "acquire/genicam/GenicamCamera.h"
 #include "acquire/genicam/GenicamPixels.h"
+#include "acquire/genicam/GenicamSource.h"
+#include "acquire/source/CaptureSourceSet.h"
+#include "acquire/video/Cupture.h"
+#include "acquire/video/VideoView.h"
+#include "imagelib/ImageLib.h"
+#include "shell/MainWind.h"
+#include "shell/WindowOrder.h"
+#include "support/FakePlatform.h"
+#include "support/FakeV4l2Device.h"
 #include "support/GapMeter.h"
 #include "support/LoopbackNetwork.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -265,5 +277,126 @@ INSTANTIATE_TEST_SUITE_P(Loss, GenicamCameraLossTest,
                                            LossCase{"ClosedAtOnce", LossCase::CloseAtOnce},
                                            LossCase{"StoppedAtOnce", LossCase::StopAtOnce}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The capture window over the network camera, as a user has it: no video
+// device, so the first camera the search finds is taken.
+class GenicamTransportWindowTest : public GenicamTransportTest {
+ protected:
+  QString home;
+  fakev4l2::Device dev;
+  FakePlatform platform;
+
+  void SetUp() override {
+    GenicamTransportTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    home = immtest::freshProgramFolder() + QLatin1Char('/');
+    PlatformBundle b = platform.Bundle();
+    b.VideoCalls = &dev.Calls();
+    b.MakeCameraSource = [](QObject *owner) { return new GenicamSource(owner); };
+    CreateWindows(b);
+    MainForm->resize(1200, 800);
+    MainForm->show();
+    windows_ = true;
+  }
+  void TearDown() override {
+    if (windows_) {
+      if (CupMaster && CupMaster->isVisible()) CupMaster->reject();
+      DestroyWindows();
+    }
+    GenicamTransportTest::TearDown();
+  }
+  GenicamSource *genicam() const { return qobject_cast<GenicamSource *>(CupMaster->Sources->Sources().value(1)); }
+
+  // Opens the capture window as the main window's button does, without its
+  // modal loop, and waits until it streams the camera at its smallest size.
+  void openOnTheCamera() {
+    CupMaster->MainWindow = MainForm;
+    CupMaster->AddImage = [](const QString &path, const QImage &picture, const base::PictureScale &) {
+      MainForm->AddImageFile(path, picture);
+    };
+    CupMaster->ConfigPath = MainForm->CaptureConfigPath;
+    CupMaster->FileTemplate = home + QStringLiteral("Image/Кадр.png");
+    CupMaster->resize(1000, 675);
+    CupMaster->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return CupMaster->Sources->Active() == genicam(); }, 20000));
+    QComboBox *sizes = CupMaster->VideoSizeBox;
+    sizes->setCurrentIndex(sizes->count() - 1);
+    emit sizes->activated(sizes->count() - 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return CupMaster->VideoGrabber1->FramesShown() > 1 && CupMaster->VideoGrabber1->Frame().size() == QSize(128, 128); },
+        10000));
+  }
+
+ private:
+  bool windows_ = false;
+};
+
+// Captures into the working list, each saved file checked against the ramp
+// of the frame id the capture reports; with packets lost on the way too,
+// where most frames are dropped and none of them may be saved.
+struct CaptureCase {
+  const char *name;
+  const char *lostPerThousand;  // null for none
+  friend void PrintTo(const CaptureCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class GenicamTransportCaptureTest : public GenicamTransportWindowTest,
+                                    public ::testing::WithParamInterface<CaptureCase> {};
+
+TEST_P(GenicamTransportCaptureTest, CapturesGoIntoTheWorkingListAsTheCameraSentThem) {
+  const CaptureCase c = GetParam();
+  FakeNetworkCamera fake;
+  QStringList options;
+  if (c.lostPerThousand) options << QStringLiteral("-r") << QString::fromLatin1(c.lostPerThousand);
+  ASSERT_FALSE(fake.Start(QStringLiteral("IMM2%1").arg(c.lostPerThousand ? 1 : 0), options).isEmpty());
+  openOnTheCamera();
+  genicam()->StopPreview();
+  fakeramp::UnitRampScale(genicam()->Camera());
+  ASSERT_TRUE(genicam()->Camera().SetPixelFormat(uint32_t(F::Mono8)));
+  // 512 x 512 (about 190 packets a frame), so that with loss most frames
+  // miss one.
+  ASSERT_TRUE(genicam()->Camera().SetSize({512, 512, 4}));
+  ASSERT_TRUE(genicam()->StartPreview());
+  QSignalSpy captured(CupMaster->Sources, &CaptureSource::FrameCaptureCompleted);
+  for (int n = 0; n < 3; ++n) {
+    SCOPED_TRACE(n);
+    QTest::mouseClick(CupMaster->CupButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ImagePaths.size() == n + 1; }, 10000));
+    ASSERT_FALSE(captured.isEmpty());
+    const quint64 id = captured.takeLast().at(8).toULongLong();
+    EXPECT_EQ(MainForm->ImagePaths.back(), home + QStringLiteral("Image/Кадр%1.png").arg(n));
+    QImage file;
+    ASSERT_TRUE(imagelib::LoadImageFile(MainForm->ImagePaths.back(), file));
+    ASSERT_EQ(file.size(), QSize(512, 512));
+    EXPECT_EQ(fakeramp::RampMismatches(file.convertToFormat(QImage::Format_RGB32), {}, F::Mono8, id), 0)
+        << "frame id " << id;
+  }
+  if (c.lostPerThousand) {
+    EXPECT_GT(genicam()->Camera().FramesDropped(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Capture, GenicamTransportCaptureTest,
+                         ::testing::Values(CaptureCase{"Whole", nullptr}, CaptureCase{"LosingPackets", "10"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The camera killed while the window streams it: the picture area says the
+// device is gone, the GUI thread never waiting, and the window closes at once.
+TEST_F(GenicamTransportWindowTest, AKilledCameraIsToldInThePictureAreaAndTheWindowClosesAtOnce) {
+  FakeNetworkCamera fake;
+  ASSERT_FALSE(fake.Start(QStringLiteral("IMM21")).isEmpty());
+  openOnTheCamera();
+  immtest::GapMeter gaps;
+  QElapsedTimer clock;
+  clock.start();
+  fake.Kill();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return CupMaster->VideoGrabber1->Message() == QStringLiteral("Устройство отключено"); }, 10000))
+      << "after " << clock.elapsed() << " ms: " << CupMaster->VideoGrabber1->Message().toStdString();
+  RecordProperty("told_after_ms", int(clock.elapsed()));
+  CupMaster->reject();
+  EXPECT_LE(gaps.Longest(), kLongestGapMs);
+  RecordProperty("longest_gap_ms", int(gaps.Longest()));
+}
 
 }  // namespace
