@@ -145,6 +145,429 @@
     </message>
 </context>
 <context>
+    <name>CameraProfiles</name>
+    <message>
+        <source>Яркость</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Контраст</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>Тон</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>Насыщенность</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>Четкость</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>Гамма</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <source>Баланс белого</source>
+        <translation>White balance</translation>
+    </message>
+    <message>
+        <source>Усиление</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>Экспозиция</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>Фокус</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>камера не выбрана</source>
+        <translation>no camera chosen</translation>
+    </message>
+    <message>
+        <source>Камера не приняла сохранённые настройки: %1. Остальные применены.</source>
+        <translation>The camera refused the saved settings: %1. The others are applied.</translation>
+    </message>
+</context>
+<context>
+    <name>CameraSettingsProfile</name>
+    <message>
+        <source>Сбросить всё</source>
+        <translation>Reset all</translation>
+    </message>
+    <message>
+        <source>Вернуть все настройки камеры к значениям драйвера и забыть сохранённые для неё</source>
+        <translation>Return every camera setting to the driver&apos;s value and forget the ones saved for it</translation>
+    </message>
+    <message>
+        <source>Не удалось запомнить настройки этой камеры: %1.
+Они действуют, пока камера подключена.</source>
+        <translation>Could not remember this camera&apos;s settings: %1.
+They hold while the camera stays connected.</translation>
+    </message>
+    <message>
+        <source>Вернуть все настройки камеры к значениям драйвера по умолчанию и забыть настройки, сохранённые для этой камеры?</source>
+        <translation>Return every camera setting to the driver&apos;s default and forget the settings saved for this camera?</translation>
+    </message>
+    <message>
+        <source>Камера не приняла значения по умолчанию: %1.</source>
+        <translation>The camera refused the default values: %1.</translation>
+    </message>
+    <message>
+        <source>Не удалось забыть настройки этой камеры: %1.</source>
+        <translation>Could not forget this camera&apos;s settings: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureAids</name>
+    <message>
+        <source>Разметка на видео</source>
+        <translation>Overlay on the video</translation>
+    </message>
+    <message>
+        <source>Стоп-кадр</source>
+        <translation>Freeze frame</translation>
+    </message>
+    <message>
+        <source>Остановить изображение (F8); видеопоток идёт, кнопка съёмки сохраняет остановленный кадр</source>
+        <translation>Freeze the picture (F8); the stream goes on, and the capture button saves the frozen frame</translation>
+    </message>
+    <message>
+        <source>Без разметки</source>
+        <translation>No overlay</translation>
+    </message>
+    <message>
+        <source>Отрезок</source>
+        <translation>Segment</translation>
+    </message>
+    <message>
+        <source>Перекрестие</source>
+        <translation>Cross-hair</translation>
+    </message>
+    <message>
+        <source>Сетка</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>Разметка главного окна поверх видео, в единицах масштаба, который получит сохраняемый кадр</source>
+        <translation>The main window&apos;s overlay over the video, in the units of the scale the saved frame will get</translation>
+    </message>
+    <message>
+        <source>Без сжатия</source>
+        <translation>Uncompressed</translation>
+    </message>
+    <message>
+        <source>Кадры без сжатия (YUYV, GREY, RGB) для каждого размера, где устройство их даёт: без артефактов JPEG, но по USB 2 частота кадров больших размеров падает в несколько раз (1280 x 720 — около 10 кадров/с)</source>
+        <translation>Uncompressed frames (YUYV, GREY, RGB) for each size the device offers them at: no JPEG artefacts, but over USB 2 the frame rate of large sizes drops several times (1280 x 720: about 10 frames/s)</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить настройку «Без сжатия»:
+</source>
+        <translation>Could not save the setting &quot;Uncompressed&quot;:
+</translation>
+    </message>
+    <message>
+        <source>Масштаб кадра не задан</source>
+        <translation>The frame&apos;s scale is not set</translation>
+    </message>
+    <message>
+        <source>Привязанный: </source>
+        <translation>Bound: </translation>
+    </message>
+    <message>
+        <source>Активный: </source>
+        <translation>Active: </translation>
+    </message>
+</context>
+<context>
+    <name>CaptureSeries</name>
+    <message>
+        <source>видеокадр не получен</source>
+        <translation>no video frame received</translation>
+    </message>
+    <message>
+        <source>Серия остановлена на кадре %1 из %2: %3</source>
+        <translation>The series stopped at frame %1 of %2: %3</translation>
+    </message>
+    <message>
+        <source>Серия остановлена: не удалось сохранить видеокадр в файл
+%1
+%2</source>
+        <translation>The series stopped: could not save the video frame to the file
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>Серия: сохранено %1 из %2%3</source>
+        <translation>Series: %1 of %2 saved%3</translation>
+    </message>
+    <message>
+        <source>, пропущено %1</source>
+        <translation>, %1 skipped</translation>
+    </message>
+    <message>
+        <source>Кадр %1 из %2</source>
+        <translation>Frame %1 of %2</translation>
+    </message>
+    <message>
+        <source>, следующий через </source>
+        <translation>, the next in </translation>
+    </message>
+</context>
+<context>
+    <name>Cupture</name>
+    <message>
+        <source>Мастер съемки</source>
+        <translation>Capture wizard</translation>
+    </message>
+    <message>
+        <source>Настройка видеопотока WDM устройства</source>
+        <translation>Video stream of the WDM device</translation>
+    </message>
+    <message>
+        <source>Выбор устройства WDM</source>
+        <translation>WDM device choice</translation>
+    </message>
+    <message>
+        <source>Разрешение видеокадров</source>
+        <translation>Video frame resolution</translation>
+    </message>
+    <message>
+        <source>Источник видеосигнала</source>
+        <translation>Video signal source</translation>
+    </message>
+    <message>
+        <source>Стандарт ТВ сигнала</source>
+        <translation>TV signal standard</translation>
+    </message>
+    <message>
+        <source>Конфигурация драйвера</source>
+        <translation>Driver configuration</translation>
+    </message>
+    <message>
+        <source>Масштаб</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Просмотра,  %</source>
+        <translation>Preview,  %</translation>
+    </message>
+    <message>
+        <source>Сохранения, %</source>
+        <translation>Saving, %</translation>
+    </message>
+    <message>
+        <source>Обрезка края</source>
+        <translation>Edge crop</translation>
+    </message>
+    <message>
+        <source>Использовать</source>
+        <translation>Use</translation>
+    </message>
+    <message>
+        <source>Ширина</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>Параметры сохранения</source>
+        <translation>Saving</translation>
+    </message>
+    <message>
+        <source>Сохранить видеокадр на диске</source>
+        <translation>Save the video frame to disk</translation>
+    </message>
+    <message>
+        <source>Имя сохраняемого файла</source>
+        <translation>Name of the file to save</translation>
+    </message>
+    <message>
+        <source>Установить путь, имя и формат файла</source>
+        <translation>Set the folder, name and format of the file</translation>
+    </message>
+    <message>
+        <source>Автонумерация</source>
+        <translation>Automatic numbering</translation>
+    </message>
+    <message>
+        <source>Режим автонумерации файлов</source>
+        <translation>Automatic numbering of files</translation>
+    </message>
+    <message>
+        <source>Метка</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Режим отображения метки на видео</source>
+        <translation>Show a mark on the video</translation>
+    </message>
+    <message>
+        <source>Цвет метки</source>
+        <translation>Mark colour</translation>
+    </message>
+    <message>
+        <source>Диаметр метки</source>
+        <translation>Mark diameter</translation>
+    </message>
+    <message>
+        <source>Масштаб снимков этого режима</source>
+        <translation>Scale of this mode&apos;s pictures</translation>
+    </message>
+    <message>
+        <source>Масштаб, который получают снимки этого режима</source>
+        <translation>The scale that this mode&apos;s pictures get</translation>
+    </message>
+    <message>
+        <source>Кадры не сохранялись</source>
+        <translation>No frames saved</translation>
+    </message>
+    <message>
+        <source>Настройка устройства</source>
+        <translation>Device settings</translation>
+    </message>
+    <message>
+        <source>Настройка видеопотока</source>
+        <translation>Video stream settings</translation>
+    </message>
+    <message>
+        <source>Настройка видеорежима</source>
+        <translation>Video mode settings</translation>
+    </message>
+    <message>
+        <source>Устройство отключено</source>
+        <translation>The device is disconnected</translation>
+    </message>
+    <message>
+        <source>Нет кадров от устройства</source>
+        <translation>No frames from the device</translation>
+    </message>
+    <message>
+        <source>Видеопоток остановлен</source>
+        <translation>The video stream is stopped</translation>
+    </message>
+    <message>
+        <source>Мастер съёмки [ </source>
+        <translation>Capture wizard [ </translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать настройки окна захвата из файла «%1»: %2.
+Действуют настройки по умолчанию.</source>
+        <translation>Could not read the capture window&apos;s settings from the file &quot;%1&quot;: %2.
+The default settings apply.</translation>
+    </message>
+    <message>
+        <source>Нет видеоустройства</source>
+        <translation>No video device</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить настройки окна захвата в файл «%1»: %2.
+При следующем открытии окна они не будут восстановлены.</source>
+        <translation>Could not save the capture window&apos;s settings to the file &quot;%1&quot;: %2.
+The next opening of the window will not restore them.</translation>
+    </message>
+    <message>
+        <source>Активный масштаб</source>
+        <translation>Active scale</translation>
+    </message>
+    <message>
+        <source>Для этого режима масштаб не задан</source>
+        <translation>No scale is set for this mode</translation>
+    </message>
+    <message>
+        <source>Масштаба «%1» нет в каталоге: снимки получат активный</source>
+        <translation>The scale &quot;%1&quot; is not in the list: the pictures will get the active one</translation>
+    </message>
+    <message>
+        <source>Не удалось запомнить масштаб этого режима:
+%1</source>
+        <translation>Could not remember this mode&apos;s scale:
+%1</translation>
+    </message>
+    <message>
+        <source>Имя файла для съемки</source>
+        <translation>File name for capture</translation>
+    </message>
+    <message>
+        <source>Видеокадр не получен: видеопоток не идёт</source>
+        <translation>No video frame: the stream is not running</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить видеокадр в файл
+%1
+%2</source>
+        <translation>Could not save the video frame to the file
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>Сохранён %1%2 · за это открытие: %3</source>
+        <translation>Saved %1%2 · this opening: %3</translation>
+    </message>
+    <message>
+        <source> (заменён)</source>
+        <translation> (replaced)</translation>
+    </message>
+</context>
+<context>
+    <name>CuptureReplug</name>
+    <message>
+        <source>Устройство подключено снова</source>
+        <translation>The device is connected again</translation>
+    </message>
+    <message>
+        <source>Устройство подключено снова, но видеопоток не запущен</source>
+        <translation>The device is connected again, but the stream is not started</translation>
+    </message>
+</context>
+<context>
+    <name>CuptureSeries</name>
+    <message>
+        <source>Серия:</source>
+        <translation>Series:</translation>
+    </message>
+    <message>
+        <source>Число кадров серии</source>
+        <translation>Number of frames in the series</translation>
+    </message>
+    <message>
+        <source> кадр.</source>
+        <translation> fr.</translation>
+    </message>
+    <message>
+        <source>через</source>
+        <translation>every</translation>
+    </message>
+    <message>
+        <source>Промежуток между кадрами, секунды (от 0,1 с до 24 ч)</source>
+        <translation>Interval between frames, seconds (from 0.1 s to 24 h)</translation>
+    </message>
+    <message>
+        <source> с</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Серия</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>Снять серию кадров (при включённой автонумерации)</source>
+        <translation>Take a series of frames (with automatic numbering on)</translation>
+    </message>
+    <message>
+        <source>видеопоток не идёт</source>
+        <translation>the stream is not running</translation>
+    </message>
+    <message>
+        <source>Стоп</source>
+        <translation>Stop</translation>
+    </message>
+</context>
+<context>
     <name>DecodeMemory</name>
     <message>
         <source>ГБ</source>
@@ -367,6 +790,92 @@ The measurements are kept: measure the next segment and press &quot;Calculate&qu
     </message>
 </context>
 <context>
+    <name>KorvaneCameraControl</name>
+    <message>
+        <source>Настройки камеры</source>
+        <translation>Camera settings</translation>
+    </message>
+    <message>
+        <source>Экспозиция</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>Усиление</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>Гамма</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <source>Яркость</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Контраст</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>Тон</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>Насыщенность</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>Четкость</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>Баланс белого</source>
+        <translation>White balance</translation>
+    </message>
+    <message>
+        <source>Фокус</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>Отразить вертикально</source>
+        <translation>Flip vertically</translation>
+    </message>
+    <message>
+        <source>Отразить горизонтально</source>
+        <translation>Flip horizontally</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>По умолчанию</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать настройки камеры из файла «%1»: %2.
+Действуют настройки по умолчанию.</source>
+        <translation>Could not read the camera settings from the file &quot;%1&quot;: %2.
+The default settings apply.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить настройки камеры в файл «%1»: %2.
+Отражение действует до закрытия программы.</source>
+        <translation>Could not save the camera settings to the file &quot;%1&quot;: %2.
+The flip holds until the program closes.</translation>
+    </message>
+</context>
+<context>
+    <name>KorvaneCameraSettings</name>
+    <message>
+        <source>не удалось создать папку «%1»</source>
+        <translation>could not create the folder &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
     <name>MSTDLG</name>
     <message>
         <source>Масштаб</source>
@@ -425,6 +934,372 @@ The measurements are kept: measure the next segment and press &quot;Calculate&qu
 Применить масштаб с таким названием?</source>
         <translation>The scale file cannot keep the characters %1 in a name: they will be written as &quot;?&quot;.
 Apply the scale with this name?</translation>
+    </message>
+</context>
+<context>
+    <name>MainWind</name>
+    <message>
+        <source>Открыть изображения с диска</source>
+        <translation>Open pictures from disk</translation>
+    </message>
+    <message>
+        <source>Закрыть изображение</source>
+        <translation>Close picture</translation>
+    </message>
+    <message>
+        <source>Закрыть все изображения</source>
+        <translation>Close all pictures</translation>
+    </message>
+    <message>
+        <source>Получить видеокадры с WDM устройства</source>
+        <translation>Get video frames from a WDM device</translation>
+    </message>
+    <message>
+        <source>Получить изображение с TWAIN устройства</source>
+        <translation>Get a picture from a TWAIN device</translation>
+    </message>
+    <message>
+        <source>Сохранить изображение с заданным именем</source>
+        <translation>Save the picture under a given name</translation>
+    </message>
+    <message>
+        <source>Печатать изображение</source>
+        <translation>Print the picture</translation>
+    </message>
+    <message>
+        <source>Сохранить с разметкой...</source>
+        <translation>Save with marks...</translation>
+    </message>
+    <message>
+        <source>Отобразить размерную шкалу</source>
+        <translation>Show the scale bar</translation>
+    </message>
+    <message>
+        <source>Отрезок</source>
+        <translation>Segment</translation>
+    </message>
+    <message>
+        <source>Перекрестие</source>
+        <translation>Cross-hair</translation>
+    </message>
+    <message>
+        <source>Сетка</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>Уменьшить изображение на экране</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>Установить исходный размер на экране</source>
+        <translation>Actual size on the screen</translation>
+    </message>
+    <message>
+        <source>Увеличить изображение на экране</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>Отменить режим измерений</source>
+        <translation>Leave the measuring mode</translation>
+    </message>
+    <message>
+        <source>Измерение длины</source>
+        <translation>Measure a length</translation>
+    </message>
+    <message>
+        <source>Измерение угла</source>
+        <translation>Measure an angle</translation>
+    </message>
+    <message>
+        <source>Измерение угла по направляющим</source>
+        <translation>Measure the angle between guides</translation>
+    </message>
+    <message>
+        <source>Измерение параметров окружности</source>
+        <translation>Measure a circle</translation>
+    </message>
+    <message>
+        <source>Измерение параметров выпуклого четырёхугольника</source>
+        <translation>Measure a convex quadrilateral</translation>
+    </message>
+    <message>
+        <source>Расстояние между центрами окружностей</source>
+        <translation>Distance between the centres of circles</translation>
+    </message>
+    <message>
+        <source>Журнал измерений</source>
+        <translation>Measurement log</translation>
+    </message>
+    <message>
+        <source>Показать или скрыть разметку измерений на изображении</source>
+        <translation>Show or hide the measurement marks on the picture</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Выход из программы</source>
+        <translation>Exit the program</translation>
+    </message>
+    <message>
+        <source> Изображениe</source>
+        <translation> Picture</translation>
+    </message>
+    <message>
+        <source>Калибровка</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>Масштаб</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Изображение</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>Альбом</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>Каталог масштабов пуст: измерения будут в пикселях.
+
+Чтобы измерять в единицах длины, создайте масштаб: нажмите кнопку «Калибровка» слева, затем «Добавить масштаб» и введите длину одного пикселя, или нажмите в нём «Калибр» и измерьте на снимке эталон известного размера.
+
+Изображения открываются кнопкой «Открыть изображения с диска», снимаются с камеры или сканера.</source>
+        <translation>The scale list is empty: measurements will be in pixels.
+
+To measure in units of length, make a scale: press the &quot;Calibration&quot; button on the left, then &quot;Add scale&quot;, and enter the length of one pixel, or press &quot;Calibrate&quot; there and measure a reference of known size on a picture.
+
+Pictures are opened with the &quot;Open pictures from disk&quot; button, or taken from a camera or scanner.</translation>
+    </message>
+    <message>
+        <source>Сделать активным</source>
+        <translation>Make active</translation>
+    </message>
+    <message>
+        <source>Сделать масштаб снимка активным</source>
+        <translation>Make the picture&apos;s scale the active one</translation>
+    </message>
+    <message>
+        <source>Вы желаете завершить работу с программой?</source>
+        <translation>Do you want to quit the program?</translation>
+    </message>
+    <message>
+        <source>
+
+Программа будет закрыта.</source>
+        <translation>
+
+The program will close.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindAnnot</name>
+    <message>
+        <source> с разметкой.</source>
+        <translation> with marks.</translation>
+    </message>
+    <message>
+        <source>Сохранить с разметкой</source>
+        <translation>Save with marks</translation>
+    </message>
+    <message>
+        <source>Файл
+%1
+открыт в списке изображений. Копию с разметкой сохраните под другим именем.</source>
+        <translation>The file
+%1
+is open in the picture list. Save the copy with marks under another name.</translation>
+    </message>
+    <message>
+        <source>Для копии изображения не хватает памяти.</source>
+        <translation>Not enough memory for a copy of the picture.</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить изображение в файл
+%1
+
+%2</source>
+        <translation>Could not save the picture to the file
+%1
+
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindDisplay</name>
+    <message>
+        <source>   Не удалось прочитать файл: %1 (%2)</source>
+        <translation>   Could not read the file: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>   %1 (файл обрывается раньше конца: показана только прочитанная часть)</source>
+        <translation>   %1 (the file ends early: only the part read is shown)</translation>
+    </message>
+    <message>
+        <source>Разрешение</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>Ширина</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>Высота</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>Площадь</source>
+        <translation>Area</translation>
+    </message>
+    <message>
+        <source>Увеличение</source>
+        <translation>Magnification</translation>
+    </message>
+    <message>
+        <source>Масштаб на экране %1 %</source>
+        <translation>Zoom on the screen %1 %</translation>
+    </message>
+    <message>
+        <source>Шкала длиннее изображения: %1 пикс при ширине %2 пикс</source>
+        <translation>The bar is longer than the picture: %1 px at a width of %2 px</translation>
+    </message>
+    <message>
+        <source>Шаг сетки</source>
+        <translation>Grid step</translation>
+    </message>
+    <message>
+        <source>Шаг делений</source>
+        <translation>Tick step</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindDrop</name>
+    <message>
+        <source>Пропущено (не изображения): </source>
+        <translation>Skipped (not pictures): </translation>
+    </message>
+    <message>
+        <source>Эти файлы не удалось прочитать, они пропущены:
+
+</source>
+        <translation>These files could not be read and are skipped:
+
+</translation>
+    </message>
+    <message>
+        <source>
+… и еще %1</source>
+        <translation>
+… and %1 more</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindKeys</name>
+    <message>
+        <source>Вписать изображение в окно</source>
+        <translation>Fit the picture to the window</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindList</name>
+    <message>
+        <source>Открытие изображения</source>
+        <translation>Open picture</translation>
+    </message>
+    <message>
+        <source>Изображение «%1» займёт в памяти %2, а свободно сейчас %3.
+
+Открыть его? Другим программам памяти может не хватить.</source>
+        <translation>The picture &quot;%1&quot; will take %2 of memory, and %3 is free now.
+
+Open it? Other programs may run short of memory.</translation>
+    </message>
+    <message>
+        <source>Не хватит памяти (свободно %1), эти изображения не открыты:
+
+%2</source>
+        <translation>Not enough memory (%1 free); these pictures are not opened:
+
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindLog</name>
+    <message>
+        <source>Не удалось записать измерение в журнал
+%1
+
+%2
+
+Измерение осталось в окне «Журнал измерений». Пока запись не восстановится, об этом больше не будет сообщений.</source>
+        <translation>Could not write the measurement to the journal
+%1
+
+%2
+
+The measurement stays in the &quot;Measurement log&quot; window. Until writing works again, there will be no more messages about it.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindPictureScale</name>
+    <message>
+        <source>Каталог масштабов полон (%1): масштаб снимка не добавлен, снимок сохраняет свой</source>
+        <translation>The scale list is full (%1): the picture&apos;s scale is not added, the picture keeps its own</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Снимок: %1; активен: %2</source>
+        <translation>Picture: %1; active: %2</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindScale</name>
+    <message>
+        <source>Не удалось сохранить настройку «Масштаб следует за снимком»:
+%1</source>
+        <translation>Could not save the setting &quot;Scale follows the picture&quot;:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindScan</name>
+    <message>
+        <source>Настройка TWAIN</source>
+        <translation>TWAIN settings</translation>
+    </message>
+    <message>
+        <source>Сохранить как...</source>
+        <translation>Save as...</translation>
+    </message>
+    <message>
+        <source>Автонумерация</source>
+        <translation>Automatic numbering</translation>
+    </message>
+    <message>
+        <source>Сканирование</source>
+        <translation>Scanning</translation>
+    </message>
+    <message>
+        <source>Все номера от 0 до 65535 для файлов «%1» уже заняты. Выберите другое имя командой «Сохранить как...».</source>
+        <translation>Every number from 0 to 65535 for the files &quot;%1&quot; is taken. Choose another name with &quot;Save as...&quot;.</translation>
+    </message>
+    <message>
+        <source>В каталог добавлен масштаб «%1».</source>
+        <translation>The scale &quot;%1&quot; was added to the list.</translation>
+    </message>
+    <message>
+        <source>Каталог масштабов полон (%1): масштаб «%2» не добавлен, снимок сохраняет свой.</source>
+        <translation>The scale list is full (%1): the scale &quot;%2&quot; is not added, the picture keeps its own.</translation>
+    </message>
+    <message>
+        <source>Сохранить как</source>
+        <translation>Save as</translation>
     </message>
 </context>
 <context>
@@ -723,6 +1598,493 @@ The screen diagonal stays as it was: %2 mm.</translation>
     </message>
 </context>
 <context>
+    <name>MeasureSession</name>
+    <message>
+        <source>Длина: щёлкните начало отрезка</source>
+        <translation>Length: click the start of the segment</translation>
+    </message>
+    <message>
+        <source>Длина: щёлкните конец отрезка</source>
+        <translation>Length: click the end of the segment</translation>
+    </message>
+    <message>
+        <source>Угол: щёлкните точку на первой стороне</source>
+        <translation>Angle: click a point on the first side</translation>
+    </message>
+    <message>
+        <source>Угол: щёлкните вершину</source>
+        <translation>Angle: click the vertex</translation>
+    </message>
+    <message>
+        <source>Угол: щёлкните точку на второй стороне</source>
+        <translation>Angle: click a point on the second side</translation>
+    </message>
+    <message>
+        <source>начало первой линии</source>
+        <translation>the start of the first line</translation>
+    </message>
+    <message>
+        <source>конец первой линии</source>
+        <translation>the end of the first line</translation>
+    </message>
+    <message>
+        <source>начало второй линии</source>
+        <translation>the start of the second line</translation>
+    </message>
+    <message>
+        <source>конец второй линии</source>
+        <translation>the end of the second line</translation>
+    </message>
+    <message>
+        <source>Угол по направляющим: щёлкните %1</source>
+        <translation>Angle between guides: click %1</translation>
+    </message>
+    <message>
+        <source>Окружность: щёлкните точку %1 из 3 на окружности</source>
+        <translation>Circle: click point %1 of 3 on the circle</translation>
+    </message>
+    <message>
+        <source>Четырёхугольник: щёлкните вершину %1 из 4</source>
+        <translation>Quadrilateral: click vertex %1 of 4</translation>
+    </message>
+    <message>
+        <source>Две окружности: щёлкните точку %1 из 3 на первой окружности</source>
+        <translation>Two circles: click point %1 of 3 on the first circle</translation>
+    </message>
+    <message>
+        <source>Две окружности: щёлкните точку %1 из 3 на второй окружности</source>
+        <translation>Two circles: click point %1 of 3 on the second circle</translation>
+    </message>
+</context>
+<context>
+    <name>MensurJournal</name>
+    <message>
+        <source>записано не полностью</source>
+        <translation>not written completely</translation>
+    </message>
+</context>
+<context>
+    <name>MensurLog</name>
+    <message>
+        <source>Длина</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>Угол</source>
+        <translation>Angle</translation>
+    </message>
+    <message>
+        <source>Угол по направляющим</source>
+        <translation>Angle between guides</translation>
+    </message>
+    <message>
+        <source>Окружность</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>Четырёхугольник</source>
+        <translation>Quadrilateral</translation>
+    </message>
+    <message>
+        <source>Между центрами</source>
+        <translation>Between centres</translation>
+    </message>
+    <message>
+        <source>Угол, град</source>
+        <translation>Angle, deg</translation>
+    </message>
+    <message>
+        <source>Радиус</source>
+        <translation>Radius</translation>
+    </message>
+    <message>
+        <source>Диаметр</source>
+        <translation>Diameter</translation>
+    </message>
+    <message>
+        <source>Площадь круга</source>
+        <translation>Circle area</translation>
+    </message>
+    <message>
+        <source>Длина окружности</source>
+        <translation>Circumference</translation>
+    </message>
+    <message>
+        <source>Координаты центра, пикс</source>
+        <translation>Centre coordinates, px</translation>
+    </message>
+    <message>
+        <source>Большая диагональ</source>
+        <translation>Greater diagonal</translation>
+    </message>
+    <message>
+        <source>Меньшая диагональ</source>
+        <translation>Smaller diagonal</translation>
+    </message>
+    <message>
+        <source>Средняя диагональ</source>
+        <translation>Mean diagonal</translation>
+    </message>
+    <message>
+        <source>Площадь</source>
+        <translation>Area</translation>
+    </message>
+    <message>
+        <source>Периметр</source>
+        <translation>Perimeter</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Масштаб</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Единица</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>Количество</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>Среднее</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>Ст. отклонение</source>
+        <translation>Std. deviation</translation>
+    </message>
+    <message>
+        <source>Минимум</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Максимум</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>без единицы</source>
+        <translation>no unit</translation>
+    </message>
+    <message>
+        <source>Дата и время</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>Центр X, пикс</source>
+        <translation>Centre X, px</translation>
+    </message>
+    <message>
+        <source>Центр Y, пикс</source>
+        <translation>Centre Y, px</translation>
+    </message>
+</context>
+<context>
+    <name>MensurLogWind</name>
+    <message>
+        <source>Журнал измерений</source>
+        <translation>Measurement log</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Копировать выбранные строки (или все) для электронной таблицы (Ctrl+C)</source>
+        <translation>Copy the selected rows (or all) for a spreadsheet (Ctrl+C)</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Удалить выбранные строки из окна (Delete)</source>
+        <translation>Delete the selected rows from the window (Delete)</translation>
+    </message>
+    <message>
+        <source>Сохранить...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <source>Сохранить текущую вкладку в файл CSV</source>
+        <translation>Save the current tab to a CSV file</translation>
+    </message>
+    <message>
+        <source>Очистить</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Удалить из окна все измерения</source>
+        <translation>Remove every measurement from the window</translation>
+    </message>
+    <message>
+        <source>Открыть журнал</source>
+        <translation>Open journal</translation>
+    </message>
+    <message>
+        <source>Показать в окне измерения из файла журнала (файл не изменится)</source>
+        <translation>Show the measurements of the journal file in the window (the file does not change)</translation>
+    </message>
+    <message>
+        <source>Отчёт...</source>
+        <translation>Report...</translation>
+    </message>
+    <message>
+        <source>Сохранить отчёт в PDF: изображения с разметкой и таблицы измерений</source>
+        <translation>Save a PDF report: the pictures with their marks and the tables of measurements</translation>
+    </message>
+    <message>
+        <source>Печать отчёта</source>
+        <translation>Print report</translation>
+    </message>
+    <message>
+        <source>Напечатать отчёт</source>
+        <translation>Print the report</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Масштаб</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Единица</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>Сохранить журнал</source>
+        <translation>Save log</translation>
+    </message>
+    <message>
+        <source>Файлы CSV (*.csv);;Все файлы (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить журнал в файл
+%1
+
+%2</source>
+        <translation>Could not save the log to the file
+%1
+
+%2</translation>
+    </message>
+    <message>
+        <source>Удалить из окна все измерения всех инструментов?
+Файл «Журнал.csv» не изменится.</source>
+        <translation>Remove every measurement of every tool from the window?
+The file &quot;Журнал.csv&quot; does not change.</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать журнал
+%1
+
+%2</source>
+        <translation>Could not read the journal
+%1
+
+%2</translation>
+    </message>
+    <message>
+        <source>Отчёт: изображения и таблицы...</source>
+        <translation>Report: pictures and tables...</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>отчёт не удалось составить</source>
+        <translation>the report could not be composed</translation>
+    </message>
+    <message>
+        <source>В окне нет измерений для отчёта.</source>
+        <translation>The window has no measurements for a report.</translation>
+    </message>
+    <message>
+        <source>Сохранить отчёт</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>Документы PDF (*.pdf);;Все файлы (*)</source>
+        <translation>PDF documents (*.pdf);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Отчёт.pdf</source>
+        <translation>Report.pdf</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить отчёт в файл
+%1
+
+%2</source>
+        <translation>Could not save the report to the file
+%1
+
+%2</translation>
+    </message>
+    <message>
+        <source>Отчёт об измерениях</source>
+        <translation>Measurement report</translation>
+    </message>
+    <message>
+        <source>Принтер не выбран: в системе нет доступного принтера.
+Сохраните отчёт в PDF кнопкой «Отчёт...».</source>
+        <translation>No printer chosen: the system has no printer available.
+Save the report as PDF with the &quot;Report...&quot; button.</translation>
+    </message>
+    <message>
+        <source>Не удалось начать печать отчёта.</source>
+        <translation>Could not start printing the report.</translation>
+    </message>
+    <message>
+        <source>Ошибка печати отчёта.</source>
+        <translation>Error printing the report.</translation>
+    </message>
+</context>
+<context>
+    <name>MensurReport</name>
+    <message>
+        <source>Страница %1 из %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>Масштаб: </source>
+        <translation>Scale: </translation>
+    </message>
+    <message>
+        <source>не задан</source>
+        <translation>not set</translation>
+    </message>
+    <message>
+        <source>, длины в пикселях</source>
+        <translation>, lengths in pixels</translation>
+    </message>
+    <message>
+        <source> в пикселе</source>
+        <translation> per pixel</translation>
+    </message>
+    <message>
+        <source>; дата: </source>
+        <translation>; date: </translation>
+    </message>
+    <message>
+        <source>Без изображения</source>
+        <translation>No picture</translation>
+    </message>
+    <message>
+        <source>Отчёт об измерениях</source>
+        <translation>Measurement report</translation>
+    </message>
+</context>
+<context>
+    <name>MensurRezWind</name>
+    <message>
+        <source>Результат измерения</source>
+        <translation>Measurement result</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Параметр</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Угол, град</source>
+        <translation>Angle, deg</translation>
+    </message>
+    <message>
+        <source>Координаты центра, пикс</source>
+        <translation>Centre coordinates, px</translation>
+    </message>
+</context>
+<context>
+    <name>PRERPINTDLG</name>
+    <message>
+        <source>Печать изображения</source>
+        <translation>Print picture</translation>
+    </message>
+    <message>
+        <source>На всю ширину</source>
+        <translation>Full width</translation>
+    </message>
+    <message>
+        <source>Растянуть изображение на лист</source>
+        <translation>Stretch the picture over the sheet</translation>
+    </message>
+    <message>
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Печатать имя файла изображения</source>
+        <translation>Print the picture&apos;s file name</translation>
+    </message>
+    <message>
+        <source>Центр страницы</source>
+        <translation>Page centre</translation>
+    </message>
+    <message>
+        <source>Печатать изображение по центру листа</source>
+        <translation>Print the picture in the centre of the sheet</translation>
+    </message>
+    <message>
+        <source>Настройка</source>
+        <translation>Setup</translation>
+    </message>
+    <message>
+        <source>Настройка принтера</source>
+        <translation>Printer setup</translation>
+    </message>
+    <message>
+        <source>Просмотр</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Страница так, как она будет напечатана</source>
+        <translation>The page as it will be printed</translation>
+    </message>
+    <message>
+        <source>Печать</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Изображение не помещается на странице: включите «На всю ширину»</source>
+        <translation>The picture does not fit the page: turn on &quot;Full width&quot;</translation>
+    </message>
+    <message>
+        <source>Просмотр печати</source>
+        <translation>Print preview</translation>
+    </message>
+</context>
+<context>
     <name>RegularFile</name>
     <message>
         <source>это именованный канал, а не файл</source>
@@ -801,10 +2163,472 @@ The screen diagonal stays as it was: %2 mm.</translation>
     </message>
 </context>
 <context>
+    <name>SavePrint</name>
+    <message>
+        <source>Изображение на экране (%1 x %2 пикселей) слишком велико: для его копии не хватает памяти.
+%3</source>
+        <translation>The picture on the screen (%1 x %2 pixels) is too large: there is not enough memory for its copy.
+%3</translation>
+    </message>
+    <message>
+        <source>Это файл самого изображения</source>
+        <translation>It is the picture&apos;s own file</translation>
+    </message>
+    <message>
+        <source>Это файл другого изображения списка</source>
+        <translation>It is the file of another picture in the list</translation>
+    </message>
+    <message>
+        <source> (%1 x %2 пикселей)</source>
+        <translation> (%1 x %2 pixels)</translation>
+    </message>
+    <message>
+        <source>%1 «%2»%3.
+
+При показанной шкале сохраняется изображение с экрана: %4 x %5 пикселей, и шкала станет частью изображения. Исходное изображение будет заменено.
+
+Заменить файл?</source>
+        <translation>%1 &quot;%2&quot;%3.
+
+With the scale bar shown, the picture on the screen is saved: %4 x %5 pixels, and the bar becomes part of the picture. The original picture will be replaced.
+
+Replace the file?</translation>
+    </message>
+    <message>
+        <source>Сохранить изображение</source>
+        <translation>Save picture</translation>
+    </message>
+    <message>
+        <source>Изображение на экране (%1 x %2 пикселей, %3 мегапикселей) очень велико: файл займёт много места на диске, а его запись — много времени.
+Сохранить его?</source>
+        <translation>The picture on the screen (%1 x %2 pixels, %3 megapixels) is very large: the file will take much disk space, and writing it much time.
+Save it?</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить изображение в файл
+%1
+
+%2</source>
+        <translation>Could not save the picture to the file
+%1
+
+%2</translation>
+    </message>
+    <message>
+        <source>Уменьшите изображение на экране и повторите печать.</source>
+        <translation>Zoom the picture out on the screen and print again.</translation>
+    </message>
+    <message>
+        <source>Принтер не выбран: в системе нет доступного принтера.
+Выберите принтер или печать в файл PDF кнопкой «Настройка» в окне «Печать изображения».</source>
+        <translation>No printer chosen: the system has no printer available.
+Choose a printer or printing to a PDF file with the &quot;Setup&quot; button in the &quot;Print picture&quot; window.</translation>
+    </message>
+    <message>
+        <source>Не удалось начать печать: «%1» недоступен для записи или не отвечает.</source>
+        <translation>Could not start printing: &quot;%1&quot; cannot be written to or does not answer.</translation>
+    </message>
+    <message>
+        <source>Ошибка печати на «%1»: страница не напечатана.</source>
+        <translation>Printing error on &quot;%1&quot;: the page was not printed.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveProgress</name>
+    <message>
+        <source>Сохранение изображения</source>
+        <translation>Saving picture</translation>
+    </message>
+    <message>
+        <source>Сохранение изображения в файл
+%1</source>
+        <translation>Saving the picture to the file
+%1</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Сохранение отменяется…</source>
+        <translation>Cancelling the save…</translation>
+    </message>
+</context>
+<context>
+    <name>ScanConfig</name>
+    <message>
+        <source>имя устройства длиннее %1 байт</source>
+        <translation>the device name is longer than %1 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>ScanDeviceDialog</name>
+    <message>
+        <source>Просмотр</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Отсканировать всё стекло с низким разрешением</source>
+        <translation>Scan the whole glass at a low resolution</translation>
+    </message>
+    <message>
+        <source>Дополнительно</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>Показать параметры для опытных пользователей</source>
+        <translation>Show the options for experienced users</translation>
+    </message>
+    <message>
+        <source>Сканировать</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Параметры</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>недоступен (</source>
+        <translation>unavailable (</translation>
+    </message>
+    <message>
+        <source>таблица из %1 значений (только для чтения)</source>
+        <translation>table of %1 values (read only)</translation>
+    </message>
+    <message>
+        <source>Авто</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Значение выбирает сканер</source>
+        <translation>The scanner chooses the value</translation>
+    </message>
+    <message>
+        <source>Размер изображения неизвестен</source>
+        <translation>Picture size unknown</translation>
+    </message>
+    <message>
+        <source>Ширина %1 точек, высота станет известна после сканирования</source>
+        <translation>Width %1 dots; the height will be known after scanning</translation>
+    </message>
+    <message>
+        <source>Размер: %1 x %2 точек, %3 МБ</source>
+        <translation>Size: %1 x %2 dots, %3 MB</translation>
+    </message>
+</context>
+<context>
+    <name>ScanHelper</name>
+    <message>
+        <source>Не найдена программа для работы со сканером «%1».</source>
+        <translation>The scanner program &quot;%1&quot; was not found.</translation>
+    </message>
+    <message>
+        <source>нет файла %1</source>
+        <translation>no file %1</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить программу для работы со сканером «%1»: %2</source>
+        <translation>Could not start the scanner program &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>запуск</source>
+        <translation>start-up</translation>
+    </message>
+    <message>
+        <source>Драйвер сканера прислал непонятное сообщение; он остановлен.</source>
+        <translation>The scanner driver sent a message it should not have; it is stopped.</translation>
+    </message>
+    <message>
+        <source>завершение</source>
+        <translation>shutdown</translation>
+    </message>
+    <message>
+        <source>Драйвер сканера завершился аварийно: сигнал %1 (%2).</source>
+        <translation>The scanner driver crashed: signal %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Драйвер сканера завершился аварийно: код выхода %1.</source>
+        <translation>The scanner driver crashed: exit code %1.</translation>
+    </message>
+    <message>
+        <source>Драйвер сканера завершился аварийно.</source>
+        <translation>The scanner driver crashed.</translation>
+    </message>
+    <message>
+        <source>Сканер не остановился за %1 с после отмены; драйвер сканера остановлен.</source>
+        <translation>The scanner did not stop within %1 s of the cancel; the scanner driver is stopped.</translation>
+    </message>
+    <message>
+        <source>Сканер не ответил за %1 с (%2); драйвер сканера остановлен.</source>
+        <translation>The scanner did not answer within %1 s (%2); the scanner driver is stopped.</translation>
+    </message>
+    <message>
+        <source>поиск сканеров</source>
+        <translation>looking for scanners</translation>
+    </message>
+    <message>
+        <source>открытие сканера</source>
+        <translation>opening the scanner</translation>
+    </message>
+    <message>
+        <source>чтение параметров</source>
+        <translation>reading the options</translation>
+    </message>
+    <message>
+        <source>настройка параметра</source>
+        <translation>setting an option</translation>
+    </message>
+    <message>
+        <source>начало сканирования</source>
+        <translation>starting the scan</translation>
+    </message>
+    <message>
+        <source>передача данных</source>
+        <translation>data transfer</translation>
+    </message>
+    <message>
+        <source>отмена сканирования</source>
+        <translation>cancelling the scan</translation>
+    </message>
+</context>
+<context>
+    <name>ScanImage</name>
+    <message>
+        <source>Изображение %1 x %2 точек слишком велико.</source>
+        <translation>The picture of %1 x %2 dots is too large.</translation>
+    </message>
+    <message>
+        <source>Не хватает памяти для изображения %1 x %2 точек.</source>
+        <translation>Not enough memory for a picture of %1 x %2 dots.</translation>
+    </message>
+    <message>
+        <source>Сканер передал лишний кадр.</source>
+        <translation>The scanner sent one frame too many.</translation>
+    </message>
+    <message>
+        <source>Сканер сообщил о пустом изображении: строк %1, точек в строке %2, байт в строке %3.</source>
+        <translation>The scanner announced an empty picture: %1 lines, %2 dots per line, %3 bytes per line.</translation>
+    </message>
+    <message>
+        <source>Сканер передаёт %1 бит на отсчёт; поддерживаются 1, 8 и 16.</source>
+        <translation>The scanner sends %1 bits per sample; 1, 8 and 16 are supported.</translation>
+    </message>
+    <message>
+        <source>Сканер передаёт кадр неизвестного вида (%1).</source>
+        <translation>The scanner sends a frame of an unknown kind (%1).</translation>
+    </message>
+    <message>
+        <source>Сканер сообщил %1 байт в строке, а %2 точек по %3 бит требуют %4.</source>
+        <translation>The scanner announced %1 bytes per line, but %2 dots of %3 bits need %4.</translation>
+    </message>
+    <message>
+        <source>Сканер передал кадры, из которых не складывается цветное изображение.</source>
+        <translation>The scanner sent frames that do not make up a colour picture.</translation>
+    </message>
+    <message>
+        <source>Цветовые кадры сканера разного размера: %1 x %2 и %3 x %4.</source>
+        <translation>The scanner&apos;s colour frames differ in size: %1 x %2 and %3 x %4.</translation>
+    </message>
+    <message>
+        <source>Сканер передал данные вне кадра.</source>
+        <translation>The scanner sent data outside a frame.</translation>
+    </message>
+    <message>
+        <source>Сканер передал больше данных, чем объявил (%1 байт).</source>
+        <translation>The scanner sent more data than it announced (%1 bytes).</translation>
+    </message>
+    <message>
+        <source>Сканер передал больше строк, чем в первом цветовом кадре.</source>
+        <translation>The scanner sent more lines than in the first colour frame.</translation>
+    </message>
+    <message>
+        <source>Кадр сканера не начат.</source>
+        <translation>The scanner&apos;s frame was not started.</translation>
+    </message>
+    <message>
+        <source>Сканирование прервано: получено %1 байт из %2.</source>
+        <translation>Scanning interrupted: %1 of %2 bytes received.</translation>
+    </message>
+    <message>
+        <source>Сканер не передал ни одной строки.</source>
+        <translation>The scanner sent no line at all.</translation>
+    </message>
+    <message>
+        <source>Цветовые кадры сканера разной высоты: %1 и %2 строк.</source>
+        <translation>The scanner&apos;s colour frames differ in height: %1 and %2 lines.</translation>
+    </message>
+</context>
+<context>
+    <name>ScanOptions</name>
+    <message>
+        <source>пикс.</source>
+        <translation>px</translation>
+    </message>
+    <message>
+        <source>бит</source>
+        <translation>bit</translation>
+    </message>
+    <message>
+        <source>мм</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>мкс</source>
+        <translation>µs</translation>
+    </message>
+    <message>
+        <source>Параметр %1</source>
+        <translation>Option %1</translation>
+    </message>
+    <message>
+        <source>размер значения %1 байт</source>
+        <translation>value size %1 bytes</translation>
+    </message>
+    <message>
+        <source>строка длиной %1 байт</source>
+        <translation>string of %1 bytes</translation>
+    </message>
+    <message>
+        <source>неизвестный тип %1</source>
+        <translation>unknown type %1</translation>
+    </message>
+    <message>
+        <source>Сканер не принял значение параметра «%1» (код %2).</source>
+        <translation>The scanner refused the value of the option &quot;%1&quot; (code %2).</translation>
+    </message>
+    <message>
+        <source>Параметр «%1» нельзя изменить.</source>
+        <translation>The option &quot;%1&quot; cannot be changed.</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPreview</name>
+    <message>
+        <source>Выделите мышью область сканирования</source>
+        <translation>Select the area to scan with the mouse</translation>
+    </message>
+</context>
+<context>
+    <name>ScanProgress</name>
+    <message>
+        <source>Сканирование…</source>
+        <translation>Scanning…</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Отмена сканирования…</source>
+        <translation>Cancelling the scan…</translation>
+    </message>
+</context>
+<context>
+    <name>ScanRun</name>
+    <message>
+        <source>В устройстве подачи сканера нет документов.</source>
+        <translation>The scanner&apos;s document feeder is empty.</translation>
+    </message>
+    <message>
+        <source>В сканере застряла бумага.</source>
+        <translation>Paper is jammed in the scanner.</translation>
+    </message>
+    <message>
+        <source>Крышка сканера открыта.</source>
+        <translation>The scanner&apos;s cover is open.</translation>
+    </message>
+    <message>
+        <source>Сканер занят. Повторите попытку позже.</source>
+        <translation>The scanner is busy. Try again later.</translation>
+    </message>
+    <message>
+        <source>код %1</source>
+        <translation>code %1</translation>
+    </message>
+    <message>
+        <source>Ошибка ввода-вывода при обмене данными со сканером.</source>
+        <translation>Input/output error talking to the scanner.</translation>
+    </message>
+    <message>
+        <source>Драйверу сканера не хватило памяти.</source>
+        <translation>The scanner driver ran out of memory.</translation>
+    </message>
+    <message>
+        <source>Нет доступа к сканеру.</source>
+        <translation>Access to the scanner is denied.</translation>
+    </message>
+    <message>
+        <source>Сканер не принял заданные параметры.</source>
+        <translation>The scanner refused the options given.</translation>
+    </message>
+    <message>
+        <source>Сканер не поддерживает эту операцию.</source>
+        <translation>The scanner does not support this operation.</translation>
+    </message>
+    <message>
+        <source>Сканер закончил передачу раньше времени.</source>
+        <translation>The scanner ended the transfer early.</translation>
+    </message>
+    <message>
+        <source>Сканер сообщил об ошибке.</source>
+        <translation>The scanner reported an error.</translation>
+    </message>
+    <message>
+        <source>Сканирование не удалось. %1
+(состояние SANE: %2)</source>
+        <translation>Scanning failed. %1
+(SANE status: %2)</translation>
+    </message>
+    <message>
+        <source>Сканер сообщил о недопустимом количестве данных (%1 байт).</source>
+        <translation>The scanner announced an invalid amount of data (%1 bytes).</translation>
+    </message>
+    <message>
+        <source>Сканер закончил, не передав всех цветовых кадров.</source>
+        <translation>The scanner ended without sending every colour frame.</translation>
+    </message>
+</context>
+<context>
     <name>ScanSource</name>
     <message>
         <source>Ожидание ответа сканера…</source>
         <translation>Waiting for the scanner to answer…</translation>
+    </message>
+    <message>
+        <source>Сканеры</source>
+        <translation>Scanners</translation>
+    </message>
+    <message>
+        <source>Поиск сканеров…</source>
+        <translation>Looking for scanners…</translation>
+    </message>
+    <message>
+        <source>Настройка TWAIN</source>
+        <translation>TWAIN settings</translation>
+    </message>
+    <message>
+        <source>Сканер для получения изображений:</source>
+        <translation>Scanner to get pictures from:</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Искать сканеры заново</source>
+        <translation>Look for scanners again</translation>
+    </message>
+    <message>
+        <source>Выбрать</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -890,6 +2714,104 @@ Replace the file?</translation>
     </message>
 </context>
 <context>
+    <name>TMensurRezForm</name>
+    <message>
+        <source>Длина</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>Радиус</source>
+        <translation>Radius</translation>
+    </message>
+    <message>
+        <source>Диаметр</source>
+        <translation>Diameter</translation>
+    </message>
+    <message>
+        <source>Площадь круга</source>
+        <translation>Circle area</translation>
+    </message>
+    <message>
+        <source>Длина окружности</source>
+        <translation>Circumference</translation>
+    </message>
+    <message>
+        <source>Большая диагональ</source>
+        <translation>Greater diagonal</translation>
+    </message>
+    <message>
+        <source>Меньшая диагональ</source>
+        <translation>Smaller diagonal</translation>
+    </message>
+    <message>
+        <source>Средняя диагональ</source>
+        <translation>Mean diagonal</translation>
+    </message>
+    <message>
+        <source>Площадь</source>
+        <translation>Area</translation>
+    </message>
+    <message>
+        <source>Периметр</source>
+        <translation>Perimeter</translation>
+    </message>
+</context>
+<context>
+    <name>Twainmodul</name>
+    <message>
+        <source>Сканирование</source>
+        <translation>Scanning</translation>
+    </message>
+    <message>
+        <source>Сканер не найден. Проверьте, что он подключён и включён.</source>
+        <translation>No scanner found. Check that it is connected and switched on.</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать выбор сканера из файла «%1»: %2.</source>
+        <translation>Could not read the scanner choice from the file &quot;%1&quot;: %2.</translation>
+    </message>
+    <message>
+        <source>Открытие сканера…</source>
+        <translation>Opening the scanner…</translation>
+    </message>
+    <message>
+        <source>Закрытие сканера…</source>
+        <translation>Closing the scanner…</translation>
+    </message>
+    <message>
+        <source>Сканер не сообщает разрешение: у снимка нет масштаба.</source>
+        <translation>The scanner does not tell its resolution: the picture has no scale.</translation>
+    </message>
+    <message>
+        <source>Разрешение сканера по горизонтали (%1 dpi) и по вертикали (%2 dpi) различается: один масштаб к снимку не подходит, и он его не получает.</source>
+        <translation>The scanner&apos;s horizontal (%1 dpi) and vertical (%2 dpi) resolutions differ: no single scale fits the picture, so it gets none.</translation>
+    </message>
+    <message>
+        <source>Сканер выдал снимок шириной %1 пикселей вместо %2 для %3 dpi: масштаб рассчитан по выданному снимку (%4 dpi).</source>
+        <translation>The scanner gave a picture %1 pixels wide instead of %2 for %3 dpi: the scale is computed from the picture given (%4 dpi).</translation>
+    </message>
+    <message>
+        <source>Сканер «%1» не открывается: %2.</source>
+        <translation>The scanner &quot;%1&quot; does not open: %2.</translation>
+    </message>
+    <message>
+        <source>Сканер: </source>
+        <translation>Scanner: </translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить изображение в файл «%1»: %2</source>
+        <translation>Could not save the picture to the file &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Настройка TWAIN</source>
+        <translation>TWAIN settings</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить выбор сканера в файл «%1»: %2</source>
+        <translation>Could not save the scanner choice to the file &quot;%1&quot;: %2</translation>
+    </message>
+</context>
+<context>
     <name>VersionInfoBox</name>
     <message>
         <source>Информация</source>
@@ -924,6 +2846,343 @@ Replace the file?</translation>
     <message>
         <source>Свернуть</source>
         <translation>Minimize</translation>
+    </message>
+</context>
+<context>
+    <name>VideoDialogs</name>
+    <message>
+        <source>Яркость</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Контраст</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>Насыщенность</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>Тон</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>Автобаланс белого</source>
+        <translation>Auto white balance</translation>
+    </message>
+    <message>
+        <source>Установить баланс белого</source>
+        <translation>Set white balance</translation>
+    </message>
+    <message>
+        <source>Баланс красного</source>
+        <translation>Red balance</translation>
+    </message>
+    <message>
+        <source>Баланс синего</source>
+        <translation>Blue balance</translation>
+    </message>
+    <message>
+        <source>Гамма</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <source>Экспозиция</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>Автоусиление</source>
+        <translation>Auto gain</translation>
+    </message>
+    <message>
+        <source>Усиление</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>Отражение по горизонтали</source>
+        <translation>Horizontal flip</translation>
+    </message>
+    <message>
+        <source>Отражение по вертикали</source>
+        <translation>Vertical flip</translation>
+    </message>
+    <message>
+        <source>Частота сети питания</source>
+        <translation>Power line frequency</translation>
+    </message>
+    <message>
+        <source>Автоподстройка тона</source>
+        <translation>Auto hue</translation>
+    </message>
+    <message>
+        <source>Цветовая температура баланса белого</source>
+        <translation>White balance temperature</translation>
+    </message>
+    <message>
+        <source>Четкость</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>Компенсация засветки</source>
+        <translation>Backlight compensation</translation>
+    </message>
+    <message>
+        <source>Автоусиление цветности</source>
+        <translation>Chroma AGC</translation>
+    </message>
+    <message>
+        <source>Подавление цвета</source>
+        <translation>Colour killer</translation>
+    </message>
+    <message>
+        <source>Цветовой эффект</source>
+        <translation>Colour effect</translation>
+    </message>
+    <message>
+        <source>Автояркость</source>
+        <translation>Auto brightness</translation>
+    </message>
+    <message>
+        <source>Поворот</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>Цвет фона</source>
+        <translation>Background colour</translation>
+    </message>
+    <message>
+        <source>Усиление цветности</source>
+        <translation>Chroma gain</translation>
+    </message>
+    <message>
+        <source>Автоэкспозиция</source>
+        <translation>Auto exposure</translation>
+    </message>
+    <message>
+        <source>Время экспозиции</source>
+        <translation>Exposure time</translation>
+    </message>
+    <message>
+        <source>Приоритет автоэкспозиции</source>
+        <translation>Auto exposure priority</translation>
+    </message>
+    <message>
+        <source>Панорама (шаг)</source>
+        <translation>Pan (step)</translation>
+    </message>
+    <message>
+        <source>Наклон (шаг)</source>
+        <translation>Tilt (step)</translation>
+    </message>
+    <message>
+        <source>Сброс панорамы</source>
+        <translation>Pan reset</translation>
+    </message>
+    <message>
+        <source>Сброс наклона</source>
+        <translation>Tilt reset</translation>
+    </message>
+    <message>
+        <source>Панорама</source>
+        <translation>Pan</translation>
+    </message>
+    <message>
+        <source>Наклон</source>
+        <translation>Tilt</translation>
+    </message>
+    <message>
+        <source>Фокус</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>Фокус (шаг)</source>
+        <translation>Focus (step)</translation>
+    </message>
+    <message>
+        <source>Автофокус</source>
+        <translation>Autofocus</translation>
+    </message>
+    <message>
+        <source>Увеличение</source>
+        <translation>Magnification</translation>
+    </message>
+    <message>
+        <source>Увеличение (шаг)</source>
+        <translation>Zoom (step)</translation>
+    </message>
+    <message>
+        <source>Плавное увеличение</source>
+        <translation>Continuous zoom</translation>
+    </message>
+    <message>
+        <source>Шторка</source>
+        <translation>Privacy shutter</translation>
+    </message>
+    <message>
+        <source>Диафрагма</source>
+        <translation>Iris</translation>
+    </message>
+    <message>
+        <source>Диафрагма (шаг)</source>
+        <translation>Iris (step)</translation>
+    </message>
+    <message>
+        <source>Настройка устройства</source>
+        <translation>Device settings</translation>
+    </message>
+    <message>
+        <source>Нет открытого видеоустройства</source>
+        <translation>No video device open</translation>
+    </message>
+    <message>
+        <source>Устройство не сообщает настроек</source>
+        <translation>The device tells no settings</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>(не изменяется здесь)</source>
+        <translation>(not changed here)</translation>
+    </message>
+    <message>
+        <source>Устройство сообщает недопустимый диапазон значений</source>
+        <translation>The device tells an invalid range of values</translation>
+    </message>
+    <message>
+        <source>Сейчас не действует</source>
+        <translation>Not in effect now</translation>
+    </message>
+    <message>
+        <source>Настройка видеопотока</source>
+        <translation>Video stream settings</translation>
+    </message>
+    <message>
+        <source>Формат пикселей</source>
+        <translation>Pixel format</translation>
+    </message>
+    <message>
+        <source>Размер кадра</source>
+        <translation>Frame size</translation>
+    </message>
+    <message>
+        <source>Частота кадров</source>
+        <translation>Frame rate</translation>
+    </message>
+    <message>
+        <source>%1 кадр/с</source>
+        <translation>%1 frames/s</translation>
+    </message>
+    <message>
+        <source>Настройка видеорежима</source>
+        <translation>Video mode settings</translation>
+    </message>
+    <message>
+        <source>Вход</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Сигнал</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>Стандарт ТВ</source>
+        <translation>TV standard</translation>
+    </message>
+    <message>
+        <source>нет входов</source>
+        <translation>no inputs</translation>
+    </message>
+    <message>
+        <source>нет питания</source>
+        <translation>no power</translation>
+    </message>
+    <message>
+        <source>нет сигнала</source>
+        <translation>no signal</translation>
+    </message>
+    <message>
+        <source>нет цвета</source>
+        <translation>no colour</translation>
+    </message>
+    <message>
+        <source>нет синхронизации</source>
+        <translation>no sync</translation>
+    </message>
+    <message>
+        <source>сигнал есть</source>
+        <translation>signal present</translation>
+    </message>
+</context>
+<context>
+    <name>VideoGrabber</name>
+    <message>
+        <source>Видеокадр не получен: от устройства нет кадров</source>
+        <translation>No video frame: the device sends no frames</translation>
+    </message>
+    <message>
+        <source>Видеопоток остановлен: </source>
+        <translation>The video stream stopped: </translation>
+    </message>
+    <message>
+        <source>Устройство занято</source>
+        <translation>The device is busy</translation>
+    </message>
+    <message>
+        <source>Устройство отключено</source>
+        <translation>The device is disconnected</translation>
+    </message>
+    <message>
+        <source>Нет доступа к устройству</source>
+        <translation>Access to the device is denied</translation>
+    </message>
+    <message>
+        <source>Устройство не принимает это значение</source>
+        <translation>The device does not accept this value</translation>
+    </message>
+    <message>
+        <source>Не хватает памяти для видеобуферов</source>
+        <translation>Not enough memory for the video buffers</translation>
+    </message>
+    <message>
+        <source>Ошибка ввода-вывода устройства</source>
+        <translation>Device input/output error</translation>
+    </message>
+    <message>
+        <source>Устройство не поддерживает эту настройку</source>
+        <translation>The device does not support this setting</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть %1</source>
+        <translation>Could not open %1</translation>
+    </message>
+    <message>
+        <source>Не удалось установить размер кадра %1 x %2</source>
+        <translation>Could not set the frame size %1 x %2</translation>
+    </message>
+    <message>
+        <source>Не удалось установить частоту кадров</source>
+        <translation>Could not set the frame rate</translation>
+    </message>
+    <message>
+        <source>Не удалось выбрать вход «%1»</source>
+        <translation>Could not choose the input &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Не удалось установить стандарт %1</source>
+        <translation>Could not set the standard %1</translation>
+    </message>
+</context>
+<context>
+    <name>VideoStream</name>
+    <message>
+        <source>Формат видеокадров устройства не поддерживается</source>
+        <translation>The device&apos;s video frame format is not supported</translation>
+    </message>
+    <message>
+        <source>Не удалось запустить видеопоток</source>
+        <translation>Could not start the video stream</translation>
     </message>
 </context>
 <context>

@@ -79,4 +79,9 @@ bool InstallUiLanguage(QCoreApplication &app, UiLanguage language) {
 
 UiLanguage CurrentUiLanguage() { return current; }
 
+QString ShownUnitName(const QString &keptName) {
+  if (keptName.isEmpty()) return keptName;
+  return QCoreApplication::translate("MastUnits", keptName.toUtf8().constData());
+}
+
 }  // namespace base

@@ -38,4 +38,9 @@ bool InstallUiLanguage(QCoreApplication &app, UiLanguage language);
 // The language the last InstallUiLanguage installed (Russian before any).
 UiLanguage CurrentUiLanguage();
 
+// A length unit as the files keep it ("мкм", "пикс"), in the interface's
+// language for a window or a report; the kept form itself never changes.
+// The translations are those of the unit lists (context "MastUnits").
+QString ShownUnitName(const QString &keptName);
+
 }  // namespace base

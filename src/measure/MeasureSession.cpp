@@ -1,29 +1,42 @@
 #include "measure/MeasureSession.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MeasureSession)
+};
+
+}  // namespace
 
 QString NextClickHint(MeasureTool tool, int pointCount) {
   const int n = pointCount + 1;  // the click to come, counted from 1
   switch (tool) {
     case mtNone: return {};
     case mtLine:
-      return pointCount == 0 ? QStringLiteral("Длина: щёлкните начало отрезка")
-                             : QStringLiteral("Длина: щёлкните конец отрезка");
+      return pointCount == 0 ? Texts::tr("Длина: щёлкните начало отрезка")
+                             : Texts::tr("Длина: щёлкните конец отрезка");
     case mtAngle:
-      if (pointCount == 0) return QStringLiteral("Угол: щёлкните точку на первой стороне");
-      if (pointCount == 1) return QStringLiteral("Угол: щёлкните вершину");
-      return QStringLiteral("Угол: щёлкните точку на второй стороне");
+      if (pointCount == 0) return Texts::tr("Угол: щёлкните точку на первой стороне");
+      if (pointCount == 1) return Texts::tr("Угол: щёлкните вершину");
+      return Texts::tr("Угол: щёлкните точку на второй стороне");
     case mtGuideAngle: {
-      static const char *const kGuide[] = {"начало первой линии", "конец первой линии", "начало второй линии",
-                                           "конец второй линии"};
-      return QStringLiteral("Угол по направляющим: щёлкните %1").arg(QString::fromUtf8(kGuide[qBound(0, pointCount, 3)]));
+      static const char *const kGuide[] = {QT_TRANSLATE_NOOP("MeasureSession", "начало первой линии"),
+                                           QT_TRANSLATE_NOOP("MeasureSession", "конец первой линии"),
+                                           QT_TRANSLATE_NOOP("MeasureSession", "начало второй линии"),
+                                           QT_TRANSLATE_NOOP("MeasureSession", "конец второй линии")};
+      return Texts::tr("Угол по направляющим: щёлкните %1").arg(Texts::tr(kGuide[qBound(0, pointCount, 3)]));
     }
-    case mtCircle: return QStringLiteral("Окружность: щёлкните точку %1 из 3 на окружности").arg(qBound(1, n, 3));
-    case mtQuad: return QStringLiteral("Четырёхугольник: щёлкните вершину %1 из 4").arg(qBound(1, n, 4));
+    case mtCircle: return Texts::tr("Окружность: щёлкните точку %1 из 3 на окружности").arg(qBound(1, n, 3));
+    case mtQuad: return Texts::tr("Четырёхугольник: щёлкните вершину %1 из 4").arg(qBound(1, n, 4));
     case mtTwoCircles:
       return pointCount < 3
-                 ? QStringLiteral("Две окружности: щёлкните точку %1 из 3 на первой окружности").arg(qBound(1, n, 3))
-                 : QStringLiteral("Две окружности: щёлкните точку %1 из 3 на второй окружности").arg(qBound(1, n - 3, 3));
+                 ? Texts::tr("Две окружности: щёлкните точку %1 из 3 на первой окружности").arg(qBound(1, n, 3))
+                 : Texts::tr("Две окружности: щёлкните точку %1 из 3 на второй окружности").arg(qBound(1, n - 3, 3));
   }
   return {};
 }

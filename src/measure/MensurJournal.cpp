@@ -1,5 +1,6 @@
 #include "measure/MensurJournal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MensurJournal)
+};
+
+}  // namespace
 
 namespace {
 
@@ -91,7 +101,7 @@ bool MeasureJournal::Append(const MeasureRecord &record, QString *error) {
     const QString why = base::FileErrorText(file);
     // A half line would be read as a record; take it back.
     file.resize(before);
-    return fail(why.isEmpty() ? QStringLiteral("записано не полностью") : why);
+    return fail(why.isEmpty() ? Texts::tr("записано не полностью") : why);
   }
   if (!SyncToDisk(file.handle())) {
     const int err = errno;

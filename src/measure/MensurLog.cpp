@@ -1,5 +1,6 @@
 #include "measure/MensurLog.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <QLocale>
@@ -11,6 +12,16 @@
 #include <limits>
 
 #include "base/NumberText.h"
+#include "base/UiLanguage.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MensurLog)
+};
+
+}  // namespace
 
 namespace {
 
@@ -35,25 +46,35 @@ bool HasUnit(CellFormat f) { return f == CellFormat::Length || f == CellFormat::
 
 QString HeaderOf(const LogColumn &c, const QString &unit) {
   if (!HasUnit(c.Format) || unit.isNull()) return c.Label;
-  return c.Label + QStringLiteral(", ") + unit + (c.Format == CellFormat::Area ? QStringLiteral("2") : QString());
+  return c.Label + QStringLiteral(", ") + base::ShownUnitName(unit) + (c.Format == CellFormat::Area ? QStringLiteral("2") : QString());
 }
 
 }  // namespace
 
 QList<MeasureTool> LoggedTools() { return {mtLine, mtAngle, mtGuideAngle, mtCircle, mtQuad, mtTwoCircles}; }
 
-QString ToolName(MeasureTool tool) {
+namespace {
+
+// The journal's tool names: the file keeps them in Russian whatever the
+// interface's language.
+const char *ToolNameSource(MeasureTool tool) {
   switch (tool) {
-    case mtLine: return QStringLiteral("Длина");
-    case mtAngle: return QStringLiteral("Угол");
-    case mtGuideAngle: return QStringLiteral("Угол по направляющим");
-    case mtCircle: return QStringLiteral("Окружность");
-    case mtQuad: return QStringLiteral("Четырёхугольник");
-    case mtTwoCircles: return QStringLiteral("Между центрами");
+    case mtLine: return QT_TRANSLATE_NOOP("MensurLog", "Длина");
+    case mtAngle: return QT_TRANSLATE_NOOP("MensurLog", "Угол");
+    case mtGuideAngle: return QT_TRANSLATE_NOOP("MensurLog", "Угол по направляющим");
+    case mtCircle: return QT_TRANSLATE_NOOP("MensurLog", "Окружность");
+    case mtQuad: return QT_TRANSLATE_NOOP("MensurLog", "Четырёхугольник");
+    case mtTwoCircles: return QT_TRANSLATE_NOOP("MensurLog", "Между центрами");
     case mtNone: break;
   }
-  return QString();
+  return "";
 }
+
+}  // namespace
+
+QString ToolName(MeasureTool tool) { return QString::fromUtf8(ToolNameSource(tool)); }
+
+QString ShownToolName(MeasureTool tool) { return Texts::tr(ToolNameSource(tool)); }
 
 QList<LogValue> ToolValues(MeasureTool tool) {
   using V = LogValue;
@@ -162,22 +183,22 @@ QList<LogColumn> ToolColumns(MeasureTool tool) {
   switch (tool) {
     case mtLine:
     case mtTwoCircles:
-      return {{QStringLiteral("Длина"), F::Length, {V::Length}},
-              {QStringLiteral("Угол, град"), F::Direction, {V::Direction}}};
+      return {{Texts::tr("Длина"), F::Length, {V::Length}},
+              {Texts::tr("Угол, град"), F::Direction, {V::Direction}}};
     case mtAngle:
-    case mtGuideAngle: return {{QStringLiteral("Угол, град"), F::DegMin, {V::Angle}}};
+    case mtGuideAngle: return {{Texts::tr("Угол, град"), F::DegMin, {V::Angle}}};
     case mtCircle:
-      return {{QStringLiteral("Радиус"), F::Length, {V::Radius}},
-              {QStringLiteral("Диаметр"), F::Length, {V::Diameter}},
-              {QStringLiteral("Площадь круга"), F::Area, {V::CircleArea}},
-              {QStringLiteral("Длина окружности"), F::Length, {V::Circumference}},
-              {QStringLiteral("Координаты центра, пикс"), F::Centre, {V::CenterX, V::CenterY}}};
+      return {{Texts::tr("Радиус"), F::Length, {V::Radius}},
+              {Texts::tr("Диаметр"), F::Length, {V::Diameter}},
+              {Texts::tr("Площадь круга"), F::Area, {V::CircleArea}},
+              {Texts::tr("Длина окружности"), F::Length, {V::Circumference}},
+              {Texts::tr("Координаты центра, пикс"), F::Centre, {V::CenterX, V::CenterY}}};
     case mtQuad:
-      return {{QStringLiteral("Большая диагональ"), F::Length, {V::GreaterDiagonal}},
-              {QStringLiteral("Меньшая диагональ"), F::Length, {V::SmallerDiagonal}},
-              {QStringLiteral("Средняя диагональ"), F::Length, {V::MeanDiagonal}},
-              {QStringLiteral("Площадь"), F::Area, {V::QuadArea}},
-              {QStringLiteral("Периметр"), F::Length, {V::Perimeter}}};
+      return {{Texts::tr("Большая диагональ"), F::Length, {V::GreaterDiagonal}},
+              {Texts::tr("Меньшая диагональ"), F::Length, {V::SmallerDiagonal}},
+              {Texts::tr("Средняя диагональ"), F::Length, {V::MeanDiagonal}},
+              {Texts::tr("Площадь"), F::Area, {V::QuadArea}},
+              {Texts::tr("Периметр"), F::Length, {V::Perimeter}}};
     case mtNone: break;
   }
   return {};
@@ -193,7 +214,7 @@ QString CommonUnit(const QList<MeasureRecord> &records) {
 
 QStringList LogRow(MeasureTool tool, const MeasureRecord &r) {
   QStringList row{QString::number(r.Number), QLocale().toString(r.When, QStringLiteral("HH:mm:ss")), r.FileName,
-                  r.ScaleName, r.Unit};
+                  r.ScaleName, base::ShownUnitName(r.Unit)};
   for (const LogColumn &c : ToolColumns(tool)) {
     QList<double> v;
     for (LogValue k : c.Values) v << r.Value(k);
@@ -211,8 +232,8 @@ QStringList LogValueHeader(MeasureTool tool, const QString &unit) {
 LogTable BuildLogTable(MeasureTool tool, const QList<MeasureRecord> &records) {
   LogTable t;
   const QString unit = CommonUnit(records);
-  t.Header = {QStringLiteral("№"), QStringLiteral("Время"), QStringLiteral("Файл"), QStringLiteral("Масштаб"),
-              QStringLiteral("Единица")};
+  t.Header = {QStringLiteral("№"), Texts::tr("Время"), Texts::tr("Файл"), Texts::tr("Масштаб"),
+              Texts::tr("Единица")};
   t.LeadColumns = int(t.Header.size());
   // An empty tab still names its columns with the unit it will get.
   t.Header << LogValueHeader(tool, records.isEmpty() ? QString() : unit);
@@ -239,19 +260,20 @@ double MetresOfUnit(const QString &unit) {
 
 namespace {
 
-const QStringList &SummaryRowLabels() {
-  static const QStringList labels{QStringLiteral("Количество"), QStringLiteral("Среднее"),
-                                  QStringLiteral("Ст. отклонение"), QStringLiteral("Минимум"),
-                                  QStringLiteral("Максимум")};
-  return labels;
-}
+// The five rows' labels, translated where they are shown.
+const char *const kSummaryRowLabels[] = {
+    QT_TRANSLATE_NOOP("MensurLog", "Количество"), QT_TRANSLATE_NOOP("MensurLog", "Среднее"),
+    QT_TRANSLATE_NOOP("MensurLog", "Ст. отклонение"), QT_TRANSLATE_NOOP("MensurLog", "Минимум"),
+    QT_TRANSLATE_NOOP("MensurLog", "Максимум")};
+constexpr qsizetype kSummaryRows = qsizetype(std::size(kSummaryRowLabels));
 
 // The five rows of one group: labels with the group's unit where the tab
 // mixes units.
 void AddSummaryGroup(bool named, const QString &unit, QStringList *labels, QList<QStringList> *rows) {
-  for (const QString &l : SummaryRowLabels()) {
+  for (const char *label : kSummaryRowLabels) {
+    const QString l = Texts::tr(label);
     if (!named) *labels << l;
-    else *labels << l + QStringLiteral(", ") + (unit.isEmpty() ? QStringLiteral("без единицы") : unit);
+    else *labels << l + QStringLiteral(", ") + (unit.isEmpty() ? Texts::tr("без единицы") : base::ShownUnitName(unit));
     *rows << QStringList();
   }
 }
@@ -324,7 +346,7 @@ void SummarizeRecords(MeasureTool tool, const QList<MeasureRecord> &records, QSt
   values.reserve(records.size());
   for (qsizetype g = 0; g < keys.size(); ++g) {
     AddSummaryGroup(mixed, units[g], labels, rows);
-    const qsizetype first = rows->size() - SummaryRowLabels().size();
+    const qsizetype first = rows->size() - kSummaryRows;
     for (const LogColumn &c : columns) {
       QList<ColumnStats> stats;
       for (LogValue k : c.Values) {
@@ -470,7 +492,7 @@ void TabSummary::Compute(QStringList *labels, QList<QStringList> *rows) const {
   for (qsizetype g = 0; g < groups; ++g) {
     const std::vector<Sums> &sums = groups_.empty() ? none : groups_[std::size_t(g)].kinds;
     AddSummaryGroup(mixed_, groups_.empty() ? QString() : groups_[std::size_t(g)].unit, labels, rows);
-    const qsizetype first = rows->size() - SummaryRowLabels().size();
+    const qsizetype first = rows->size() - kSummaryRows;
     for (const LogColumn &c : columns) {
       QList<ColumnStats> column;
       for (LogValue k : c.Values) {
@@ -485,10 +507,10 @@ void TabSummary::Compute(QStringList *labels, QList<QStringList> *rows) const {
 QList<QStringList> ExportRows(MeasureTool tool, const QList<MeasureRecord> &records) {
   const QList<LogColumn> columns = ToolColumns(tool);
   const QString unit = CommonUnit(records);
-  QStringList header{QStringLiteral("№"), QStringLiteral("Дата и время"), QStringLiteral("Файл"),
-                     QStringLiteral("Масштаб"), QStringLiteral("Единица")};
+  QStringList header{QStringLiteral("№"), Texts::tr("Дата и время"), Texts::tr("Файл"),
+                     Texts::tr("Масштаб"), Texts::tr("Единица")};
   for (const LogColumn &c : columns) {
-    if (c.Format == CellFormat::Centre) header << QStringLiteral("Центр X, пикс") << QStringLiteral("Центр Y, пикс");
+    if (c.Format == CellFormat::Centre) header << Texts::tr("Центр X, пикс") << Texts::tr("Центр Y, пикс");
     else header << HeaderOf(c, unit);
   }
   QList<QStringList> rows{header};

@@ -38,6 +38,8 @@ constexpr int kLogValueCount = 14;
 QList<MeasureTool> LoggedTools();
 // "Длина", "Угол", ...: the name of a tool's tab and of its journal entries.
 QString ToolName(MeasureTool tool);
+// The same in the interface's language, for tabs, titles and reports.
+QString ShownToolName(MeasureTool tool);
 // The values a tool gives, in the order of its result window's rows (the
 // circle's centre as two values, x then y).
 QList<LogValue> ToolValues(MeasureTool tool);

@@ -1,5 +1,6 @@
 #include "measure/MensurLogWind.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -34,11 +35,21 @@
 
 #include <array>
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MensurLogWind)
+};
+
+}  // namespace
+
 TMensurLogForm *MensurLogForm = nullptr;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Журнал измерений");
+// The window's title and the caption of its messages.
+QString Caption() { return Texts::tr("Журнал измерений"); }
 constexpr int kLeadColumns = 5;  // "№", "Время", "Файл", "Масштаб", "Единица"
 
 QTableWidgetItem *Item(const QString &text, bool numeric) {
@@ -118,7 +129,7 @@ LogTableWidget *AsLogTable(QTableWidget *table) { return static_cast<LogTableWid
 
 TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("MensurLogForm"));
-  setWindowTitle(kCaption);
+  setWindowTitle(Caption());
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   setModal(false);
@@ -165,7 +176,7 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
             [summary](int column, int, int size) { summary->setColumnWidth(column, size); });
     pageLayout->addWidget(table, 1);
     pageLayout->addWidget(summary);
-    LogTabs->addTab(page, ToolName(tool));
+    LogTabs->addTab(page, ShownToolName(tool));
     tables_ << table;
     summaries_ << summary;
   }
@@ -178,22 +189,22 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
     buttons->addWidget(b);
     return b;
   };
-  CopyButton = button("CopyButton", QStringLiteral("Копировать"));
-  CopyButton->setToolTip(QStringLiteral("Копировать выбранные строки (или все) для электронной таблицы (Ctrl+C)"));
-  DeleteButton = button("DeleteButton", QStringLiteral("Удалить"));
-  DeleteButton->setToolTip(QStringLiteral("Удалить выбранные строки из окна (Delete)"));
-  SaveButton = button("SaveButton", QStringLiteral("Сохранить..."));
-  SaveButton->setToolTip(QStringLiteral("Сохранить текущую вкладку в файл CSV"));
-  ClearButton = button("ClearButton", QStringLiteral("Очистить"));
-  ClearButton->setToolTip(QStringLiteral("Удалить из окна все измерения"));
-  OpenJournalButton = button("OpenJournalButton", QStringLiteral("Открыть журнал"));
-  OpenJournalButton->setToolTip(QStringLiteral("Показать в окне измерения из файла журнала (файл не изменится)"));
-  ReportButton = button("ReportButton", QStringLiteral("Отчёт..."));
-  ReportButton->setToolTip(QStringLiteral("Сохранить отчёт в PDF: изображения с разметкой и таблицы измерений"));
-  PrintReportButton = button("PrintReportButton", QStringLiteral("Печать отчёта"));
-  PrintReportButton->setToolTip(QStringLiteral("Напечатать отчёт"));
+  CopyButton = button("CopyButton", Texts::tr("Копировать"));
+  CopyButton->setToolTip(Texts::tr("Копировать выбранные строки (или все) для электронной таблицы (Ctrl+C)"));
+  DeleteButton = button("DeleteButton", Texts::tr("Удалить"));
+  DeleteButton->setToolTip(Texts::tr("Удалить выбранные строки из окна (Delete)"));
+  SaveButton = button("SaveButton", Texts::tr("Сохранить..."));
+  SaveButton->setToolTip(Texts::tr("Сохранить текущую вкладку в файл CSV"));
+  ClearButton = button("ClearButton", Texts::tr("Очистить"));
+  ClearButton->setToolTip(Texts::tr("Удалить из окна все измерения"));
+  OpenJournalButton = button("OpenJournalButton", Texts::tr("Открыть журнал"));
+  OpenJournalButton->setToolTip(Texts::tr("Показать в окне измерения из файла журнала (файл не изменится)"));
+  ReportButton = button("ReportButton", Texts::tr("Отчёт..."));
+  ReportButton->setToolTip(Texts::tr("Сохранить отчёт в PDF: изображения с разметкой и таблицы измерений"));
+  PrintReportButton = button("PrintReportButton", Texts::tr("Печать отчёта"));
+  PrintReportButton->setToolTip(Texts::tr("Напечатать отчёт"));
   buttons->addStretch(1);
-  CloseButton = button("CloseButton", QStringLiteral("Закрыть"));
+  CloseButton = button("CloseButton", Texts::tr("Закрыть"));
   layout->addLayout(buttons);
 
   connect(CopyButton, &QPushButton::clicked, this, &TMensurLogForm::CopyButtonClick);
@@ -348,8 +359,8 @@ void TMensurLogForm::UpdateHeader(int tab) {
   const MeasureTool tool = LoggedTools()[tab];
   QTableWidget *table = tables_[tab];
   const QList<MeasureRecord> &records = rows_[tab];
-  const QStringList header = QStringList{QStringLiteral("№"), QStringLiteral("Время"), QStringLiteral("Файл"),
-                                         QStringLiteral("Масштаб"), QStringLiteral("Единица")}
+  const QStringList header = QStringList{QStringLiteral("№"), Texts::tr("Время"), Texts::tr("Файл"),
+                                         Texts::tr("Масштаб"), Texts::tr("Единица")}
                              << LogValueHeader(tool, records.isEmpty() ? QString() : commonUnits_[tab]);
   if (table->columnCount() != header.size()) {
     AsLogTable(table)->LayoutChanged();
@@ -363,8 +374,8 @@ void TMensurLogForm::UpdateHeader(int tab) {
 
 void TMensurLogForm::UpdateTabText(int tab) {
   const MeasureTool tool = LoggedTools()[tab];
-  const QString text = rows_[tab].isEmpty() ? ToolName(tool)
-                                            : QStringLiteral("%1 (%2)").arg(ToolName(tool)).arg(rows_[tab].size());
+  const QString text = rows_[tab].isEmpty() ? ShownToolName(tool)
+                                            : QStringLiteral("%1 (%2)").arg(ShownToolName(tool)).arg(rows_[tab].size());
   // Through the bar: the tab widget's own setTabText lays out and repaints
   // the whole window on every new count.
   if (LogTabs->tabBar()->tabText(tab) != text) LogTabs->tabBar()->setTabText(tab, text);
@@ -500,29 +511,29 @@ void TMensurLogForm::DeleteButtonClick() {
 
 void TMensurLogForm::SaveButtonClick() {
   const MeasureTool tool = CurrentTool();
-  QFileDialog dialog(this, QStringLiteral("Сохранить журнал"), SaveFolder,
-                     QStringLiteral("Файлы CSV (*.csv);;Все файлы (*)"));
+  QFileDialog dialog(this, Texts::tr("Сохранить журнал"), SaveFolder,
+                     Texts::tr("Файлы CSV (*.csv);;Все файлы (*)"));
   dialog.setObjectName(QStringLiteral("SaveLogDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("csv"));
-  dialog.selectFile(ToolName(tool) + QStringLiteral(".csv"));
+  dialog.selectFile(ShownToolName(tool) + QStringLiteral(".csv"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().first();
   SaveFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
   const base::WriteOutcome written = base::WriteFileSafely(path, CsvBytes(ExportRows(tool, RecordsOf(tool))));
   if (!written)
-    QMessageBox::critical(this, kCaption,
-                          QStringLiteral("Не удалось сохранить журнал в файл\n%1\n\n%2")
+    QMessageBox::critical(this, Caption(),
+                          Texts::tr("Не удалось сохранить журнал в файл\n%1\n\n%2")
                               .arg(QDir::toNativeSeparators(path), written.error));
 }
 
 void TMensurLogForm::ClearButtonClick() {
   if (Log.Records().isEmpty()) return;
   const auto answer = QMessageBox::question(
-      this, kCaption,
-      QStringLiteral("Удалить из окна все измерения всех инструментов?\nФайл «Журнал.csv» не изменится."),
+      this, Caption(),
+      Texts::tr("Удалить из окна все измерения всех инструментов?\nФайл «Журнал.csv» не изменится."),
       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer != QMessageBox::Yes) return;
   QList<int> numbers;
@@ -588,8 +599,8 @@ bool TMensurLogForm::LoadJournal(const QString &path, QString *error) {
 }
 
 void TMensurLogForm::OpenJournalButtonClick() {
-  QFileDialog dialog(this, QStringLiteral("Открыть журнал"), Journal.Path().isEmpty() ? SaveFolder : Journal.Path(),
-                     QStringLiteral("Файлы CSV (*.csv);;Все файлы (*)"));
+  QFileDialog dialog(this, Texts::tr("Открыть журнал"), Journal.Path().isEmpty() ? SaveFolder : Journal.Path(),
+                     Texts::tr("Файлы CSV (*.csv);;Все файлы (*)"));
   dialog.setObjectName(QStringLiteral("OpenJournalDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -598,8 +609,8 @@ void TMensurLogForm::OpenJournalButtonClick() {
   const QString path = dialog.selectedFiles().first();
   QString error;
   if (!LoadJournal(path, &error))
-    QMessageBox::critical(this, kCaption,
-                          QStringLiteral("Не удалось прочитать журнал\n%1\n\n%2").arg(QDir::toNativeSeparators(path), error));
+    QMessageBox::critical(this, Caption(),
+                          Texts::tr("Не удалось прочитать журнал\n%1\n\n%2").arg(QDir::toNativeSeparators(path), error));
 }
 
 QList<ReportPicture> TMensurLogForm::ReportSections() const {
@@ -608,7 +619,7 @@ QList<ReportPicture> TMensurLogForm::ReportSections() const {
 
 bool TMensurLogForm::WriteReport(const QString &path, QString *error) {
   const QList<ReportPicture> sections = ReportSections();
-  QProgressDialog progress(QStringLiteral("Отчёт: изображения и таблицы..."), QStringLiteral("Отмена"), 0,
+  QProgressDialog progress(Texts::tr("Отчёт: изображения и таблицы..."), Texts::tr("Отмена"), 0,
                            int(sections.size()), this);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(500);
@@ -623,7 +634,7 @@ bool TMensurLogForm::WriteReport(const QString &path, QString *error) {
     return false;
   }
   if (pdf.isEmpty()) {
-    if (error) *error = QStringLiteral("отчёт не удалось составить");
+    if (error) *error = Texts::tr("отчёт не удалось составить");
     return false;
   }
   const base::WriteOutcome written = base::WriteFileSafely(path, pdf);
@@ -633,17 +644,17 @@ bool TMensurLogForm::WriteReport(const QString &path, QString *error) {
 
 void TMensurLogForm::ReportButtonClick() {
   if (Log.Records().isEmpty()) {
-    QMessageBox::information(this, kCaption, QStringLiteral("В окне нет измерений для отчёта."));
+    QMessageBox::information(this, Caption(), Texts::tr("В окне нет измерений для отчёта."));
     return;
   }
-  QFileDialog dialog(this, QStringLiteral("Сохранить отчёт"), SaveFolder,
-                     QStringLiteral("Документы PDF (*.pdf);;Все файлы (*)"));
+  QFileDialog dialog(this, Texts::tr("Сохранить отчёт"), SaveFolder,
+                     Texts::tr("Документы PDF (*.pdf);;Все файлы (*)"));
   dialog.setObjectName(QStringLiteral("SaveReportDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("pdf"));
-  dialog.selectFile(QStringLiteral("Отчёт.pdf"));
+  dialog.selectFile(Texts::tr("Отчёт.pdf"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString path = dialog.selectedFiles().first();
   SaveFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
@@ -652,25 +663,25 @@ void TMensurLogForm::ReportButtonClick() {
   const bool ok = WriteReport(path, &error);
   QGuiApplication::restoreOverrideCursor();
   if (!ok && !error.isEmpty())
-    QMessageBox::critical(this, kCaption,
-                          QStringLiteral("Не удалось сохранить отчёт в файл\n%1\n\n%2")
+    QMessageBox::critical(this, Caption(),
+                          Texts::tr("Не удалось сохранить отчёт в файл\n%1\n\n%2")
                               .arg(QDir::toNativeSeparators(path), error));
 }
 
 void TMensurLogForm::PrintReportButtonClick() {
   if (Log.Records().isEmpty()) {
-    QMessageBox::information(this, kCaption, QStringLiteral("В окне нет измерений для отчёта."));
+    QMessageBox::information(this, Caption(), Texts::tr("В окне нет измерений для отчёта."));
     return;
   }
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setPageMargins(QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
-  printer.setDocName(QStringLiteral("Отчёт об измерениях"));
+  printer.setDocName(Texts::tr("Отчёт об измерениях"));
   QPrintDialog dialog(&printer, this);
   dialog.setObjectName(QStringLiteral("PrintReportDialog"));
   if (dialog.exec() != QDialog::Accepted) return;
   QString error;
-  if (!PrintReport(printer, &error)) QMessageBox::critical(this, kCaption, error);
+  if (!PrintReport(printer, &error)) QMessageBox::critical(this, Caption(), error);
 }
 
 bool TMensurLogForm::PrintReport(QPrinter &printer, QString *error) {
@@ -680,14 +691,14 @@ bool TMensurLogForm::PrintReport(QPrinter &printer, QString *error) {
   };
   // Without a print service Qt's printer is a PDF printer with no file.
   if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
-    return fail(QStringLiteral("Принтер не выбран: в системе нет доступного принтера.\n"
+    return fail(Texts::tr("Принтер не выбран: в системе нет доступного принтера.\n"
                                "Сохраните отчёт в PDF кнопкой «Отчёт...»."));
   QPainter p;
-  if (!p.begin(&printer)) return fail(QStringLiteral("Не удалось начать печать отчёта."));
+  if (!p.begin(&printer)) return fail(Texts::tr("Не удалось начать печать отчёта."));
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   PaintReport(p, printer, ReportSections());
   const bool ended = p.end();
   QGuiApplication::restoreOverrideCursor();
-  if (!ended || printer.printerState() == QPrinter::Error) return fail(QStringLiteral("Ошибка печати отчёта."));
+  if (!ended || printer.printerState() == QPrinter::Error) return fail(Texts::tr("Ошибка печати отчёта."));
   return true;
 }

@@ -1,5 +1,6 @@
 #include "measure/MensurReport.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
@@ -13,6 +14,16 @@
 #include <cmath>
 
 #include "base/NumberText.h"
+#include "base/UiLanguage.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MensurReport)
+};
+
+}  // namespace
 
 namespace {
 
@@ -52,7 +63,7 @@ QList<Line> TablesOf(const QList<MeasureRecord> &records, int firstTable, int *t
       if (r.Tool == tool) of << r;
     if (of.isEmpty()) continue;
     const LogTable t = BuildLogTable(tool, of);
-    lines << Line{Line::Title, {ToolName(tool)}, table};
+    lines << Line{Line::Title, {ShownToolName(tool)}, table};
     lines << Line{Line::Header, QStringList{t.Header[0], t.Header[1]} << t.Header.mid(t.LeadColumns), table};
     for (const QStringList &row : t.Rows)
       lines << Line{Line::Row, QStringList{row[0], row[1]} << row.mid(t.LeadColumns), table};
@@ -175,7 +186,7 @@ class Pager {
   void Footer() {
     if (!paint_) return;
     p_.setFont(font_);
-    const QString text = QStringLiteral("Страница %1 из %2").arg(page_number_).arg(total_);
+    const QString text = Texts::tr("Страница %1 из %2").arg(page_number_).arg(total_);
     p_.drawText(QRectF(page_.left(), page_.bottom() - 7 * mm_, page_.width(), 7 * mm_), Qt::AlignCenter, text);
   }
 
@@ -195,16 +206,16 @@ class Pager {
 };
 
 QString ScaleText(const ReportPicture &pic) {
-  QString s = QStringLiteral("Масштаб: ") + (pic.ScaleName.isEmpty() ? QStringLiteral("не задан") : pic.ScaleName);
+  QString s = Texts::tr("Масштаб: ") + (pic.ScaleName.isEmpty() ? Texts::tr("не задан") : pic.ScaleName);
   if (pic.Unit == QStringLiteral("пикс"))
-    s += QStringLiteral(", длины в пикселях");
+    s += Texts::tr(", длины в пикселях");
   else if (std::isfinite(pic.UnitsPerPixel))
-    s += QStringLiteral(", ") + FormatFixed(pic.UnitsPerPixel, 4) + QLatin1Char(' ') + pic.Unit +
-         QStringLiteral(" в пикселе");
+    s += QStringLiteral(", ") + FormatFixed(pic.UnitsPerPixel, 4) + QLatin1Char(' ') + base::ShownUnitName(pic.Unit) +
+         Texts::tr(" в пикселе");
   else if (!pic.Unit.isEmpty())
-    s += QStringLiteral(", ") + pic.Unit;
+    s += QStringLiteral(", ") + base::ShownUnitName(pic.Unit);
   if (pic.Date.isValid())
-    s += QStringLiteral("; дата: ") + QLocale().toString(pic.Date, QStringLiteral("dd.MM.yyyy HH:mm"));
+    s += Texts::tr("; дата: ") + QLocale().toString(pic.Date, QStringLiteral("dd.MM.yyyy HH:mm"));
   return s;
 }
 
@@ -282,7 +293,7 @@ QList<ReportPicture> SectionsByFileName(const QList<MeasureRecord> &records) {
     if (!at.contains(r.FileName)) {
       at.insert(r.FileName, int(out.size()));
       ReportPicture pic;
-      pic.FileName = r.FileName.isEmpty() ? QStringLiteral("Без изображения") : r.FileName;
+      pic.FileName = r.FileName.isEmpty() ? Texts::tr("Без изображения") : r.FileName;
       pic.ScaleName = r.ScaleName;
       pic.UnitsPerPixel = r.UnitsPerPixel;
       pic.Unit = r.Unit;
@@ -330,7 +341,7 @@ QByteArray ReportPdf(const QList<ReportPicture> &pictures, const QPageLayout &la
   {
     QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("ImMensur"));
-    writer.setTitle(QStringLiteral("Отчёт об измерениях"));
+    writer.setTitle(Texts::tr("Отчёт об измерениях"));
     writer.setResolution(int(kPictureDpi));
     QPageLayout layout = layoutIn;
     if (!layout.isValid())

@@ -1,5 +1,6 @@
 #include "measure/MensurRezWind.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -9,8 +10,19 @@
 #include <QTableWidgetItem>
 #include <cmath>
 
+#include "base/UiLanguage.h"
+
 #include "measure/MensurLog.h"
 #include "base/NumberText.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MensurRezWind)
+};
+
+}  // namespace
 
 TMensurRezForm *MensurRezForm = nullptr;
 
@@ -31,7 +43,7 @@ QString Truncated(float v) { return FormatInteger(static_cast<long long>(std::tr
 
 TMensurRezForm::TMensurRezForm(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("MensurRezForm"));
-  setWindowTitle(QStringLiteral("Результат измерения"));
+  setWindowTitle(Texts::tr("Результат измерения"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
 
@@ -56,7 +68,7 @@ TMensurRezForm::TMensurRezForm(QWidget *parent) : QDialog(parent) {
   const int frame = RezTab->frameWidth();
   RezTab->setGeometry(kGridLeft, kGridTop, kGridClientWidth + 2 * frame, 120);
 
-  CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
+  CloseButton = new QPushButton(Texts::tr("Закрыть"), this);
   CloseButton->setObjectName(QStringLiteral("CloseButton"));
   CloseButton->setGeometry(kButtonLeft, 128, kButtonWidth, kButtonHeight);
   CloseButton->setDefault(true);
@@ -64,8 +76,8 @@ TMensurRezForm::TMensurRezForm(QWidget *parent) : QDialog(parent) {
   connect(CloseButton, &QPushButton::clicked, this, &TMensurRezForm::CloseButtonClick);
 
   SetRowCount(1);
-  SetCell(0, 0, QStringLiteral("Параметр"));
-  SetCell(0, 1, QStringLiteral("Результат"));
+  SetCell(0, 0, Texts::tr("Параметр"));
+  SetCell(0, 1, Texts::tr("Результат"));
   FitToRows();
   move(273, 107);
 }
@@ -106,51 +118,51 @@ void TMensurRezForm::SetCell(int row, int column, const QString &text) {
 }
 
 QString TMensurRezForm::WithUnit(const char *label) const {
-  return QString::fromUtf8(label) + QStringLiteral(", ") + UnitName;
+  return tr(label) + QStringLiteral(", ") + base::ShownUnitName(UnitName);
 }
 
 void TMensurRezForm::ShowLineResult(float length, float angle) {
   SetRowCount(3);
-  SetCell(1, 0, WithUnit("Длина"));
+  SetCell(1, 0, WithUnit(QT_TR_NOOP("Длина")));
   SetCell(1, 1, FormatValue(length, kTwoDecimals));
-  SetCell(2, 0, QStringLiteral("Угол, град"));
+  SetCell(2, 0, Texts::tr("Угол, град"));
   SetCell(2, 1, FormatValue(angle, kTwoDecimals));
   FitToRows();
 }
 
 void TMensurRezForm::ShowAngleResult(float angle) {
   SetRowCount(2);
-  SetCell(1, 0, QStringLiteral("Угол, град"));
+  SetCell(1, 0, Texts::tr("Угол, град"));
   SetCell(1, 1, FormatDegMin(angle));
   FitToRows();
 }
 
 void TMensurRezForm::ShowCircleResult(const CircleResult &circle) {
   SetRowCount(6);
-  SetCell(1, 0, WithUnit("Радиус"));
+  SetCell(1, 0, WithUnit(QT_TR_NOOP("Радиус")));
   SetCell(1, 1, FormatValue(circle.Radius, kTwoDecimals));
-  SetCell(2, 0, WithUnit("Диаметр"));
+  SetCell(2, 0, WithUnit(QT_TR_NOOP("Диаметр")));
   SetCell(2, 1, FormatValue(circle.Diameter, kTwoDecimals));
-  SetCell(3, 0, WithUnit("Площадь круга") + QLatin1Char('2'));
+  SetCell(3, 0, WithUnit(QT_TR_NOOP("Площадь круга")) + QLatin1Char('2'));
   SetCell(3, 1, FormatValue(circle.Area, kTwoDecimals));
-  SetCell(4, 0, WithUnit("Длина окружности"));
+  SetCell(4, 0, WithUnit(QT_TR_NOOP("Длина окружности")));
   SetCell(4, 1, FormatValue(circle.Circumference, kTwoDecimals));
-  SetCell(5, 0, QStringLiteral("Координаты центра, пикс"));
+  SetCell(5, 0, Texts::tr("Координаты центра, пикс"));
   SetCell(5, 1, Truncated(circle.CenterX) + QLatin1Char(';') + Truncated(circle.CenterY));
   FitToRows();
 }
 
 void TMensurRezForm::ShowQuadResult(const QuadResult &quad) {
   SetRowCount(6);
-  SetCell(1, 0, WithUnit("Большая диагональ"));
+  SetCell(1, 0, WithUnit(QT_TR_NOOP("Большая диагональ")));
   SetCell(1, 1, FormatValue(quad.GreaterDiagonal, kTwoDecimals));
-  SetCell(2, 0, WithUnit("Меньшая диагональ"));
+  SetCell(2, 0, WithUnit(QT_TR_NOOP("Меньшая диагональ")));
   SetCell(2, 1, FormatValue(quad.SmallerDiagonal, kTwoDecimals));
-  SetCell(3, 0, WithUnit("Средняя диагональ"));
+  SetCell(3, 0, WithUnit(QT_TR_NOOP("Средняя диагональ")));
   SetCell(3, 1, FormatValue(quad.MeanDiagonal, kTwoDecimals));
-  SetCell(4, 0, WithUnit("Площадь") + QLatin1Char('2'));
+  SetCell(4, 0, WithUnit(QT_TR_NOOP("Площадь")) + QLatin1Char('2'));
   SetCell(4, 1, FormatValue(quad.Area, kTwoDecimals));
-  SetCell(5, 0, WithUnit("Периметр"));
+  SetCell(5, 0, WithUnit(QT_TR_NOOP("Периметр")));
   SetCell(5, 1, FormatValue(quad.Perimeter, kTwoDecimals));
   FitToRows();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/NumberText.h"
+#include "base/UiLanguage.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ int MastBase::ActiveSlot(int i) const {
 QString MastBase::LabelText(int i) const {
   if (i == -1) i = Current;
   if (i < 0 || i >= Count || i >= int(Items.size())) return QString();
-  return QStringLiteral("1 : ") + FormatFixed(Items[i].UnitsPerPixel, 4) + QLatin1Char(' ') + UnitText(i);
+  return QStringLiteral("1 : ") + FormatFixed(Items[i].UnitsPerPixel, 4) + QLatin1Char(' ') + base::ShownUnitName(UnitText(i));
 }
 
 QString MastBase::UnitText(int i) const { return UnitCodeName(GetEntry(ActiveSlot(i)).UnitCode); }

@@ -17,6 +17,7 @@
 
 #include "scales/MastOverlayParts.h"
 #include "base/NumberText.h"
+#include "base/UiLanguage.h"
 
 int MastBase::OverlayStep(float zoom) const {
   const ScaleEntry e = GetEntry(Current);
@@ -186,7 +187,7 @@ long long CeilDiv(long long a, long long b) { return -FloorDiv(-a, b); }
 
 void MastBase::DrawSegment(QPainter &painter, QSize display, int step) const {
   const int H = display.height();
-  const QString text = FormatGeneral15(double(GetEntry(Current).BarLength)) + QLatin1Char(' ') + UnitText(-1);
+  const QString text = FormatGeneral15(double(GetEntry(Current).BarLength)) + QLatin1Char(' ') + base::ShownUnitName(UnitText(-1));
   const QFontMetrics fm = painter.fontMetrics();
   const int b = std::max(fm.horizontalAdvance(text), step);
   // The box from (8, H - 25) to (b + 12, H - 6), right and bottom edges

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/NumberText.h"
+#include "base/UiLanguage.h"
 
 namespace {
 
@@ -97,6 +98,6 @@ ScaleEntry EntryOfPictureScale(const base::PictureScale &s) {
 
 QString PictureScaleText(const base::PictureScale &s) {
   if (!s.Known()) return {};
-  const QString value = ShortNumberText(s.unitsPerPixel) + QLatin1Char(' ') + UnitCodeName(s.unitCode);
+  const QString value = ShortNumberText(s.unitsPerPixel) + QLatin1Char(' ') + base::ShownUnitName(UnitCodeName(s.unitCode));
   return s.name.isEmpty() ? value : s.name + QStringLiteral(", ") + value;
 }

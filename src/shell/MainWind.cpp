@@ -1,6 +1,7 @@
 #include "shell/MainWind.h"
 #include "acquire/scan/Twainmodul.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -38,6 +39,15 @@
 #include "measure/MensurLogWind.h"
 #include "shell/MensurStart.h"
 #include "workspace/Serviceunit.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MainWind)
+};
+
+}  // namespace
 
 TMainForm *MainForm = nullptr;
 
@@ -111,11 +121,11 @@ void TMainForm::BuildToolBar() {
   addToolBar(Qt::TopToolBarArea, MainToolBar);
   QToolBar *tb = MainToolBar;
 
-  OpenButton = MakeToolButton(tb, "OpenButton", QStringLiteral("Открыть изображения с диска"), "open");
-  ClosePicButton = MakeToolButton(tb, "ClosePicButton", QStringLiteral("Закрыть изображение"), "close");
-  CloseAllPicButton = MakeToolButton(tb, "CloseAllPicButton", QStringLiteral("Закрыть все изображения"), "closeall");
-  VideoButton = MakeToolButton(tb, "VideoButton", QStringLiteral("Получить видеокадры с WDM устройства"), "video");
-  TWAINButton = MakeToolButton(tb, "TWAINButton", QStringLiteral("Получить изображение с TWAIN устройства"), "twain");
+  OpenButton = MakeToolButton(tb, "OpenButton", Texts::tr("Открыть изображения с диска"), "open");
+  ClosePicButton = MakeToolButton(tb, "ClosePicButton", Texts::tr("Закрыть изображение"), "close");
+  CloseAllPicButton = MakeToolButton(tb, "CloseAllPicButton", Texts::tr("Закрыть все изображения"), "closeall");
+  VideoButton = MakeToolButton(tb, "VideoButton", Texts::tr("Получить видеокадры с WDM устройства"), "video");
+  TWAINButton = MakeToolButton(tb, "TWAINButton", Texts::tr("Получить изображение с TWAIN устройства"), "twain");
   ScanMenu = new QMenu(TWAINButton);
   ScanMenu->setObjectName(QStringLiteral("ScanMenu"));
   TWAINButton->setMenu(ScanMenu);
@@ -126,16 +136,16 @@ void TMainForm::BuildToolBar() {
     tb->addWidget(b);
   tb->addSeparator();
 
-  SaveAsButton = MakeToolButton(tb, "SaveAsButton", QStringLiteral("Сохранить изображение с заданным именем"), "saveas");
-  PrintButton = MakeToolButton(tb, "PrintButton", QStringLiteral("Печатать изображение"), "print");
-  SaveAnnotatedButton = MakeToolButton(tb, "SaveAnnotatedButton", QStringLiteral("Сохранить с разметкой..."),
+  SaveAsButton = MakeToolButton(tb, "SaveAsButton", Texts::tr("Сохранить изображение с заданным именем"), "saveas");
+  PrintButton = MakeToolButton(tb, "PrintButton", Texts::tr("Печатать изображение"), "print");
+  SaveAnnotatedButton = MakeToolButton(tb, "SaveAnnotatedButton", Texts::tr("Сохранить с разметкой..."),
                                        "saveannotated");
   tb->addWidget(SaveAsButton);
   tb->addWidget(SaveAnnotatedButton);
   tb->addWidget(PrintButton);
   tb->addSeparator();
 
-  ScaleButton = MakeToolButton(tb, "ScaleButton", QStringLiteral("Отобразить размерную шкалу"), "scale");
+  ScaleButton = MakeToolButton(tb, "ScaleButton", Texts::tr("Отобразить размерную шкалу"), "scale");
   ScaleButton->setFixedSize(55, 42);
   // Pressed while the overlay is shown: its state, kept in the scale file,
   // would otherwise come back after a restart unseen.
@@ -144,9 +154,9 @@ void TMainForm::BuildToolBar() {
   ScaleMenu->setObjectName(QStringLiteral("ScaleMenu"));
   ScaleMenuGroup = new QActionGroup(ScaleMenu);
   ScaleMenuGroup->setExclusive(true);
-  pm1 = ScaleMenu->addAction(QStringLiteral("Отрезок"));
-  pm2 = ScaleMenu->addAction(QStringLiteral("Перекрестие"));
-  pm3 = ScaleMenu->addAction(QStringLiteral("Сетка"));
+  pm1 = ScaleMenu->addAction(Texts::tr("Отрезок"));
+  pm2 = ScaleMenu->addAction(Texts::tr("Перекрестие"));
+  pm3 = ScaleMenu->addAction(Texts::tr("Сетка"));
   const char *pmNames[] = {"pm1", "pm2", "pm3"};
   int k = 0;
   for (QAction *a : {pm1, pm2, pm3}) {
@@ -160,9 +170,9 @@ void TMainForm::BuildToolBar() {
   tb->addWidget(ScaleButton);
   tb->addSeparator();
 
-  DiopMinusAction = new QAction(ToolIcon(QStringLiteral("zoomminus")), QStringLiteral("Уменьшить изображение на экране"), this);
-  DiopNormalAction = new QAction(ToolIcon(QStringLiteral("zoomnormal")), QStringLiteral("Установить исходный размер на экране"), this);
-  DiopPlusAction = new QAction(ToolIcon(QStringLiteral("zoomplus")), QStringLiteral("Увеличить изображение на экране"), this);
+  DiopMinusAction = new QAction(ToolIcon(QStringLiteral("zoomminus")), Texts::tr("Уменьшить изображение на экране"), this);
+  DiopNormalAction = new QAction(ToolIcon(QStringLiteral("zoomnormal")), Texts::tr("Установить исходный размер на экране"), this);
+  DiopPlusAction = new QAction(ToolIcon(QStringLiteral("zoomplus")), Texts::tr("Увеличить изображение на экране"), this);
   DiopMinusAction->setObjectName(QStringLiteral("DiopMinusAction"));
   DiopNormalAction->setObjectName(QStringLiteral("DiopNormalAction"));
   DiopPlusAction->setObjectName(QStringLiteral("DiopPlusAction"));
@@ -187,13 +197,13 @@ void TMainForm::BuildToolBar() {
   }
   tb->addSeparator();
 
-  NoToolButton = MakeToolButton(tb, "NoToolButton", QStringLiteral("Отменить режим измерений"), "notool");
-  LineButton = MakeToolButton(tb, "LineButton", QStringLiteral("Измерение длины"), "line");
-  UgolButton = MakeToolButton(tb, "UgolButton", QStringLiteral("Измерение угла"), "angle");
-  VectorButton = MakeToolButton(tb, "VectorButton", QStringLiteral("Измерение угла по направляющим"), "guideangle");
-  CircButton = MakeToolButton(tb, "CircButton", QStringLiteral("Измерение параметров окружности"), "circle");
-  PolyButton = MakeToolButton(tb, "PolyButton", QStringLiteral("Измерение параметров выпуклого четырёхугольника"), "quad");
-  ToolButtonDoubleR = MakeToolButton(tb, "ToolButtonDoubleR", QStringLiteral("Расстояние между центрами окружностей"), "twocircles");
+  NoToolButton = MakeToolButton(tb, "NoToolButton", Texts::tr("Отменить режим измерений"), "notool");
+  LineButton = MakeToolButton(tb, "LineButton", Texts::tr("Измерение длины"), "line");
+  UgolButton = MakeToolButton(tb, "UgolButton", Texts::tr("Измерение угла"), "angle");
+  VectorButton = MakeToolButton(tb, "VectorButton", Texts::tr("Измерение угла по направляющим"), "guideangle");
+  CircButton = MakeToolButton(tb, "CircButton", Texts::tr("Измерение параметров окружности"), "circle");
+  PolyButton = MakeToolButton(tb, "PolyButton", Texts::tr("Измерение параметров выпуклого четырёхугольника"), "quad");
+  ToolButtonDoubleR = MakeToolButton(tb, "ToolButtonDoubleR", Texts::tr("Расстояние между центрами окружностей"), "twocircles");
   ToolGroup = new QButtonGroup(this);
   ToolGroup->setObjectName(QStringLiteral("ToolGroup"));
   ToolGroup->setExclusive(true);
@@ -203,16 +213,16 @@ void TMainForm::BuildToolBar() {
     ToolGroup->addButton(b, id++);
     tb->addWidget(b);
   }
-  LogButton = MakeToolButton(tb, "LogButton", QStringLiteral("Журнал измерений"), "log");
+  LogButton = MakeToolButton(tb, "LogButton", Texts::tr("Журнал измерений"), "log");
   tb->addWidget(LogButton);
   tb->addSeparator();
-  AnnotButton = MakeToolButton(tb, "AnnotButton", QStringLiteral("Показать или скрыть разметку измерений на изображении"),
+  AnnotButton = MakeToolButton(tb, "AnnotButton", Texts::tr("Показать или скрыть разметку измерений на изображении"),
                                "annotations");
   AnnotButton->setCheckable(true);
   tb->addWidget(AnnotButton);
   tb->addSeparator();
-  ToolButton8 = MakeToolButton(tb, "ToolButton8", QStringLiteral("О программе"), "about");
-  ToolButton9 = MakeToolButton(tb, "ToolButton9", QStringLiteral("Выход из программы"), "exit");
+  ToolButton8 = MakeToolButton(tb, "ToolButton8", Texts::tr("О программе"), "about");
+  ToolButton9 = MakeToolButton(tb, "ToolButton9", Texts::tr("Выход из программы"), "exit");
   tb->addWidget(ToolButton8);
   tb->addWidget(ToolButton9);
 }
@@ -231,7 +241,7 @@ void TMainForm::BuildPanels() {
   left->setContentsMargins(0, 0, 0, 0);
   left->setSpacing(2);
 
-  Label1 = new QLabel(QStringLiteral(" Изображениe"), ImageListPanel);
+  Label1 = new QLabel(Texts::tr(" Изображениe"), ImageListPanel);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setFrameShape(QFrame::Panel);
   Label1->setFrameShadow(QFrame::Raised);
@@ -243,9 +253,9 @@ void TMainForm::BuildPanels() {
   auto *scaleArea = new QWidget(ImageListPanel);
   scaleArea->setObjectName(QStringLiteral("ScalePanel"));
   scaleArea->setFixedHeight(46);
-  SpeedButton1 = MakeToolButton(scaleArea, "SpeedButton1", QStringLiteral("Калибровка"), "calibr");
+  SpeedButton1 = MakeToolButton(scaleArea, "SpeedButton1", Texts::tr("Калибровка"), "calibr");
   SpeedButton1->setGeometry(4, 2, 43, 42);
-  Label2 = new QLabel(QStringLiteral("Масштаб"), scaleArea);
+  Label2 = new QLabel(Texts::tr("Масштаб"), scaleArea);
   Label2->setObjectName(QStringLiteral("Label2"));
   MastLabel = new ScaleTextLabel(scaleArea);
   MastLabel->setObjectName(QStringLiteral("MastLabel"));
@@ -292,8 +302,8 @@ void TMainForm::BuildPanels() {
   TabSheetImage->setObjectName(QStringLiteral("TabSheetImage"));
   TabSheetAlbum = new QWidget;
   TabSheetAlbum->setObjectName(QStringLiteral("TabSheetAlbum"));
-  PageControl1->addTab(TabSheetImage, QStringLiteral("Изображение"));
-  PageControl1->addTab(TabSheetAlbum, QStringLiteral("Альбом"));
+  PageControl1->addTab(TabSheetImage, Texts::tr("Изображение"));
+  PageControl1->addTab(TabSheetAlbum, Texts::tr("Альбом"));
 
   ImageBox = new QScrollArea(TabSheetImage);
   ImageBox->setObjectName(QStringLiteral("ImageBox"));
@@ -338,8 +348,7 @@ void TMainForm::BuildPanels() {
   StartHint->setFrameShape(QFrame::StyledPanel);
   StartHint->setAutoFillBackground(true);
   StartHint->setBackgroundRole(QPalette::Base);
-  StartHint->setText(QStringLiteral(
-      "Каталог масштабов пуст: измерения будут в пикселях.\n\n"
+  StartHint->setText(Texts::tr("Каталог масштабов пуст: измерения будут в пикселях.\n\n"
       "Чтобы измерять в единицах длины, создайте масштаб: нажмите кнопку «Калибровка» слева, "
       "затем «Добавить масштаб» и введите длину одного пикселя, или нажмите в нём «Калибр» и "
       "измерьте на снимке эталон известного размера.\n\n"
@@ -351,8 +360,8 @@ void TMainForm::BuildPanels() {
   statusBar()->addWidget(StatusPanel1, 0);
   PictureScaleButton = new QToolButton(statusBar());
   PictureScaleButton->setObjectName(QStringLiteral("PictureScaleButton"));
-  PictureScaleButton->setText(QStringLiteral("Сделать активным"));
-  PictureScaleButton->setToolTip(QStringLiteral("Сделать масштаб снимка активным"));
+  PictureScaleButton->setText(Texts::tr("Сделать активным"));
+  PictureScaleButton->setToolTip(Texts::tr("Сделать масштаб снимка активным"));
   PictureScaleButton->setAutoRaise(true);
   statusBar()->addWidget(PictureScaleButton, 0);
   PictureScaleButton->hide();
@@ -517,7 +526,7 @@ void TMainForm::resizeEvent(QResizeEvent *e) {
 
 bool TMainForm::FormCloseQuery() {
   return QMessageBox::question(this, QStringLiteral("Vizorta Mensur"),
-                               QStringLiteral("Вы желаете завершить работу с программой?"),
+                               Texts::tr("Вы желаете завершить работу с программой?"),
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -551,7 +560,7 @@ void TMainForm::SaveCatalogue(bool atExit) {
   }
   if (!st.ok) {
     QString text = SaveMessageText(st, ScaleFilePath);
-    if (atExit) text += QStringLiteral("\n\nПрограмма будет закрыта.");
+    if (atExit) text += Texts::tr("\n\nПрограмма будет закрыта.");
     QMessageBox::critical(this, QStringLiteral("Vizorta Mensur"), text);
   }
 }

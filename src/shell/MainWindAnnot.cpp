@@ -3,6 +3,7 @@
 // with them burned in, and the pictures of the log window's report.
 #include "shell/MainWind.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -17,6 +18,15 @@
 #include "scales/ScaleOfPicture.h"
 #include "shell/SaveProgress.h"
 #include "workspace/ImageControl.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MainWindAnnot)
+};
+
+}  // namespace
 
 namespace {
 
@@ -114,15 +124,15 @@ void TMainForm::SaveAnnotatedButtonClick() {
   if (i < 0 || i >= ImagePaths.size() || WorkBitmap.isNull()) return;
   const QFileInfo from(ImagePaths[i]);
   const QString suggested =
-      from.absolutePath() + QLatin1Char('/') + from.completeBaseName() + QStringLiteral(" с разметкой.") +
+      from.absolutePath() + QLatin1Char('/') + from.completeBaseName() + Texts::tr(" с разметкой.") +
       (from.suffix().isEmpty() ? QStringLiteral("png") : from.suffix());
-  const QString target = imagelib::SaveImageDialog(QStringLiteral("Сохранить с разметкой"), suggested, this);
+  const QString target = imagelib::SaveImageDialog(Texts::tr("Сохранить с разметкой"), suggested, this);
   if (target.isEmpty()) return;
   // The copy is a new file: never one the working list shows.
   for (const QString &path : ImagePaths)
     if (SameFile(path, target)) {
       QMessageBox::warning(this, kTitle,
-                           QStringLiteral("Файл\n%1\nоткрыт в списке изображений. Копию с разметкой "
+                           Texts::tr("Файл\n%1\nоткрыт в списке изображений. Копию с разметкой "
                                           "сохраните под другим именем.")
                                .arg(QDir::toNativeSeparators(target)));
       return;
@@ -130,7 +140,7 @@ void TMainForm::SaveAnnotatedButtonClick() {
   if (!ConfirmDepthLoss(target)) return;
   const QImage copy = AnnotatedCopy();
   if (copy.isNull()) {
-    QMessageBox::warning(this, kTitle, QStringLiteral("Для копии изображения не хватает памяти."));
+    QMessageBox::warning(this, kTitle, Texts::tr("Для копии изображения не хватает памяти."));
     return;
   }
   // The picture's own scale and resolution, whatever scale is active now:
@@ -143,7 +153,7 @@ void TMainForm::SaveAnnotatedButtonClick() {
   if (saved.cancelled) return;
   if (!saved.ok)
     QMessageBox::critical(this, kTitle,
-                          QStringLiteral("Не удалось сохранить изображение в файл\n%1\n\n%2")
+                          Texts::tr("Не удалось сохранить изображение в файл\n%1\n\n%2")
                               .arg(QDir::toNativeSeparators(target), saved.error));
 }
 

@@ -1,6 +1,7 @@
 // The main window: the displayed picture, its information and the zoom.
 #include "shell/MainWind.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QLabel>
@@ -16,6 +17,16 @@
 #include "measure/MeasureSession.h"
 #include "base/NumberText.h"
 #include "workspace/Serviceunit.h"
+#include "base/UiLanguage.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MainWindDisplay)
+};
+
+}  // namespace
 
 void TMainForm::RedisplayImage(bool recentre) {
   if (MastBase.OverlayVisible == 1) shownOverlay_ = MastBase;
@@ -31,13 +42,13 @@ void TMainForm::RefreshImageInfo() {
   const int sel = SelectedIndex();
   const QString path = sel >= 0 && sel < ImagePaths.size() ? ImagePaths[sel] : QString();
   if (!path.isEmpty() && !loadError_.isEmpty())
-    StatusPanel0->setText(QStringLiteral("   Не удалось прочитать файл: %1 (%2)").arg(path, loadError_));
+    StatusPanel0->setText(Texts::tr("   Не удалось прочитать файл: %1 (%2)").arg(path, loadError_));
   else if (!path.isEmpty() && endsEarly_)
     StatusPanel0->setText(
-        QStringLiteral("   %1 (файл обрывается раньше конца: показана только прочитанная часть)").arg(path));
+        Texts::tr("   %1 (файл обрывается раньше конца: показана только прочитанная часть)").arg(path));
   else
     StatusPanel0->setText(QStringLiteral("   ") + path);
-  const QString unit = QStringLiteral(", ") + MastBase.UnitText(-1);
+  const QString unit = QStringLiteral(", ") + base::ShownUnitName(MastBase.UnitText(-1));
   const double upp = MastBase.UnitsPerPixelOf(-1);
   const double mpp = MastBase.MetresPerPixel(-1);
   const int W = WorkBitmap.width(), H = WorkBitmap.height();
@@ -46,15 +57,15 @@ void TMainForm::RefreshImageInfo() {
   if (QScreen *s = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) screen = s->size();
   const double magnification = ScreenMagnification(MastBase.ScreenDiagonal, screen, mpp, Zoom);
   auto set = [this](int col, int row, const QString &text) { PropGrid->item(row, col)->setText(text); };
-  set(0, 0, QStringLiteral("Разрешение"));
+  set(0, 0, Texts::tr("Разрешение"));
   set(1, 0, QStringLiteral("%1x%2").arg(W).arg(H));
-  set(0, 1, QStringLiteral("Ширина") + unit);
+  set(0, 1, Texts::tr("Ширина") + unit);
   set(1, 1, FormatFixed(pw, 2));
-  set(0, 2, QStringLiteral("Высота") + unit);
+  set(0, 2, Texts::tr("Высота") + unit);
   set(1, 2, FormatFixed(ph, 2));
-  set(0, 3, QStringLiteral("Площадь") + unit + QStringLiteral("2"));
+  set(0, 3, Texts::tr("Площадь") + unit + QStringLiteral("2"));
   set(1, 3, FormatFixed(pw * ph, 2));
-  set(0, 4, QStringLiteral("Увеличение"));
+  set(0, 4, Texts::tr("Увеличение"));
   set(1, 4, FormatFixed(magnification, 2));
   RefreshToolPanel();
   UpdateScaleNotice();
@@ -77,20 +88,20 @@ void TMainForm::RefreshToolPanel() {
   QStringList parts;
   const QString hint = NextClickHint(Tool, PointCount);
   if (!hint.isEmpty()) parts << hint;
-  parts << QStringLiteral("Масштаб на экране %1 %").arg(ZoomPercent(Zoom));
+  parts << Texts::tr("Масштаб на экране %1 %").arg(ZoomPercent(Zoom));
   if (MastBase.OverlayVisible == 1) {
     // Told here, never drawn into the picture that Save As and printing use.
     const int s = MastBase.OverlayStep(Zoom);
     const QSize shown = WorkImage->displaySize();
     if (MastBase.Overlay == okSegment && shown.height() > 20) {
       if (10 + s > shown.width())
-        parts << QStringLiteral("Шкала длиннее изображения: %1 пикс при ширине %2 пикс").arg(s).arg(shown.width());
+        parts << Texts::tr("Шкала длиннее изображения: %1 пикс при ширине %2 пикс").arg(s).arg(shown.width());
     } else {
       // The step as drawn: whole display pixels, back in the scale's units.
       const double units = double(s) / double(Zoom) * MastBase.UnitsPerPixelOf(-1);
       parts << QStringLiteral("%1 %2 %3")
-                   .arg(MastBase.Overlay == okGrid ? QStringLiteral("Шаг сетки") : QStringLiteral("Шаг делений"),
-                        QLocale().toString(units, 'g', 6), MastBase.UnitText(-1));
+                   .arg(MastBase.Overlay == okGrid ? Texts::tr("Шаг сетки") : Texts::tr("Шаг делений"),
+                        QLocale().toString(units, 'g', 6), base::ShownUnitName(MastBase.UnitText(-1)));
     }
   }
   StatusToolPanel->setText(parts.join(QStringLiteral("   ·   ")));

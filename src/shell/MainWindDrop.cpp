@@ -2,6 +2,7 @@
 // drop, opened as the open dialog opens them.
 #include "shell/MainWind.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,6 +17,15 @@
 #include "shell/CommandLine.h"
 #include "workspace/DrawGrid.h"
 #include "workspace/ImageControl.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MainWindDrop)
+};
+
+}  // namespace
 
 namespace {
 
@@ -69,7 +79,7 @@ bool TMainForm::DropEvent(QObject *watched, QEvent *event) {
   QMetaObject::invokeMethod(this, [this, images, ignored] {
     OpenImageFiles(images);
     if (!ignored.isEmpty())
-      statusBar()->showMessage(QStringLiteral("Пропущено (не изображения): ") + ignored.join(QStringLiteral(", ")),
+      statusBar()->showMessage(Texts::tr("Пропущено (не изображения): ") + ignored.join(QStringLiteral(", ")),
                                10000);
   }, Qt::QueuedConnection);
   return true;
@@ -86,11 +96,11 @@ void TMainForm::OpenCommandLineFiles(const QStringList &files) {
     // first ones and keeps the rest under «Показать подробности», so that it
     // and its button stay on the screen.
     constexpr int kListed = 15;
-    QString text = QStringLiteral("Эти файлы не удалось прочитать, они пропущены:\n\n") +
+    QString text = Texts::tr("Эти файлы не удалось прочитать, они пропущены:\n\n") +
                    shown.mid(0, kListed).join(QLatin1Char('\n'));
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Vizorta Mensur"), QString(), QMessageBox::Ok, this);
     if (shown.size() > kListed) {
-      text += QStringLiteral("\n… и еще %1").arg(shown.size() - kListed);
+      text += Texts::tr("\n… и еще %1").arg(shown.size() - kListed);
       box.setDetailedText(shown.join(QLatin1Char('\n')));
     }
     box.setText(text);

@@ -15,6 +15,15 @@
 
 namespace {
 
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MainWindKeys)
+};
+
+}  // namespace
+
+namespace {
+
 constexpr int kNotch = 120;  // angle delta of one wheel notch
 constexpr double kPinchNotch = 1.25;
 
@@ -38,7 +47,7 @@ void TMainForm::InstallKeysAndWheel() {
   // Ctrl+= is Ctrl++ without Shift on most layouts.
   DiopPlusAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
 
-  FitAction = new QAction(QStringLiteral("Вписать изображение в окно"), this);
+  FitAction = new QAction(Texts::tr("Вписать изображение в окно"), this);
   FitAction->setObjectName(QStringLiteral("FitAction"));
   FitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
   FitAction->setEnabled(DiopNormalAction->isEnabled());

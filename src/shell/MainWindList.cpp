@@ -22,6 +22,15 @@
 #include "workspace/Serviceunit.h"
 #include "workspace/TileBatch.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MainWindList)
+};
+
+}  // namespace
+
 int TMainForm::SelectedIndex() const { return Images.Selected(); }
 
 void TMainForm::SelectEntry(int index) {
@@ -33,7 +42,7 @@ void TMainForm::SelectEntry(int index) {
 void TMainForm::OpenButtonClick() {
   if (opening_) return;  // one open at a time; the loop below lets clicks through
   const QStringList names =
-      imagelib::OpenImagesDialog(QStringLiteral("Открытие изображения"), OpenFolder, this);
+      imagelib::OpenImagesDialog(Texts::tr("Открытие изображения"), OpenFolder, this);
   TakeBackKeyboard();
   OpenImageFiles(names);
 }
@@ -57,7 +66,7 @@ QStringList TMainForm::PicturesThatFitInMemory(const QStringList &names) {
       case imagelib::DecodeFit::Ask:
         if (QMessageBox::question(
                 this, QStringLiteral("Vizorta Mensur"),
-                QStringLiteral("Изображение «%1» займёт в памяти %2, а свободно сейчас %3.\n\n"
+                Texts::tr("Изображение «%1» займёт в памяти %2, а свободно сейчас %3.\n\n"
                                "Открыть его? Другим программам памяти может не хватить.")
                     .arg(QDir::toNativeSeparators(name), imagelib::MemorySizeText(bytes),
                          imagelib::MemorySizeText(available)),
@@ -68,7 +77,7 @@ QStringList TMainForm::PicturesThatFitInMemory(const QStringList &names) {
   }
   if (!refused.isEmpty())
     QMessageBox::warning(this, QStringLiteral("Vizorta Mensur"),
-                         QStringLiteral("Не хватит памяти (свободно %1), эти изображения не открыты:\n\n%2")
+                         Texts::tr("Не хватит памяти (свободно %1), эти изображения не открыты:\n\n%2")
                              .arg(imagelib::MemorySizeText(available), refused.join(QLatin1Char('\n'))));
   return kept;
 }

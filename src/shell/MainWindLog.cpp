@@ -1,11 +1,21 @@
 // The main window: the measurement log window and its journal.
 #include "shell/MainWind.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include "measure/MensurLogWind.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MainWindLog)
+};
+
+}  // namespace
 
 QString TMainForm::LogMeasurement(const MeasureOutcome &out, int *number) {
   *number = 0;
@@ -31,7 +41,7 @@ QString TMainForm::LogMeasurement(const MeasureOutcome &out, int *number) {
   }
   if (journalFailing_) return QString();
   journalFailing_ = true;
-  return QStringLiteral("Не удалось записать измерение в журнал\n%1\n\n%2\n\n"
+  return Texts::tr("Не удалось записать измерение в журнал\n%1\n\n%2\n\n"
                         "Измерение осталось в окне «Журнал измерений». Пока запись не восстановится, "
                         "об этом больше не будет сообщений.")
       .arg(QDir::toNativeSeparators(MensurLogForm->Journal.Path()), error);

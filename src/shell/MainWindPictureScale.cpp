@@ -1,6 +1,7 @@
 // The main window: each picture's own scale beside the active one.
 #include "shell/MainWind.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -9,6 +10,15 @@
 
 #include "scales/MastWidgets.h"
 #include "scales/ScaleOfPicture.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MainWindPictureScale)
+};
+
+}  // namespace
 
 base::PictureScale TMainForm::ShownPictureScale() const { return Images.ScaleAt(SelectedIndex()); }
 
@@ -29,7 +39,7 @@ bool IsActive(const ::MastBase &base, const base::PictureScale &s) {
 }
 
 QString FullCatalogueText(const ::MastBase &base) {
-  return QStringLiteral("Каталог масштабов полон (%1): масштаб снимка не добавлен, снимок сохраняет свой")
+  return Texts::tr("Каталог масштабов полон (%1): масштаб снимка не добавлен, снимок сохраняет свой")
       .arg(base.Capacity);
 }
 
@@ -92,8 +102,8 @@ void TMainForm::UpdateScaleNotice() {
     PictureScaleButton->hide();
     return;
   }
-  const QString active = MastBase.Count > 0 ? MastBase.GetEntry(-1).NameText() : QStringLiteral("нет");
-  QString text = QStringLiteral("Снимок: %1; активен: %2").arg(PictureScaleText(s), active);
+  const QString active = MastBase.Count > 0 ? MastBase.GetEntry(-1).NameText() : Texts::tr("нет");
+  QString text = Texts::tr("Снимок: %1; активен: %2").arg(PictureScaleText(s), active);
   if (!scaleNote_.isEmpty()) text += QStringLiteral(". ") + scaleNote_;
   StatusPanel1->setText(text);
   StatusPanel1->show();

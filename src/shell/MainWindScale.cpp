@@ -1,6 +1,7 @@
 // The main window: the scale selection, the scale list and the overlay commands.
 #include "shell/MainWind.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,15 @@
 #include "scales/MastWidgets.h"
 #include "scales/MastabDialog.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MainWindScale)
+};
+
+}  // namespace
+
 void TMainForm::SpeedButton1Click() {
   if (!MastForm) return;
   MastForm->Base = &MastBase;
@@ -26,7 +36,7 @@ void TMainForm::SpeedButton1Click() {
         base::AppSettings(ProgramFolder).SetValue(QStringLiteral("Scales/FollowPicture"), FollowPictureScale);
     if (!kept.ok)
       QMessageBox::warning(this, QStringLiteral("Vizorta Mensur"),
-                           QStringLiteral("Не удалось сохранить настройку «Масштаб следует за снимком»:\n%1")
+                           Texts::tr("Не удалось сохранить настройку «Масштаб следует за снимком»:\n%1")
                                .arg(kept.error));
     followedEntry_ = 0;  // turned on: the shown picture's scale is taken now
   }

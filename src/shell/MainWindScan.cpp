@@ -1,4 +1,5 @@
 // The main window's scanner commands: the TWAIN button with its menu.
+#include <QCoreApplication>
 #include <QAction>
 #include <QMenu>
 #include <QComboBox>
@@ -12,12 +13,21 @@
 #include "shell/MainWind.h"
 #include "acquire/scan/Twainmodul.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(MainWindScan)
+};
+
+}  // namespace
+
 void TMainForm::BuildScanMenu() {
-  SetTWAIN = ScanMenu->addAction(QStringLiteral("Настройка TWAIN"));
+  SetTWAIN = ScanMenu->addAction(Texts::tr("Настройка TWAIN"));
   SetTWAIN->setObjectName(QStringLiteral("SetTWAIN"));
-  SaveScanAs = ScanMenu->addAction(QStringLiteral("Сохранить как..."));
+  SaveScanAs = ScanMenu->addAction(Texts::tr("Сохранить как..."));
   SaveScanAs->setObjectName(QStringLiteral("SaveScanAs"));
-  AutoNum = ScanMenu->addAction(QStringLiteral("Автонумерация"));
+  AutoNum = ScanMenu->addAction(Texts::tr("Автонумерация"));
   AutoNum->setObjectName(QStringLiteral("AutoNum"));
   AutoNum->setCheckable(true);
   AutoNum->setChecked(true);
@@ -34,8 +44,8 @@ void TMainForm::TWAINButtonClick() {
     // Earlier scans are kept: the first number not in use from the counter on.
     const std::optional<QString> free = FirstFreeScanName(ScanTemplate, ScanCounter);
     if (!free) {
-      QMessageBox::warning(this, QStringLiteral("Сканирование"),
-                           QStringLiteral("Все номера от 0 до 65535 для файлов «%1» уже заняты. Выберите другое имя "
+      QMessageBox::warning(this, Texts::tr("Сканирование"),
+                           Texts::tr("Все номера от 0 до 65535 для файлов «%1» уже заняты. Выберите другое имя "
                                           "командой «Сохранить как...».")
                                .arg(ScanTemplate));
       return;
@@ -57,8 +67,8 @@ void TMainForm::TWAINButtonClick() {
     // The scan's scale joins the catalogue (and "Mast.dat" at exit) so that
     // it can be chosen; a full catalogue keeps what it has.
     const QString added = MastBase.Count < MastBase.Capacity
-                              ? QStringLiteral("В каталог добавлен масштаб «%1».").arg(scale.name)
-                              : QStringLiteral("Каталог масштабов полон (%1): масштаб «%2» не добавлен, снимок "
+                              ? Texts::tr("В каталог добавлен масштаб «%1».").arg(scale.name)
+                              : Texts::tr("Каталог масштабов полон (%1): масштаб «%2» не добавлен, снимок "
                                                "сохраняет свой.")
                                     .arg(MastBase.Capacity)
                                     .arg(scale.name);
@@ -88,7 +98,7 @@ base::PictureScale TMainForm::ScanScale(double dpi) const {
 void TMainForm::SetTWAINClick() { TwainSelectSource(TwainLibraryPath, ScanConfigPath, this, Platform.Scanner); }
 
 void TMainForm::SaveScanAsClick() {
-  const QString name = imagelib::SaveImageDialog(QStringLiteral("Сохранить как"), ScanTemplate, this);
+  const QString name = imagelib::SaveImageDialog(Texts::tr("Сохранить как"), ScanTemplate, this);
   if (name.isNull()) return;
   ScanTemplate = name;
   ScanCounter = 0;

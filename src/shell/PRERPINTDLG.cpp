@@ -1,5 +1,6 @@
 #include "shell/PRERPINTDLG.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPainter>
@@ -12,6 +13,15 @@
 #include "shell/PrintLayout.h"
 
 namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(PRERPINTDLG)
+};
+
+}  // namespace
+
+namespace {
 constexpr int kHeight = 142;     // without the note
 constexpr int kNoteHeight = 40;  // two lines of the note
 }  // namespace
@@ -22,7 +32,7 @@ TPrePrint::TPrePrint(QWidget *parent, std::unique_ptr<QPrinter> printer)
     : QDialog(parent),
       printer_(printer ? std::move(printer) : std::make_unique<QPrinter>(QPrinter::HighResolution)) {
   setObjectName(QStringLiteral("PrePrint"));
-  setWindowTitle(QStringLiteral("Печать изображения"));
+  setWindowTitle(Texts::tr("Печать изображения"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
   setModal(true);
@@ -35,9 +45,9 @@ TPrePrint::TPrePrint(QWidget *parent, std::unique_ptr<QPrinter> printer)
     c->setGeometry(12, y, 170, 22);
     return c;
   };
-  AllW = check("AllW", QStringLiteral("На всю ширину"), QStringLiteral("Растянуть изображение на лист"), false, 12);
-  CheckName = check("CheckName", QStringLiteral("Название"), QStringLiteral("Печатать имя файла изображения"), true, 40);
-  Cent = check("Cent", QStringLiteral("Центр страницы"), QStringLiteral("Печатать изображение по центру листа"), true, 68);
+  AllW = check("AllW", Texts::tr("На всю ширину"), Texts::tr("Растянуть изображение на лист"), false, 12);
+  CheckName = check("CheckName", Texts::tr("Название"), Texts::tr("Печатать имя файла изображения"), true, 40);
+  Cent = check("Cent", Texts::tr("Центр страницы"), Texts::tr("Печатать изображение по центру листа"), true, 68);
 
   auto button = [this](const char *name, const QString &caption, int y) {
     auto *b = new QPushButton(caption, this);
@@ -45,18 +55,18 @@ TPrePrint::TPrePrint(QWidget *parent, std::unique_ptr<QPrinter> printer)
     b->setGeometry(192, y, 90, 25);
     return b;
   };
-  SpeedButton1 = button("SpeedButton1", QStringLiteral("Настройка"), 10);
-  SpeedButton1->setToolTip(QStringLiteral("Настройка принтера"));
+  SpeedButton1 = button("SpeedButton1", Texts::tr("Настройка"), 10);
+  SpeedButton1->setToolTip(Texts::tr("Настройка принтера"));
   SpeedButton1->setAutoDefault(false);
-  PreviewButton = button("PreviewButton", QStringLiteral("Просмотр"), 40);
-  PreviewButton->setToolTip(QStringLiteral("Страница так, как она будет напечатана"));
+  PreviewButton = button("PreviewButton", Texts::tr("Просмотр"), 40);
+  PreviewButton->setToolTip(Texts::tr("Страница так, как она будет напечатана"));
   PreviewButton->setAutoDefault(false);
-  Button1 = button("Button1", QStringLiteral("Печать"), 76);
+  Button1 = button("Button1", Texts::tr("Печать"), 76);
   Button1->setDefault(true);
-  Button2 = button("Button2", QStringLiteral("Отмена"), 106);
+  Button2 = button("Button2", Texts::tr("Отмена"), 106);
   Button2->setAutoDefault(false);
 
-  FitNote = new QLabel(QStringLiteral("Изображение не помещается на странице: включите «На всю ширину»"), this);
+  FitNote = new QLabel(Texts::tr("Изображение не помещается на странице: включите «На всю ширину»"), this);
   FitNote->setObjectName(QStringLiteral("FitNote"));
   FitNote->setWordWrap(true);
   FitNote->setStyleSheet(QStringLiteral("color: #b00000"));
@@ -111,7 +121,7 @@ void TPrePrint::PreviewButtonClick() {
   // and resolution are those of the print.
   QPrintPreviewDialog preview(printer_.get(), this);
   preview.setObjectName(QStringLiteral("PrintPreview"));
-  preview.setWindowTitle(QStringLiteral("Просмотр печати"));
+  preview.setWindowTitle(Texts::tr("Просмотр печати"));
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *printer) {
     QPainter p(printer);
     paintPage_(p);

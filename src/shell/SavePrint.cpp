@@ -1,4 +1,5 @@
 // Saving the current image under a new name and printing it.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -24,10 +25,19 @@
 
 namespace {
 
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(SavePrint)
+};
+
+}  // namespace
+
+namespace {
+
 const QString kTitle = QStringLiteral("Vizorta Mensur");
 
 QString TooLargeText(QSize s, const QString &advice) {
-  return QStringLiteral("Изображение на экране (%1 x %2 пикселей) слишком велико: "
+  return Texts::tr("Изображение на экране (%1 x %2 пикселей) слишком велико: "
                         "для его копии не хватает памяти.\n%3")
       .arg(s.width())
       .arg(s.height())
@@ -65,13 +75,13 @@ bool TMainForm::ConfirmOverlayOverwrite(const QString &target, QSize saved) {
   const int i = SelectedIndex();
   QSize original = FilePictureSize(target);
   if (!original.isValid() && holding.contains(i)) original = WorkBitmap.size();
-  const QString whose = holding.contains(i) ? QStringLiteral("Это файл самого изображения")
-                                            : QStringLiteral("Это файл другого изображения списка");
+  const QString whose = holding.contains(i) ? Texts::tr("Это файл самого изображения")
+                                            : Texts::tr("Это файл другого изображения списка");
   const QString was = original.isValid()
-                          ? QStringLiteral(" (%1 x %2 пикселей)").arg(original.width()).arg(original.height())
+                          ? Texts::tr(" (%1 x %2 пикселей)").arg(original.width()).arg(original.height())
                           : QString();
   const QString text =
-      QStringLiteral("%1 «%2»%3.\n\nПри показанной шкале сохраняется изображение с экрана: "
+      Texts::tr("%1 «%2»%3.\n\nПри показанной шкале сохраняется изображение с экрана: "
                      "%4 x %5 пикселей, и шкала станет частью изображения. "
                      "Исходное изображение будет заменено.\n\nЗаменить файл?")
           .arg(whose, QFileInfo(target).fileName(), was)
@@ -104,7 +114,7 @@ void TMainForm::SaveAsButtonClick() {
   const QString name = ImagePaths[i];
   // However the command ends, after its dialogs the keys go to this window.
   const auto keyboardBack = qScopeGuard([this] { TakeBackKeyboard(); });
-  const QString target = imagelib::SaveImageDialog(QStringLiteral("Сохранить изображение"), name, this);
+  const QString target = imagelib::SaveImageDialog(Texts::tr("Сохранить изображение"), name, this);
   if (target.isEmpty()) return;
 
   const bool displayed = MastBase.OverlayVisible == 1;
@@ -115,7 +125,7 @@ void TMainForm::SaveAsButtonClick() {
   const double megapixels = double(size.width()) * size.height() / 1e6;
   if (megapixels > 1000.0) {
     const QString text =
-        QStringLiteral("Изображение на экране (%1 x %2 пикселей, %3 мегапикселей) очень велико: "
+        Texts::tr("Изображение на экране (%1 x %2 пикселей, %3 мегапикселей) очень велико: "
                        "файл займёт много места на диске, а его запись — много времени.\n"
                        "Сохранить его?")
             .arg(size.width())
@@ -152,7 +162,7 @@ void TMainForm::SaveAsButtonClick() {
   if (!saved.ok) {
     // The entry keeps its old name: nothing was written under the new one.
     QMessageBox::critical(this, kTitle,
-                          QStringLiteral("Не удалось сохранить изображение в файл\n%1\n\n%2")
+                          Texts::tr("Не удалось сохранить изображение в файл\n%1\n\n%2")
                               .arg(QDir::toNativeSeparators(target), saved.error));
     return;
   }
@@ -186,7 +196,7 @@ void TMainForm::PrintButtonClick() {
     if (!WorkImage->displaySize().isEmpty())
       QMessageBox::warning(this, kTitle,
                            TooLargeText(WorkImage->displaySize(),
-                                        QStringLiteral("Уменьшите изображение на экране и "
+                                        Texts::tr("Уменьшите изображение на экране и "
                                                        "повторите печать.")));
     return;
   }
@@ -196,7 +206,7 @@ void TMainForm::PrintButtonClick() {
   // write to; beginning a job on it fails.
   if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty()) {
     QMessageBox::warning(this, kTitle,
-                         QStringLiteral("Принтер не выбран: в системе нет доступного принтера.\n"
+                         Texts::tr("Принтер не выбран: в системе нет доступного принтера.\n"
                                         "Выберите принтер или печать в файл PDF кнопкой "
                                         "«Настройка» в окне «Печать изображения»."));
     return;
@@ -208,7 +218,7 @@ void TMainForm::PrintButtonClick() {
   QPainter p;
   if (!p.begin(printer)) {
     QMessageBox::critical(this, kTitle,
-                          QStringLiteral("Не удалось начать печать: «%1» недоступен для записи "
+                          Texts::tr("Не удалось начать печать: «%1» недоступен для записи "
                                          "или не отвечает.")
                               .arg(where));
     return;
@@ -218,6 +228,6 @@ void TMainForm::PrintButtonClick() {
   const bool ended = p.end();
   if (!ended || printer->printerState() == QPrinter::Error) {
     QMessageBox::critical(this, kTitle,
-                          QStringLiteral("Ошибка печати на «%1»: страница не напечатана.").arg(where));
+                          Texts::tr("Ошибка печати на «%1»: страница не напечатана.").arg(where));
   }
 }

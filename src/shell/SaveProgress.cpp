@@ -1,5 +1,6 @@
 #include "shell/SaveProgress.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -9,6 +10,15 @@
 #include <memory>
 
 #include "base/WorkerWindow.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(SaveProgress)
+};
+
+}  // namespace
 
 SaveOutcome SaveWithProgress(QWidget *parent, const QString &path, QSize size,
                              const imagelib::BandRenderer &render, double dotsPerMetre,
@@ -23,13 +33,13 @@ SaveOutcome SaveWithProgress(QWidget *parent, const QString &path, QSize size,
 
   QProgressDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("SaveProgress"));
-  dialog.setWindowTitle(QStringLiteral("Сохранение изображения"));
-  dialog.setLabelText(QStringLiteral("Сохранение изображения в файл\n%1").arg(QDir::toNativeSeparators(path)));
+  dialog.setWindowTitle(Texts::tr("Сохранение изображения"));
+  dialog.setLabelText(Texts::tr("Сохранение изображения в файл\n%1").arg(QDir::toNativeSeparators(path)));
   dialog.setAutoClose(false);
   dialog.setAutoReset(false);
   dialog.setMinimumDuration(0);
   dialog.setRange(0, qMax(1, size.height()));
-  auto *cancel = new QPushButton(QStringLiteral("Отмена"), &dialog);
+  auto *cancel = new QPushButton(Texts::tr("Отмена"), &dialog);
   cancel->setObjectName(QStringLiteral("CancelButton"));
   dialog.setCancelButton(cancel);
   // The window stays until the worker has stopped: a cancelled save still
@@ -38,7 +48,7 @@ SaveOutcome SaveWithProgress(QWidget *parent, const QString &path, QSize size,
   QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&dialog, cancel, shared] {
     shared->cancel = true;
     cancel->setEnabled(false);
-    dialog.setLabelText(QStringLiteral("Сохранение отменяется…"));
+    dialog.setLabelText(Texts::tr("Сохранение отменяется…"));
   });
 
   QTimer progress;

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "base/AppSettings.h"
+#include "base/NumberText.h"
 #include "base/UiLanguage.h"
 #include "support/TestSupport.h"
 #include "support/UiTexts.h"
@@ -71,6 +72,21 @@ TEST(UiLanguage, TheKeptChoiceIsReadFromTheSettingsFileRussianOtherwise) {
     ASSERT_TRUE(base::AppSettings(folder).SetValue(QStringLiteral("Interface/Language"), QString::fromUtf8(stored)));
     EXPECT_EQ(base::KeptUiLanguage(folder), UiLanguage::Russian) << stored;
   }
+}
+
+TEST(UiLanguage, NumbersFollowTheRegionalSettingsNotTheLanguage) {
+  const struct { QLocale locale; const char *fixed, *general; } cases[] = {
+      {immtest::kRussian(), "1234,5000", "0,25"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "1234.5000", "0.25"},
+  };
+  for (const auto &c : cases)
+    for (UiLanguage language : {UiLanguage::English, UiLanguage::Russian}) {
+      const immtest::LocaleScope locale(c.locale);
+      const immtest::UiLanguageScope scope(language);
+      EXPECT_EQ(FormatFixed(1234.5, 4), QString::fromUtf8(c.fixed)) << c.locale.name().toStdString();
+      EXPECT_EQ(FormatGeneral15(0.25), QString::fromUtf8(c.general)) << c.locale.name().toStdString();
+      EXPECT_EQ(ParseNumber(QString::fromUtf8(c.general)), 0.25f) << c.locale.name().toStdString();
+    }
 }
 
 }  // namespace

@@ -127,6 +127,8 @@ QStringList RussianTextsIn(const QWidget *root) {
   static const char *const kKept[] = {"Журнал.csv", "Кадр.jpg", "Русский"};
   QStringList left;
   for (const QString &t : ShownTexts(root)) {
+    // The capture file's name without its folder and extension.
+    if (t.endsWith(QStringLiteral(": Кадр"))) continue;
     QString rest = t;
     for (const char *k : kKept) rest.remove(QString::fromUtf8(k));
     if (HasRussianLetters(rest)) left << t;

@@ -1,9 +1,19 @@
 #include "acquire/scan/ScanConfig.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "base/RegularFile.h"
 #include "base/SafeWrite.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(ScanConfig)
+};
+
+}  // namespace
 
 QByteArray ReadScanConfig(const QString &path, QString *error) {
   QFile f(path);
@@ -18,7 +28,7 @@ QByteArray ReadScanConfig(const QString &path, QString *error) {
 
 bool WriteScanConfig(const QString &path, const QByteArray &deviceName, QString *error) {
   if (deviceName.size() >= ScanConfigSize || deviceName.contains('\0')) {
-    if (error) *error = QStringLiteral("имя устройства длиннее %1 байт").arg(ScanConfigSize - 1);
+    if (error) *error = Texts::tr("имя устройства длиннее %1 байт").arg(ScanConfigSize - 1);
     return false;
   }
   QByteArray record(ScanConfigSize, '\0');

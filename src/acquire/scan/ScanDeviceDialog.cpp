@@ -1,5 +1,6 @@
 #include "acquire/scan/ScanDeviceDialog.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -21,6 +22,15 @@
 #include "acquire/scan/ScanDevice.h"
 #include "acquire/scan/ScanPreview.h"
 #include "acquire/scan/ScanProgress.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(ScanDeviceDialog)
+};
+
+}  // namespace
 
 namespace {
 
@@ -79,9 +89,9 @@ TScanDeviceDialog::TScanDeviceDialog(ScanOptionModel &model, const QString &devi
   };
 
   Preview = new TScanPreview(this);
-  PreviewButton = new QPushButton(QStringLiteral("Просмотр"), this);
+  PreviewButton = new QPushButton(Texts::tr("Просмотр"), this);
   PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
-  PreviewButton->setToolTip(QStringLiteral("Отсканировать всё стекло с низким разрешением"));
+  PreviewButton->setToolTip(Texts::tr("Отсканировать всё стекло с низким разрешением"));
   auto *left = new QVBoxLayout;
   left->addWidget(Preview, 1);
   left->addWidget(PreviewButton);
@@ -91,9 +101,9 @@ TScanDeviceDialog::TScanDeviceDialog(ScanOptionModel &model, const QString &devi
   OptionsBox->setWidgetResizable(true);
   OptionsBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   OptionsBox->setMinimumWidth(440);
-  AdvancedBox = new QCheckBox(QStringLiteral("Дополнительно"), this);
+  AdvancedBox = new QCheckBox(Texts::tr("Дополнительно"), this);
   AdvancedBox->setObjectName(QStringLiteral("AdvancedBox"));
-  AdvancedBox->setToolTip(QStringLiteral("Показать параметры для опытных пользователей"));
+  AdvancedBox->setToolTip(Texts::tr("Показать параметры для опытных пользователей"));
   SizeLabel = new QLabel(this);
   SizeLabel->setObjectName(QStringLiteral("SizeLabel"));
   MessageLabel = new QLabel(this);
@@ -106,10 +116,10 @@ TScanDeviceDialog::TScanDeviceDialog(ScanOptionModel &model, const QString &devi
   right->addWidget(SizeLabel);
   right->addWidget(MessageLabel);
 
-  ScanButton = new QPushButton(QStringLiteral("Сканировать"), this);
+  ScanButton = new QPushButton(Texts::tr("Сканировать"), this);
   ScanButton->setObjectName(QStringLiteral("ScanButton"));
   ScanButton->setDefault(true);
-  CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+  CancelButton = new QPushButton(Texts::tr("Отмена"), this);
   CancelButton->setObjectName(QStringLiteral("CancelButton"));
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -152,7 +162,7 @@ void TScanDeviceDialog::Rebuild() {
   auto *lay = new QVBoxLayout(panel_);
   QGroupBox *group = nullptr;
   QFormLayout *form = nullptr;
-  QString pendingTitle = QStringLiteral("Параметры");
+  QString pendingTitle = Texts::tr("Параметры");
   int groupPlain = 0;  // rows of the group shown without «Дополнительно»
   auto closeGroup = [&] {
     if (group && groupPlain == 0) advancedRows_.append(group);
@@ -217,14 +227,14 @@ QWidget *TScanDeviceDialog::MakeControl(const ScanOption &o, QWidget *parent) {
   row->setContentsMargins(0, 0, 0, 0);
 
   if (o.kind == ScanOption::Unusable) {
-    auto *l = new QLabel(QStringLiteral("недоступен (") + o.problem + QLatin1Char(')'), holder);
+    auto *l = new QLabel(Texts::tr("недоступен (") + o.problem + QLatin1Char(')'), holder);
     l->setWordWrap(true);
     l->setEnabled(false);
     row->addWidget(l);
     return holder;
   }
   if (o.IsArray()) {
-    auto *l = new QLabel(QStringLiteral("таблица из %1 значений (только для чтения)").arg(o.count), holder);
+    auto *l = new QLabel(Texts::tr("таблица из %1 значений (только для чтения)").arg(o.count), holder);
     l->setObjectName(QStringLiteral("array"));
     row->addWidget(l);
     return holder;
@@ -342,9 +352,9 @@ QWidget *TScanDeviceDialog::MakeControl(const ScanOption &o, QWidget *parent) {
   default: break;
   }
   if (o.Automatic() && settable) {
-    auto *a = new QCheckBox(QStringLiteral("Авто"), holder);
+    auto *a = new QCheckBox(Texts::tr("Авто"), holder);
     a->setObjectName(QStringLiteral("auto"));
-    a->setToolTip(QStringLiteral("Значение выбирает сканер"));
+    a->setToolTip(Texts::tr("Значение выбирает сканер"));
     const QByteArray name = o.name;
     auto lockValue = [holder](bool on) {
       for (QWidget *w : holder->findChildren<QWidget *>())
@@ -448,11 +458,11 @@ void TScanDeviceDialog::Answered(int index, int info, const QString &error) {
 void TScanDeviceDialog::UpdateSize() {
   SANE_Parameters p{};
   if (model_.Device().Parameters(&p) != SANE_STATUS_GOOD || p.pixels_per_line <= 0) {
-    SizeLabel->setText(QStringLiteral("Размер изображения неизвестен"));
+    SizeLabel->setText(Texts::tr("Размер изображения неизвестен"));
     return;
   }
   if (p.lines < 0) {
-    SizeLabel->setText(QStringLiteral("Ширина %1 точек, высота станет известна после сканирования").arg(p.pixels_per_line));
+    SizeLabel->setText(Texts::tr("Ширина %1 точек, высота станет известна после сканирования").arg(p.pixels_per_line));
     return;
   }
   QLocale l;
@@ -460,7 +470,7 @@ void TScanDeviceDialog::UpdateSize() {
   // of a colour one; a three-pass scan sends its three colours one by one.
   const bool onePerColour = p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE;
   const double mb = double(p.bytes_per_line) * p.lines * (onePerColour ? 3 : 1) / (1024.0 * 1024.0);
-  SizeLabel->setText(QStringLiteral("Размер: %1 x %2 точек, %3 МБ")
+  SizeLabel->setText(Texts::tr("Размер: %1 x %2 точек, %3 МБ")
                          .arg(p.pixels_per_line).arg(p.lines).arg(l.toString(mb, 'f', 1)));
 }
 
@@ -558,7 +568,7 @@ void TScanDeviceDialog::PreviewButtonClick() {
     set("resolution", res->kind == ScanOption::Int ? QVariant(qint64(std::lround(dpi))) : QVariant(dpi));
   }
   PreviewButton->setEnabled(false);
-  const ScanOutcome out = runScan(model_.Device(), QStringLiteral("Просмотр"));
+  const ScanOutcome out = runScan(model_.Device(), Texts::tr("Просмотр"));
   PreviewButton->setEnabled(true);
   for (const auto &[name, v] : saved) set(name.constData(), v);
   if (model_.Find("preview") && std::none_of(saved.begin(), saved.end(), [](const auto &s) { return s.first == "preview"; }))
@@ -568,7 +578,7 @@ void TScanDeviceDialog::PreviewButtonClick() {
   if (out.kind == ScanOutcome::Done)
     Preview->SetImage(out.image);
   else if (!out.message.isEmpty())
-    QMessageBox::warning(this, QStringLiteral("Просмотр"), out.message);
+    QMessageBox::warning(this, Texts::tr("Просмотр"), out.message);
   UpdatePreviewArea();
 }
 

@@ -28,6 +28,15 @@
 
 #include "acquire/scan/ScanProtocol.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(ScanHelper)
+};
+
+}  // namespace
+
 extern char **environ;
 
 using namespace scanproto;
@@ -56,7 +65,7 @@ SANE_Status StatusFrom(int32_t v) {
 }
 
 // What each wait is for, in the time-out message.
-QString Waited(const char *what) { return QString::fromUtf8(what); }
+QString Waited(const char *what) { return Texts::tr(what); }
 
 // A program with windows waits for the helper on its GUI thread only inside
 // its event loop. A plain program (a benchmark, a tool) just blocks.
@@ -143,10 +152,10 @@ std::unique_ptr<ScanHelper> ScanHelper::Start(const QString &program, const QStr
   };
   const QByteArray prog = QFile::encodeName(program);
   if (prog.isEmpty() || access(prog.constData(), X_OK) != 0)
-    return fail(StartResult::NoProgram, QStringLiteral("Не найдена программа для работы со сканером «%1».").arg(program));
+    return fail(StartResult::NoProgram, Texts::tr("Не найдена программа для работы со сканером «%1».").arg(program));
   // A library named by a path that holds no file is not worth a process.
   if (libraryPath.contains(QLatin1Char('/')) && !QFileInfo::exists(libraryPath))
-    return fail(StartResult::NoLibrary, QStringLiteral("нет файла %1").arg(libraryPath));
+    return fail(StartResult::NoLibrary, Texts::tr("нет файла %1").arg(libraryPath));
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
     return fail(StartResult::Failed, QString::fromLocal8Bit(strerror(errno)));
@@ -205,7 +214,7 @@ std::unique_ptr<ScanHelper> ScanHelper::Start(const QString &program, const QStr
   if (err != 0) {
     if (ring) munmap(const_cast<uint8_t *>(ring), RingSize);
     ::close(sv[0]);
-    return fail(StartResult::NoProgram, QStringLiteral("Не удалось запустить программу для работы со сканером «%1»: %2")
+    return fail(StartResult::NoProgram, Texts::tr("Не удалось запустить программу для работы со сканером «%1»: %2")
                                             .arg(program, QString::fromLocal8Bit(strerror(err))));
   }
   std::unique_ptr<ScanHelper> h(new ScanHelper);
@@ -215,12 +224,12 @@ std::unique_ptr<ScanHelper> ScanHelper::Start(const QString &program, const QStr
   h->pidfd_ = int(syscall(SYS_pidfd_open, pid, 0));
   if (h->pidfd_ >= 0) fcntl(h->pidfd_, F_SETFD, FD_CLOEXEC);
   Frame hello;
-  if (!h->Expect(Hello, hello, h->timeouts.call, "запуск")) return fail(StartResult::Failed, h->Fault());
+  if (!h->Expect(Hello, hello, h->timeouts.call, QT_TRANSLATE_NOOP("ScanHelper", "запуск"))) return fail(StartResult::Failed, h->Fault());
   std::string reason;
   const std::optional<bool> loaded =
       DecodeHello(reinterpret_cast<const uint8_t *>(hello.body.constData()), size_t(hello.body.size()), &reason);
   if (!loaded) {
-    h->Fail(QStringLiteral("Драйвер сканера прислал непонятное сообщение; он остановлен."));
+    h->Fail(Texts::tr("Драйвер сканера прислал непонятное сообщение; он остановлен."));
     return fail(StartResult::Failed, h->Fault());
   }
   if (!*loaded) return fail(StartResult::NoLibrary, Text(reason));
@@ -234,7 +243,7 @@ void ScanHelper::Close() {
   closed_ = true;
   if (pid_ > 0 && !failed_) {
     Frame closed;
-    if (Send(Writer(ReqClose).Frame())) Expect(Closed, closed, timeouts.cancel, "завершение");
+    if (Send(Writer(ReqClose).Frame())) Expect(Closed, closed, timeouts.cancel, QT_TRANSLATE_NOOP("ScanHelper", "завершение"));
   }
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -308,11 +317,11 @@ void ScanHelper::Reap(int waitMs) {
     // time-out or a stop of ours came first.
     QString why;
     if (WIFSIGNALED(status))
-      why = QStringLiteral("Драйвер сканера завершился аварийно: сигнал %1 (%2).")
+      why = Texts::tr("Драйвер сканера завершился аварийно: сигнал %1 (%2).")
                 .arg(SignalName(WTERMSIG(status)))
                 .arg(WTERMSIG(status));
     else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-      why = QStringLiteral("Драйвер сканера завершился аварийно: код выхода %1.").arg(WEXITSTATUS(status));
+      why = Texts::tr("Драйвер сканера завершился аварийно: код выхода %1.").arg(WEXITSTATUS(status));
     if (!why.isEmpty()) {
       std::lock_guard<std::mutex> f(faultLock_);
       if (fault_.isEmpty() && !aborted_) fault_ = why;
@@ -330,7 +339,7 @@ bool ScanHelper::Send(const std::vector<uint8_t> &frame) {
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       Reap(1000);
-      Fail(QStringLiteral("Драйвер сканера завершился аварийно."));
+      Fail(Texts::tr("Драйвер сканера завершился аварийно."));
       return false;
     }
     p += w;
@@ -353,8 +362,8 @@ bool ScanHelper::WaitReadable(int ms, const char *what) {
     if (now >= until) {
       notice.reset();
       const int secs = qMax(1, ((byCancel ? timeouts.cancel : ms) + 999) / 1000);
-      Fail(byCancel ? QStringLiteral("Сканер не остановился за %1 с после отмены; драйвер сканера остановлен.").arg(secs)
-                    : QStringLiteral("Сканер не ответил за %1 с (%2); драйвер сканера остановлен.")
+      Fail(byCancel ? Texts::tr("Сканер не остановился за %1 с после отмены; драйвер сканера остановлен.").arg(secs)
+                    : Texts::tr("Сканер не ответил за %1 с (%2); драйвер сканера остановлен.")
                           .arg(secs)
                           .arg(Waited(what)));
       return false;
@@ -374,7 +383,7 @@ bool ScanHelper::WaitReadable(int ms, const char *what) {
       // Ended, while a process it started may still hold the channel.
       notice.reset();
       Reap(0);
-      Fail(QStringLiteral("Драйвер сканера завершился аварийно."));
+      Fail(Texts::tr("Драйвер сканера завершился аварийно."));
       return false;
     }
     if (!inLoop) continue;
@@ -411,7 +420,7 @@ bool ScanHelper::RecvExact(void *p, size_t n, int ms, const char *what) {
     if (r <= 0) {
       // The channel closed: the helper has ended or is about to.
       Reap(1000);
-      Fail(QStringLiteral("Драйвер сканера завершился аварийно."));
+      Fail(Texts::tr("Драйвер сканера завершился аварийно."));
       return false;
     }
     b += r;
@@ -426,7 +435,7 @@ bool ScanHelper::ReadHeader(uint32_t *len, uint8_t *type, int ms, const char *wh
   *len = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
   *type = head[4];
   if (*len < 1 || *len > MaxFrame) {
-    Fail(QStringLiteral("Драйвер сканера прислал непонятное сообщение; он остановлен."));
+    Fail(Texts::tr("Драйвер сканера прислал непонятное сообщение; он остановлен."));
     return false;
   }
   return true;
@@ -450,7 +459,7 @@ bool ScanHelper::Expect(uint8_t type, Frame &out, int ms, const char *what) {
       continue;
     }
     if (t != type) {
-      Fail(QStringLiteral("Драйвер сканера прислал непонятное сообщение; он остановлен."));
+      Fail(Texts::tr("Драйвер сканера прислал непонятное сообщение; он остановлен."));
       return false;
     }
     out.type = t;
@@ -463,11 +472,11 @@ bool ScanHelper::ListDevices(QList<ScanDeviceInfo> &devices) {
   std::lock_guard<std::recursive_mutex> lock(callLock_);
   devices.clear();
   Frame f;
-  if (!Send(Writer(ReqList).Frame()) || !Expect(Devices, f, timeouts.list, "поиск сканеров")) return false;
+  if (!Send(Writer(ReqList).Frame()) || !Expect(Devices, f, timeouts.list, QT_TRANSLATE_NOOP("ScanHelper", "поиск сканеров"))) return false;
   int32_t status = 0;
   const auto list = DecodeDevices(reinterpret_cast<const uint8_t *>(f.body.constData()), size_t(f.body.size()), &status);
   if (!list) {
-    Fail(QStringLiteral("Драйвер сканера прислал непонятное сообщение; он остановлен."));
+    Fail(Texts::tr("Драйвер сканера прислал непонятное сообщение; он остановлен."));
     return false;
   }
   if (status != SANE_STATUS_GOOD) return false;
@@ -506,7 +515,7 @@ private:
     std::vector<const char *> strings;
   };
   bool Broken() {
-    h_.Fail(QStringLiteral("Драйвер сканера прислал непонятное сообщение; он остановлен."));
+    h_.Fail(Texts::tr("Драйвер сканера прислал непонятное сообщение; он остановлен."));
     return false;
   }
   // Reads and drops what a cancelled stream still brings.
@@ -530,12 +539,12 @@ std::unique_ptr<ScanDevice> ScanHelper::Open(const QByteArray &name, SANE_Status
   std::lock_guard<std::recursive_mutex> lock(callLock_);
   if (status) *status = SANE_STATUS_IO_ERROR;
   Frame f;
-  if (!Send(Writer(ReqOpen).Text(name.toStdString()).Frame()) || !Expect(Opened, f, timeouts.open, "открытие сканера"))
+  if (!Send(Writer(ReqOpen).Text(name.toStdString()).Frame()) || !Expect(Opened, f, timeouts.open, QT_TRANSLATE_NOOP("ScanHelper", "открытие сканера")))
     return nullptr;
   std::string text;
   const auto st = DecodeStatus(reinterpret_cast<const uint8_t *>(f.body.constData()), size_t(f.body.size()), &text);
   if (!st) {
-    Fail(QStringLiteral("Драйвер сканера прислал непонятное сообщение; он остановлен."));
+    Fail(Texts::tr("Драйвер сканера прислал непонятное сообщение; он остановлен."));
     return nullptr;
   }
   if (status) *status = StatusFrom(*st);
@@ -547,7 +556,7 @@ std::unique_ptr<ScanDevice> ScanHelper::Open(const QByteArray &name, SANE_Status
 const SANE_Option_Descriptor *HelperScanDevice::Descriptor(int index) {
   std::lock_guard<std::recursive_mutex> lock(h_.callLock_);
   ScanHelper::Frame f;
-  if (!h_.Send(Writer(ReqDescriptor).I32(index).Frame()) || !h_.Expect(scanproto::Descriptor, f, h_.timeouts.call, "чтение параметров"))
+  if (!h_.Send(Writer(ReqDescriptor).I32(index).Frame()) || !h_.Expect(scanproto::Descriptor, f, h_.timeouts.call, QT_TRANSLATE_NOOP("ScanHelper", "чтение параметров")))
     return nullptr;
   bool present = false;
   auto d = DecodeDescriptor(reinterpret_cast<const uint8_t *>(f.body.constData()), size_t(f.body.size()), &present);
@@ -602,7 +611,7 @@ SANE_Status HelperScanDevice::Control(int index, SANE_Action action, void *value
   const bool sendValue = value && action == SANE_ACTION_SET_VALUE;
   ScanHelper::Frame f;
   if (!h_.Send(Writer(ReqControl).I32(index).I32(action).Bytes(value, sendValue ? size : 0).Frame()) ||
-      !h_.Expect(Controlled, f, h_.timeouts.call, "настройка параметра"))
+      !h_.Expect(Controlled, f, h_.timeouts.call, QT_TRANSLATE_NOOP("ScanHelper", "настройка параметра")))
     return SANE_STATUS_IO_ERROR;
   auto r = DecodeControlled(reinterpret_cast<const uint8_t *>(f.body.constData()), size_t(f.body.size()));
   if (!r) return Broken(), SANE_STATUS_IO_ERROR;
@@ -615,7 +624,7 @@ SANE_Status HelperScanDevice::Control(int index, SANE_Action action, void *value
 SANE_Status HelperScanDevice::Parameters(SANE_Parameters *params) {
   std::lock_guard<std::recursive_mutex> lock(h_.callLock_);
   ScanHelper::Frame f;
-  if (!h_.Send(Writer(ReqParameters).Frame()) || !h_.Expect(scanproto::Parameters, f, h_.timeouts.call, "чтение параметров"))
+  if (!h_.Send(Writer(ReqParameters).Frame()) || !h_.Expect(scanproto::Parameters, f, h_.timeouts.call, QT_TRANSLATE_NOOP("ScanHelper", "чтение параметров")))
     return SANE_STATUS_IO_ERROR;
   auto p = DecodeParameters(reinterpret_cast<const uint8_t *>(f.body.constData()), size_t(f.body.size()));
   if (!p) return Broken(), SANE_STATUS_IO_ERROR;
@@ -632,7 +641,7 @@ SANE_Status HelperScanDevice::Start() {
   std::lock_guard<std::recursive_mutex> lock(h_.callLock_);
   if (streaming_) Drain();
   ScanHelper::Frame f;
-  if (!h_.Send(Writer(ReqStart).Frame()) || !h_.Expect(Started, f, h_.timeouts.start, "начало сканирования"))
+  if (!h_.Send(Writer(ReqStart).Frame()) || !h_.Expect(Started, f, h_.timeouts.start, QT_TRANSLATE_NOOP("ScanHelper", "начало сканирования")))
     return SANE_STATUS_IO_ERROR;
   const auto st = DecodeStatus(reinterpret_cast<const uint8_t *>(f.body.constData()), size_t(f.body.size()));
   if (!st) return Broken(), SANE_STATUS_IO_ERROR;
@@ -673,7 +682,7 @@ SANE_Status HelperScanDevice::ReadInPlace(const SANE_Byte **data, SANE_Byte *buf
     handedOut_ = unacked_ = 0;
   }
   if (!GiveBack(false)) return SANE_STATUS_IO_ERROR;
-  const char *what = "передача данных";
+  const char *what = QT_TRANSLATE_NOOP("ScanHelper", "передача данных");
   while (remaining_ == 0) {
     uint32_t len = 0;
     uint8_t type = 0;
@@ -714,7 +723,7 @@ SANE_Status HelperScanDevice::ReadInPlace(const SANE_Byte **data, SANE_Byte *buf
     if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (r <= 0) {
       h_.Reap(1000);
-      h_.Fail(QStringLiteral("Драйвер сканера завершился аварийно."));
+      h_.Fail(Texts::tr("Драйвер сканера завершился аварийно."));
       return SANE_STATUS_IO_ERROR;
     }
     remaining_ -= uint32_t(r);
@@ -735,24 +744,24 @@ void HelperScanDevice::Drain() {
   while (!h_.Failed() && (streaming_ || h_.cancelsPending_ > 0)) {
     if (remaining_ > 0) {
       const size_t n = std::min<size_t>(remaining_, scratch.size());
-      if (!h_.RecvExact(scratch.data(), n, h_.timeouts.cancel, "отмена сканирования")) return;
+      if (!h_.RecvExact(scratch.data(), n, h_.timeouts.cancel, QT_TRANSLATE_NOOP("ScanHelper", "отмена сканирования"))) return;
       remaining_ -= uint32_t(n);
       continue;
     }
     uint32_t len = 0;
     uint8_t type = 0;
-    if (!h_.ReadHeader(&len, &type, h_.timeouts.cancel, "отмена сканирования")) return;
+    if (!h_.ReadHeader(&len, &type, h_.timeouts.cancel, QT_TRANSLATE_NOOP("ScanHelper", "отмена сканирования"))) return;
     if (type == Data) {
       inRing_ = false;
       remaining_ = len - 1;
     } else if (type == DataAt && len == 9) {
-      if (!ReadDataAt("отмена сканирования", h_.timeouts.cancel)) return;
+      if (!ReadDataAt(QT_TRANSLATE_NOOP("ScanHelper", "отмена сканирования"), h_.timeouts.cancel)) return;
       handedOut_ += remaining_;
       remaining_ = 0;
       if (!GiveBack(true)) return;
     } else if (type == ReadEnd && len == 5) {
       uint8_t body[4];
-      if (!h_.RecvExact(body, 4, h_.timeouts.cancel, "отмена сканирования")) return;
+      if (!h_.RecvExact(body, 4, h_.timeouts.cancel, QT_TRANSLATE_NOOP("ScanHelper", "отмена сканирования"))) return;
       streaming_ = false;
     } else if (type == Cancelled && len == 1) {
       h_.CancelAnswered();

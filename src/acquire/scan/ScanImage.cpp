@@ -1,8 +1,19 @@
 #include "acquire/scan/ScanImage.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(ScanImage)
+};
+
+}  // namespace
 
 namespace {
 
@@ -42,7 +53,7 @@ qint64 ScanImageBuilder::FrameBytesExpected() const {
 
 bool ScanImageBuilder::Grow(qint64 rows, QString *error) {
   if (qint64(width_) * rows > MaxPixels)
-    return Fail(error, QStringLiteral("Изображение %1 x %2 точек слишком велико.").arg(width_).arg(rows));
+    return Fail(error, Texts::tr("Изображение %1 x %2 точек слишком велико.").arg(width_).arg(rows));
   const size_t bytes = size_t(stride_ * rows);
   if (!pixels_ && height_ > 0 && bytes >= kHugeAlign * 4) {
     // A page of known size in huge pages where the system gives them on
@@ -65,29 +76,29 @@ bool ScanImageBuilder::Grow(qint64 rows, QString *error) {
   }
   void *p = std::realloc(pixels_, bytes);
   if (!p)
-    return Fail(error, QStringLiteral("Не хватает памяти для изображения %1 x %2 точек.").arg(width_).arg(rows));
+    return Fail(error, Texts::tr("Не хватает памяти для изображения %1 x %2 точек.").arg(width_).arg(rows));
   pixels_ = static_cast<uint8_t *>(p);
   rowsKnownCapacity_ = rows;
   return true;
 }
 
 bool ScanImageBuilder::BeginFrame(const ScanFrameFormat &f, QString *error) {
-  if (complete_ || inFrame_) return Fail(error, QStringLiteral("Сканер передал лишний кадр."));
+  if (complete_ || inFrame_) return Fail(error, Texts::tr("Сканер передал лишний кадр."));
   if (f.lines == 0 || f.bytesPerLine <= 0 || f.pixelsPerLine <= 0 || f.lines < -1)
-    return Fail(error, QStringLiteral("Сканер сообщил о пустом изображении: строк %1, точек в строке %2, "
+    return Fail(error, Texts::tr("Сканер сообщил о пустом изображении: строк %1, точек в строке %2, "
                                       "байт в строке %3.")
                            .arg(f.lines).arg(f.pixelsPerLine).arg(f.bytesPerLine));
   if (f.depth != 1 && f.depth != 8 && f.depth != 16)
-    return Fail(error, QStringLiteral("Сканер передаёт %1 бит на отсчёт; поддерживаются 1, 8 и 16.").arg(f.depth));
+    return Fail(error, Texts::tr("Сканер передаёт %1 бит на отсчёт; поддерживаются 1, 8 и 16.").arg(f.depth));
   if (f.kind < ScanFrameFormat::Gray || f.kind > ScanFrameFormat::Blue)
-    return Fail(error, QStringLiteral("Сканер передаёт кадр неизвестного вида (%1).").arg(f.kind));
+    return Fail(error, Texts::tr("Сканер передаёт кадр неизвестного вида (%1).").arg(f.kind));
   const qint64 samples = qint64(f.pixelsPerLine) * (f.kind == ScanFrameFormat::Rgb ? 3 : 1);
   const qint64 lineBytes = (samples * f.depth + 7) / 8;
   if (lineBytes > f.bytesPerLine)
-    return Fail(error, QStringLiteral("Сканер сообщил %1 байт в строке, а %2 точек по %3 бит требуют %4.")
+    return Fail(error, Texts::tr("Сканер сообщил %1 байт в строке, а %2 точек по %3 бит требуют %4.")
                            .arg(f.bytesPerLine).arg(f.pixelsPerLine).arg(f.depth).arg(lineBytes));
   if (qint64(f.pixelsPerLine) * qMax(f.lines, 1) > MaxPixels)
-    return Fail(error, QStringLiteral("Изображение %1 x %2 точек слишком велико.").arg(f.pixelsPerLine).arg(f.lines));
+    return Fail(error, Texts::tr("Изображение %1 x %2 точек слишком велико.").arg(f.pixelsPerLine).arg(f.lines));
 
   if (framesDone_ == 0) {
     width_ = f.pixelsPerLine;
@@ -98,9 +109,9 @@ bool ScanImageBuilder::BeginFrame(const ScanFrameFormat &f, QString *error) {
   } else {
     // Only the separate colour frames of a three-pass scanner follow a first.
     if (!IsChannel(f.kind) || (channelsDone_ & (1 << (f.kind - ScanFrameFormat::Red))))
-      return Fail(error, QStringLiteral("Сканер передал кадры, из которых не складывается цветное изображение."));
+      return Fail(error, Texts::tr("Сканер передал кадры, из которых не складывается цветное изображение."));
     if (f.pixelsPerLine != width_ || (f.lines != -1 && f.lines != height_))
-      return Fail(error, QStringLiteral("Цветовые кадры сканера разного размера: %1 x %2 и %3 x %4.")
+      return Fail(error, Texts::tr("Цветовые кадры сканера разного размера: %1 x %2 и %3 x %4.")
                              .arg(width_).arg(height_).arg(f.pixelsPerLine).arg(f.lines));
   }
   format_ = f;
@@ -150,18 +161,18 @@ void ScanImageBuilder::ConvertLine(const uint8_t *s, int row) {
 }
 
 bool ScanImageBuilder::Feed(const uint8_t *data, qsizetype size, QString *error) {
-  if (!inFrame_) return Fail(error, QStringLiteral("Сканер передал данные вне кадра."));
+  if (!inFrame_) return Fail(error, Texts::tr("Сканер передал данные вне кадра."));
   if (size <= 0) return true;
   const qint64 bpl = format_.bytesPerLine;
   const qint64 announced = FrameBytesExpected();
   if (announced >= 0 && size > announced - received_)
-    return Fail(error, QStringLiteral("Сканер передал больше данных, чем объявил (%1 байт).").arg(announced));
+    return Fail(error, Texts::tr("Сканер передал больше данных, чем объявил (%1 байт).").arg(announced));
   // Rows the current frame may still fill: any number while the height of the
   // picture is unknown, up to the first frame's height otherwise.
   auto roomFor = [&](QString *err) {
     if (row_ < rowsKnownCapacity_) return true;
     if (height_ < 0 && framesDone_ == 0) return Grow(rowsKnownCapacity_ * 2, err);
-    return Fail(err, QStringLiteral("Сканер передал больше строк, чем в первом цветовом кадре."));
+    return Fail(err, Texts::tr("Сканер передал больше строк, чем в первом цветовом кадре."));
   };
   received_ += size;
   if (!partial_.isEmpty()) {
@@ -186,18 +197,18 @@ bool ScanImageBuilder::Feed(const uint8_t *data, qsizetype size, QString *error)
 }
 
 bool ScanImageBuilder::EndFrame(QString *error) {
-  if (!inFrame_) return Fail(error, QStringLiteral("Кадр сканера не начат."));
+  if (!inFrame_) return Fail(error, Texts::tr("Кадр сканера не начат."));
   inFrame_ = false;
   const qint64 announced = FrameBytesExpected();
   if (announced >= 0 && received_ < announced)
-    return Fail(error, QStringLiteral("Сканирование прервано: получено %1 байт из %2.").arg(received_).arg(announced));
+    return Fail(error, Texts::tr("Сканирование прервано: получено %1 байт из %2.").arg(received_).arg(announced));
   partial_.clear();  // an incomplete last line of a hand scan is dropped
-  if (row_ == 0) return Fail(error, QStringLiteral("Сканер не передал ни одной строки."));
+  if (row_ == 0) return Fail(error, Texts::tr("Сканер не передал ни одной строки."));
   if (height_ < 0) {
     height_ = row_;
     Grow(height_, nullptr);  // gives back what the doubling left over; never fails when shrinking
   } else if (row_ != height_) {
-    return Fail(error, QStringLiteral("Цветовые кадры сканера разной высоты: %1 и %2 строк.").arg(height_).arg(row_));
+    return Fail(error, Texts::tr("Цветовые кадры сканера разной высоты: %1 и %2 строк.").arg(height_).arg(row_));
   }
   ++framesDone_;
   if (IsChannel(format_.kind)) {

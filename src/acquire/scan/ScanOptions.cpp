@@ -1,5 +1,7 @@
 #include "acquire/scan/ScanOptions.h"
 
+#include <QCoreApplication>
+
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -8,9 +10,21 @@
 #include <vector>
 
 #include "acquire/scan/ScanDevice.h"
+#include "base/UiLanguage.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(ScanOptions)
+};
+
+}  // namespace
 
 QString TranslateSane(const char *text) {
   if (!text || !*text) return {};
+  // SANE's own texts are English.
+  if (base::CurrentUiLanguage() == base::UiLanguage::English) return QString::fromUtf8(text);
   // The catalogue is asked under a Russian locale of this thread only, so the
   // program's own locale stays as it is.
   static const locale_t russian = [] {
@@ -34,12 +48,12 @@ SANE_Word ToSaneFixed(double v) {
 
 QString ScanOption::UnitText() const {
   switch (unit) {
-  case SANE_UNIT_PIXEL: return QStringLiteral("пикс.");
-  case SANE_UNIT_BIT: return QStringLiteral("бит");
-  case SANE_UNIT_MM: return QStringLiteral("мм");
+  case SANE_UNIT_PIXEL: return Texts::tr("пикс.");
+  case SANE_UNIT_BIT: return Texts::tr("бит");
+  case SANE_UNIT_MM: return Texts::tr("мм");
   case SANE_UNIT_DPI: return QStringLiteral("dpi");
   case SANE_UNIT_PERCENT: return QStringLiteral("%");
-  case SANE_UNIT_MICROSECOND: return QStringLiteral("мкс");
+  case SANE_UNIT_MICROSECOND: return Texts::tr("мкс");
   default: return {};
   }
 }
@@ -62,7 +76,7 @@ ScanOption Describe(int index, const SANE_Option_Descriptor &d) {
   o.name = d.name ? QByteArray(d.name) : QByteArray();
   o.title = d.title && *d.title ? TranslateSane(d.title)
             : !o.name.isEmpty() ? QString::fromUtf8(o.name)
-                                : QStringLiteral("Параметр %1").arg(index);
+                                : Texts::tr("Параметр %1").arg(index);
   o.description = TranslateSane(d.desc);
   const int unit = Raw(d.unit), type = Raw(d.type), constraint = Raw(d.constraint_type);
   o.unit = unit >= SANE_UNIT_NONE && unit <= SANE_UNIT_MICROSECOND ? SANE_Unit(unit) : SANE_UNIT_NONE;
@@ -77,23 +91,23 @@ ScanOption Describe(int index, const SANE_Option_Descriptor &d) {
   case SANE_TYPE_GROUP: o.kind = ScanOption::Group; return o;
   case SANE_TYPE_BUTTON: o.kind = ScanOption::Button; return o;
   case SANE_TYPE_BOOL:
-    if (d.size != int(sizeof(SANE_Word))) return unusable(QStringLiteral("размер значения %1 байт").arg(d.size));
+    if (d.size != int(sizeof(SANE_Word))) return unusable(Texts::tr("размер значения %1 байт").arg(d.size));
     o.kind = ScanOption::Bool;
     o.count = 1;
     return o;
   case SANE_TYPE_INT:
   case SANE_TYPE_FIXED:
     if (d.size < int(sizeof(SANE_Word)) || d.size % int(sizeof(SANE_Word)) != 0 || d.size > (1 << 20))
-      return unusable(QStringLiteral("размер значения %1 байт").arg(d.size));
+      return unusable(Texts::tr("размер значения %1 байт").arg(d.size));
     o.kind = type == SANE_TYPE_INT ? ScanOption::Int : ScanOption::Fixed;
     o.count = d.size / int(sizeof(SANE_Word));
     break;
   case SANE_TYPE_STRING:
     if (d.size < 1 || d.size > ScanOptionModel::MaxStringSize)
-      return unusable(QStringLiteral("строка длиной %1 байт").arg(d.size));
+      return unusable(Texts::tr("строка длиной %1 байт").arg(d.size));
     o.kind = ScanOption::String;
     break;
-  default: return unusable(QStringLiteral("неизвестный тип %1").arg(type));
+  default: return unusable(Texts::tr("неизвестный тип %1").arg(type));
   }
 
   const bool fixed = o.kind == ScanOption::Fixed;
@@ -154,7 +168,7 @@ int ScanOptionModel::Control(const ScanOption &o, SANE_Action action, void *valu
   const SANE_Status st = device_.Control(o.index, action, value, &info);
   if (st != SANE_STATUS_GOOD) {
     if (error)
-      *error = QStringLiteral("Сканер не принял значение параметра «%1» (код %2).").arg(o.title).arg(int(st));
+      *error = Texts::tr("Сканер не принял значение параметра «%1» (код %2).").arg(o.title).arg(int(st));
     return -1;
   }
   return info & (SANE_INFO_INEXACT | SANE_INFO_RELOAD_OPTIONS | SANE_INFO_RELOAD_PARAMS);
@@ -216,7 +230,7 @@ int ScanOptionModel::SetValue(const ScanOption &o, const QVariant &value, QStrin
     break;
   }
   default:
-    if (error) *error = QStringLiteral("Параметр «%1» нельзя изменить.").arg(o.title);
+    if (error) *error = Texts::tr("Параметр «%1» нельзя изменить.").arg(o.title);
     return -1;
   }
   return Control(o, SANE_ACTION_SET_VALUE, buf.data(), error);

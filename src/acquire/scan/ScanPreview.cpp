@@ -1,14 +1,24 @@
 #include "acquire/scan/ScanPreview.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(ScanPreview)
+};
+
+}  // namespace
 
 TScanPreview::TScanPreview(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ScanPreview"));
   setMinimumSize(200, 200);
   setCursor(Qt::CrossCursor);
-  setToolTip(QStringLiteral("Выделите мышью область сканирования"));
+  setToolTip(Texts::tr("Выделите мышью область сканирования"));
 }
 
 void TScanPreview::SetImage(const QImage &image) {

@@ -1,5 +1,6 @@
 #include "acquire/scan/ScanProgress.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -8,19 +9,28 @@
 #include "acquire/scan/ScanDevice.h"
 #include "base/WorkerWindow.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(ScanProgress)
+};
+
+}  // namespace
+
 TScanProgress::TScanProgress(ScanDevice &device, const QString &title, QWidget *parent)
     : QDialog(parent), device_(device), run_(device) {
   setObjectName(QStringLiteral("ScanProgress"));
   setWindowTitle(title);
   setModal(true);
-  StatusLabel = new QLabel(QStringLiteral("Сканирование…"), this);
+  StatusLabel = new QLabel(Texts::tr("Сканирование…"), this);
   StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
   ProgressBar = new QProgressBar(this);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setRange(0, 1000);
   ProgressBar->setValue(0);
   ProgressBar->setMinimumWidth(360);
-  CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+  CancelButton = new QPushButton(Texts::tr("Отмена"), this);
   CancelButton->setObjectName(QStringLiteral("CancelButton"));
   auto *lay = new QVBoxLayout(this);
   lay->addWidget(StatusLabel);
@@ -57,7 +67,7 @@ ScanOutcome TScanProgress::Run() {
 
 void TScanProgress::CancelButtonClick() {
   CancelButton->setEnabled(false);
-  StatusLabel->setText(QStringLiteral("Отмена сканирования…"));
+  StatusLabel->setText(Texts::tr("Отмена сканирования…"));
   run_.Cancel();
 }
 

@@ -1,17 +1,28 @@
 #include "acquire/scan/ScanRun.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 #include <vector>
 
 #include "acquire/scan/ScanDevice.h"
 #include "acquire/scan/ScanImage.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(ScanRun)
+};
+
+}  // namespace
+
 QString ScanStatusAdvice(SANE_Status status) {
   switch (status) {
-  case SANE_STATUS_NO_DOCS: return QStringLiteral("В устройстве подачи сканера нет документов.");
-  case SANE_STATUS_JAMMED: return QStringLiteral("В сканере застряла бумага.");
-  case SANE_STATUS_COVER_OPEN: return QStringLiteral("Крышка сканера открыта.");
-  case SANE_STATUS_DEVICE_BUSY: return QStringLiteral("Сканер занят. Повторите попытку позже.");
+  case SANE_STATUS_NO_DOCS: return Texts::tr("В устройстве подачи сканера нет документов.");
+  case SANE_STATUS_JAMMED: return Texts::tr("В сканере застряла бумага.");
+  case SANE_STATUS_COVER_OPEN: return Texts::tr("Крышка сканера открыта.");
+  case SANE_STATUS_DEVICE_BUSY: return Texts::tr("Сканер занят. Повторите попытку позже.");
   default: return {};
   }
 }
@@ -31,23 +42,23 @@ QString ScanStatusName(SANE_Status status) {
   case SANE_STATUS_NO_MEM: return QStringLiteral("SANE_STATUS_NO_MEM");
   case SANE_STATUS_ACCESS_DENIED: return QStringLiteral("SANE_STATUS_ACCESS_DENIED");
   }
-  return QStringLiteral("код %1").arg(int(status));
+  return Texts::tr("код %1").arg(int(status));
 }
 
 QString ScanFailureText(SANE_Status status) {
   QString what = ScanStatusAdvice(status);
   if (what.isEmpty()) {
     switch (status) {
-    case SANE_STATUS_IO_ERROR: what = QStringLiteral("Ошибка ввода-вывода при обмене данными со сканером."); break;
-    case SANE_STATUS_NO_MEM: what = QStringLiteral("Драйверу сканера не хватило памяти."); break;
-    case SANE_STATUS_ACCESS_DENIED: what = QStringLiteral("Нет доступа к сканеру."); break;
-    case SANE_STATUS_INVAL: what = QStringLiteral("Сканер не принял заданные параметры."); break;
-    case SANE_STATUS_UNSUPPORTED: what = QStringLiteral("Сканер не поддерживает эту операцию."); break;
-    case SANE_STATUS_EOF: what = QStringLiteral("Сканер закончил передачу раньше времени."); break;
-    default: what = QStringLiteral("Сканер сообщил об ошибке."); break;
+    case SANE_STATUS_IO_ERROR: what = Texts::tr("Ошибка ввода-вывода при обмене данными со сканером."); break;
+    case SANE_STATUS_NO_MEM: what = Texts::tr("Драйверу сканера не хватило памяти."); break;
+    case SANE_STATUS_ACCESS_DENIED: what = Texts::tr("Нет доступа к сканеру."); break;
+    case SANE_STATUS_INVAL: what = Texts::tr("Сканер не принял заданные параметры."); break;
+    case SANE_STATUS_UNSUPPORTED: what = Texts::tr("Сканер не поддерживает эту операцию."); break;
+    case SANE_STATUS_EOF: what = Texts::tr("Сканер закончил передачу раньше времени."); break;
+    default: what = Texts::tr("Сканер сообщил об ошибке."); break;
     }
   }
-  return QStringLiteral("Сканирование не удалось. %1\n(состояние SANE: %2)").arg(what, ScanStatusName(status));
+  return Texts::tr("Сканирование не удалось. %1\n(состояние SANE: %2)").arg(what, ScanStatusName(status));
 }
 
 void ScanRun::Cancel() {
@@ -105,7 +116,7 @@ ScanOutcome ScanRun::Run() {
       if (st != SANE_STATUS_GOOD) return failStatus(st);
       if (len < 0 || len > SANE_Int(buffer.size()))
         return finish(ScanOutcome::Failed, SANE_STATUS_INVAL,
-                      QStringLiteral("Сканер сообщил о недопустимом количестве данных (%1 байт).").arg(len));
+                      Texts::tr("Сканер сообщил о недопустимом количестве данных (%1 байт).").arg(len));
       if (!builder.Feed(piece, len, &error)) return finish(ScanOutcome::Failed, SANE_STATUS_INVAL, error);
       if (progress) {
         const qint64 total = builder.FrameBytesExpected();
@@ -125,7 +136,7 @@ ScanOutcome ScanRun::Run() {
       return finish(shortData ? ScanOutcome::Cancelled : ScanOutcome::Failed, SANE_STATUS_EOF, error);
     if (!builder.Complete() && f.lastFrame)
       return finish(ScanOutcome::Failed, SANE_STATUS_INVAL,
-                    QStringLiteral("Сканер закончил, не передав всех цветовых кадров."));
+                    Texts::tr("Сканер закончил, не передав всех цветовых кадров."));
   }
   return finish(ScanOutcome::Done, SANE_STATUS_GOOD, {});
 }

@@ -1,5 +1,6 @@
 #include "acquire/scan/ScanSource.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -12,6 +13,15 @@
 
 #include "base/AppSettings.h"
 #include "base/WorkerWindow.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(ScanSource)
+};
+
+}  // namespace
 
 QString ScanDeviceTitle(const ScanDeviceInfo &d) {
   QString t = (d.vendor + QLatin1Char(' ') + d.model).trimmed();
@@ -76,10 +86,10 @@ void StoreScanDevices(base::AppSettings &settings, const QList<ScanDeviceInfo> &
 
 TScanSearchDialog::TScanSearchDialog(QWidget *parent, const QString &text) : QDialog(parent) {
   setObjectName(QStringLiteral("ScanSearchDialog"));
-  setWindowTitle(QStringLiteral("Сканеры"));
+  setWindowTitle(Texts::tr("Сканеры"));
   setModal(true);
   auto *lay = new QVBoxLayout(this);
-  lay->addWidget(new QLabel(text, this));
+  lay->addWidget(new QLabel(text.isEmpty() ? Texts::tr("Поиск сканеров…") : text, this));
   auto *bar = new QProgressBar(this);
   bar->setRange(0, 0);
   bar->setMinimumWidth(300);
@@ -101,8 +111,7 @@ void UseScanBusyWindow() {
   set = true;
   SetScanBusyNotice([](const QString &) -> std::unique_ptr<QObject> {
     QWidget *over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-    auto busy = std::make_unique<TScanSearchDialog>(
-        over, QCoreApplication::translate("ScanSource", "Ожидание ответа сканера…"));
+    auto busy = std::make_unique<TScanSearchDialog>(over, Texts::tr("Ожидание ответа сканера…"));
     busy->setWindowModality(Qt::ApplicationModal);
     busy->show();
     return busy;
@@ -112,7 +121,7 @@ void UseScanBusyWindow() {
 bool SearchScanDevices(ScanHelper &helper, QList<ScanDeviceInfo> &devices, QWidget *parent) {
   bool ok = false;
   QList<ScanDeviceInfo> found;
-  RunScannerCall(parent, QStringLiteral("Поиск сканеров…"), [&] { ok = helper.ListDevices(found); });
+  RunScannerCall(parent, Texts::tr("Поиск сканеров…"), [&] { ok = helper.ListDevices(found); });
   devices = found;
   if (ok) CachedScanDevices() = found;
   return ok;
@@ -168,9 +177,9 @@ TScanSourceDialog::TScanSourceDialog(const QList<ScanDeviceInfo> &devices, const
                                      QWidget *parent)
     : QDialog(parent), current_(current) {
   setObjectName(QStringLiteral("ScanSourceDialog"));
-  setWindowTitle(QStringLiteral("Настройка TWAIN"));
+  setWindowTitle(Texts::tr("Настройка TWAIN"));
   auto *lay = new QVBoxLayout(this);
-  lay->addWidget(new QLabel(QStringLiteral("Сканер для получения изображений:"), this));
+  lay->addWidget(new QLabel(Texts::tr("Сканер для получения изображений:"), this));
   DeviceList = new QListWidget(this);
   DeviceList->setObjectName(QStringLiteral("DeviceList"));
   DeviceList->setMinimumSize(420, 160);
@@ -180,12 +189,12 @@ TScanSourceDialog::TScanSourceDialog(const QList<ScanDeviceInfo> &devices, const
   StatusLabel->setWordWrap(true);
   lay->addWidget(StatusLabel);
   auto *box = new QDialogButtonBox(this);
-  RefreshButton = box->addButton(QStringLiteral("Обновить"), QDialogButtonBox::ActionRole);
+  RefreshButton = box->addButton(Texts::tr("Обновить"), QDialogButtonBox::ActionRole);
   RefreshButton->setObjectName(QStringLiteral("RefreshButton"));
-  RefreshButton->setToolTip(QStringLiteral("Искать сканеры заново"));
-  OkButton = box->addButton(QStringLiteral("Выбрать"), QDialogButtonBox::AcceptRole);
+  RefreshButton->setToolTip(Texts::tr("Искать сканеры заново"));
+  OkButton = box->addButton(Texts::tr("Выбрать"), QDialogButtonBox::AcceptRole);
   OkButton->setObjectName(QStringLiteral("OkButton"));
-  CancelButton = box->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+  CancelButton = box->addButton(Texts::tr("Отмена"), QDialogButtonBox::RejectRole);
   CancelButton->setObjectName(QStringLiteral("CancelButton"));
   lay->addWidget(box);
   connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -213,7 +222,7 @@ void TScanSourceDialog::SetDevices(const QList<ScanDeviceInfo> &devices) {
 
 void TScanSourceDialog::SetSearching(bool on, const QString &message) {
   RefreshButton->setEnabled(!on);
-  StatusLabel->setText(on ? QStringLiteral("Поиск сканеров…") : message);
+  StatusLabel->setText(on ? Texts::tr("Поиск сканеров…") : message);
 }
 
 QByteArray TScanSourceDialog::Chosen() const {

@@ -97,5 +97,6 @@ private:
 class TScanSearchDialog : public QDialog {
   Q_OBJECT
 public:
-  explicit TScanSearchDialog(QWidget *parent = nullptr, const QString &text = QStringLiteral("Поиск сканеров…"));
+  // Without `text` the window says «Поиск сканеров…».
+  explicit TScanSearchDialog(QWidget *parent = nullptr, const QString &text = QString());
 };

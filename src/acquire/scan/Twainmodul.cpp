@@ -1,5 +1,6 @@
 #include "acquire/scan/Twainmodul.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
@@ -23,15 +24,25 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Сканирование");
-const QString kNoScanner = QStringLiteral("Сканер не найден. Проверьте, что он подключён и включён.");
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(Twainmodul)
+};
 
-void NoScanner(QWidget *parent) { QMessageBox::information(parent, kTitle, kNoScanner); }
+}  // namespace
+
+namespace {
+
+// The caption of the scanning messages.
+QString Title() { return Texts::tr("Сканирование"); }
+QString NoScanner() { return Texts::tr("Сканер не найден. Проверьте, что он подключён и включён."); }
+
+void NoScanner(QWidget *parent) { QMessageBox::information(parent, Title(), NoScanner()); }
 
 // The chosen scanner is then not known; the scan goes on with the first one.
 void ConfigUnreadable(QWidget *parent, const QString &path, const QString &why) {
-  QMessageBox::warning(parent, kTitle,
-                       QStringLiteral("Не удалось прочитать выбор сканера из файла «%1»: %2.")
+  QMessageBox::warning(parent, Title(),
+                       Texts::tr("Не удалось прочитать выбор сканера из файла «%1»: %2.")
                            .arg(QDir::toNativeSeparators(path), why));
 }
 
@@ -50,14 +61,14 @@ std::unique_ptr<ScanHelper> StartHelper(const ScanLauncher *launcher, const QStr
 std::unique_ptr<ScanDevice> OpenDevice(ScanHelper &helper, const QByteArray &name, SANE_Status *status,
                                        QString *statusText, QWidget *parent) {
   std::unique_ptr<ScanDevice> device;
-  RunScannerCall(parent, QStringLiteral("Открытие сканера…"), [&] { device = helper.Open(name, status, statusText); });
+  RunScannerCall(parent, Texts::tr("Открытие сканера…"), [&] { device = helper.Open(name, status, statusText); });
   return device;
 }
 
 // Closes the device and ends the helper off the GUI thread: a backend may
 // take its time over sane_close.
 void EndHelper(std::unique_ptr<ScanDevice> &device, std::unique_ptr<ScanHelper> &helper, QWidget *parent) {
-  RunScannerCall(parent, QStringLiteral("Закрытие сканера…"), [&] {
+  RunScannerCall(parent, Texts::tr("Закрытие сканера…"), [&] {
     device.reset();
     helper.reset();
   });
@@ -138,11 +149,11 @@ ScanResolution ResolveScanResolution(double resolution, double xResolution, doub
   const double x = xResolution > 0 ? xResolution : resolution;
   const double y = yResolution > 0 ? yResolution : resolution;
   if (!(x > 0) || !(y > 0)) {
-    r.notice = QStringLiteral("Сканер не сообщает разрешение: у снимка нет масштаба.");
+    r.notice = Texts::tr("Сканер не сообщает разрешение: у снимка нет масштаба.");
     return r;
   }
   if (std::abs(x - y) > 1e-6 * std::max(x, y)) {
-    r.notice = QStringLiteral("Разрешение сканера по горизонтали (%1 dpi) и по вертикали (%2 dpi) различается: "
+    r.notice = Texts::tr("Разрешение сканера по горизонтали (%1 dpi) и по вертикали (%2 dpi) различается: "
                               "один масштаб к снимку не подходит, и он его не получает.")
                    .arg(x)
                    .arg(y);
@@ -155,7 +166,7 @@ ScanResolution ResolveScanResolution(double resolution, double xResolution, doub
     const double expected = areaMm.width() / 25.4 * x;
     if (std::abs(delivered.width() - expected) > std::max(2.0, 0.01 * expected)) {
       r.dpi = delivered.width() / (areaMm.width() / 25.4);
-      r.notice = QStringLiteral("Сканер выдал снимок шириной %1 пикселей вместо %2 для %3 dpi: "
+      r.notice = Texts::tr("Сканер выдал снимок шириной %1 пикселей вместо %2 для %3 dpi: "
                                 "масштаб рассчитан по выданному снимку (%4 dpi).")
                      .arg(delivered.width())
                      .arg(qRound(expected))
@@ -172,11 +183,11 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
                         QWidget *parent, QImage *image, const ScanLauncher *launcher,
                         const std::function<QString(double dpi)> &noteOfDpi, ScanResult *result) {
   UseScanBusyWindow();
-  std::unique_ptr<ScanHelper> helper = StartHelper(launcher, libraryPath, parent, kTitle);
+  std::unique_ptr<ScanHelper> helper = StartHelper(launcher, libraryPath, parent, Title());
   if (!helper) return false;
   std::unique_ptr<ScanDevice> device;
   auto told = [&](const QString &text) {
-    QMessageBox::warning(parent, kTitle, text);
+    QMessageBox::warning(parent, Title(), text);
     EndHelper(device, helper, parent);
     return false;
   };
@@ -213,7 +224,7 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
     if (!device) {
       if (helper->Failed()) return told(helper->Fault());
       const QString advice = ScanStatusAdvice(status);
-      return told(advice.isEmpty() ? QStringLiteral("Сканер «%1» не открывается: %2.").arg(title, statusText) : advice);
+      return told(advice.isEmpty() ? Texts::tr("Сканер «%1» не открывается: %2.").arg(title, statusText) : advice);
     }
   }
 
@@ -223,7 +234,7 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
   RestoreScanSettings(model, settings, group);
   if (hideUI == 0) {
     model.Reload();
-    TScanDeviceDialog dialog(model, QStringLiteral("Сканер: ") + title, parent);
+    TScanDeviceDialog dialog(model, Texts::tr("Сканер: ") + title, parent);
     if (dialog.exec() != QDialog::Accepted) {
       if (helper->Failed()) return told(helper->Fault());
       EndHelper(device, helper, parent);
@@ -237,12 +248,12 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
   const QSizeF area = AreaMm(model);
   ScanOutcome out;
   {
-    TScanProgress progress(*device, kTitle, parent);
+    TScanProgress progress(*device, Title(), parent);
     out = progress.Run();
   }
   EndHelper(device, helper, parent);  // the scanner is free again before the file is written
   if (out.kind != ScanOutcome::Done) {
-    if (!out.message.isEmpty()) QMessageBox::warning(parent, kTitle, out.message);
+    if (!out.message.isEmpty()) QMessageBox::warning(parent, Title(), out.message);
     return false;
   }
   const ScanResolution res = ResolveScanResolution(resolution, xResolution, yResolution, area, out.image.size());
@@ -253,8 +264,8 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
   QString error;
   if (!imagelib::SaveImageFile(name, out.image, &error,
                                imagelib::StoredResolution(name, dpm, out.image.dotsPerMeterX()), note)) {
-    QMessageBox::warning(parent, kTitle,
-                         QStringLiteral("Не удалось сохранить изображение в файл «%1»: %2").arg(name, error));
+    QMessageBox::warning(parent, Title(),
+                         Texts::tr("Не удалось сохранить изображение в файл «%1»: %2").arg(name, error));
     return false;
   }
   if (image) *image = std::move(out.image);
@@ -264,7 +275,7 @@ bool TwainAcquireToFile(qint32 hideUI, const QString &libraryPath, const QString
 
 void TwainSelectSource(const QString &libraryPath, const QString &configPath, QWidget *parent,
                        const ScanLauncher *launcher) {
-  const QString title = QStringLiteral("Настройка TWAIN");
+  const QString title = Texts::tr("Настройка TWAIN");
   UseScanBusyWindow();
   std::unique_ptr<ScanHelper> helper = StartHelper(launcher, libraryPath, parent, title);
   if (!helper) return;
@@ -286,7 +297,7 @@ void TwainSelectSource(const QString &libraryPath, const QString &configPath, QW
                        StoreScanDevices(settings, devices);
                      }
                      dialog.SetSearching(false, !fault.isEmpty() ? fault
-                                                : ok && devices.isEmpty() ? kNoScanner
+                                                : ok && devices.isEmpty() ? NoScanner()
                                                                           : QString());
                    });
   QObject::connect(&dialog, &TScanSourceDialog::RefreshRequested, &search, [&] {
@@ -299,5 +310,5 @@ void TwainSelectSource(const QString &libraryPath, const QString &configPath, QW
   QString error;
   if (!WriteScanConfig(configPath, dialog.Chosen(), &error))
     QMessageBox::warning(parent, title,
-                         QStringLiteral("Не удалось сохранить выбор сканера в файл «%1»: %2").arg(configPath, error));
+                         Texts::tr("Не удалось сохранить выбор сканера в файл «%1»: %2").arg(configPath, error));
 }

@@ -1,5 +1,6 @@
 #include "acquire/source/CameraProfileStore.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QVariant>
 
@@ -7,17 +8,26 @@
 
 #include "base/AppSettings.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(CameraProfiles)
+};
+
+}  // namespace
+
 const std::array<ProfileProperty, 10> kProfileProperties = {{
-    {false, int(VideoQuality::Brightness), "Brightness", "Яркость"},
-    {false, int(VideoQuality::Contrast), "Contrast", "Контраст"},
-    {false, int(VideoQuality::Hue), "Hue", "Тон"},
-    {false, int(VideoQuality::Saturation), "Saturation", "Насыщенность"},
-    {false, int(VideoQuality::Sharpness), "Sharpness", "Четкость"},
-    {false, int(VideoQuality::Gamma), "Gamma", "Гамма"},
-    {false, int(VideoQuality::WhiteBalance), "WhiteBalance", "Баланс белого"},
-    {false, int(VideoQuality::Gain), "Gain", "Усиление"},
-    {true, int(CameraControl::Exposure), "Exposure", "Экспозиция"},
-    {true, int(CameraControl::Focus), "Focus", "Фокус"},
+    {false, int(VideoQuality::Brightness), "Brightness", QT_TRANSLATE_NOOP("CameraProfiles", "Яркость")},
+    {false, int(VideoQuality::Contrast), "Contrast", QT_TRANSLATE_NOOP("CameraProfiles", "Контраст")},
+    {false, int(VideoQuality::Hue), "Hue", QT_TRANSLATE_NOOP("CameraProfiles", "Тон")},
+    {false, int(VideoQuality::Saturation), "Saturation", QT_TRANSLATE_NOOP("CameraProfiles", "Насыщенность")},
+    {false, int(VideoQuality::Sharpness), "Sharpness", QT_TRANSLATE_NOOP("CameraProfiles", "Четкость")},
+    {false, int(VideoQuality::Gamma), "Gamma", QT_TRANSLATE_NOOP("CameraProfiles", "Гамма")},
+    {false, int(VideoQuality::WhiteBalance), "WhiteBalance", QT_TRANSLATE_NOOP("CameraProfiles", "Баланс белого")},
+    {false, int(VideoQuality::Gain), "Gain", QT_TRANSLATE_NOOP("CameraProfiles", "Усиление")},
+    {true, int(CameraControl::Exposure), "Exposure", QT_TRANSLATE_NOOP("CameraProfiles", "Экспозиция")},
+    {true, int(CameraControl::Focus), "Focus", QT_TRANSLATE_NOOP("CameraProfiles", "Фокус")},
 }};
 
 namespace {
@@ -36,7 +46,7 @@ bool SetOn(CameraSettingsTarget &camera, const ProfileProperty &p, bool autoOn, 
 }  // namespace
 
 void ProfileRefusals::Add(const ProfileProperty &p) {
-  const QString l = QString::fromUtf8(p.label);
+  const QString l = Texts::tr(p.label);
   if (!labels.contains(l))
     labels << l;
 }
@@ -98,7 +108,7 @@ std::optional<CameraProfile> CameraProfileStore::Load(const QString &deviceKey) 
 
 base::WriteOutcome CameraProfileStore::Save(const QString &deviceKey, const CameraProfile &profile) const {
   if (deviceKey.isEmpty())
-    return {false, QStringLiteral("камера не выбрана")};
+    return {false, Texts::tr("камера не выбрана")};
   base::AppSettings settings(folder_);
   const QString group = GroupOf(deviceKey);
   QMap<QString, QVariant> values;
@@ -120,6 +130,6 @@ base::WriteOutcome CameraProfileStore::Forget(const QString &deviceKey) const {
 }
 
 QString ProfileRefusedText(const QStringList &labels) {
-  return QStringLiteral("Камера не приняла сохранённые настройки: %1. Остальные применены.")
+  return Texts::tr("Камера не приняла сохранённые настройки: %1. Остальные применены.")
       .arg(labels.join(QStringLiteral(", ")));
 }

@@ -1,5 +1,7 @@
 #include "acquire/video/CameraProfiles.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 #include "acquire/video/V4l2PictureControls.h"

@@ -1,6 +1,7 @@
 // The camera settings window's part in keeping settings per camera: each
 // change of a row makes the camera's state its profile, and «Сбросить всё»
 // takes the camera back to its driver's defaults and forgets the profile.
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,11 +11,20 @@
 
 #include "acquire/video/KorvaneCameraControl.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(CameraSettingsProfile)
+};
+
+}  // namespace
+
 void TfrmVideoQuality::MakeProfileControls() {
-  btnResetAll = new QPushButton(QStringLiteral("Сбросить всё"), this);
+  btnResetAll = new QPushButton(Texts::tr("Сбросить всё"), this);
   btnResetAll->setObjectName(QStringLiteral("btnResetAll"));
   btnResetAll->setToolTip(
-      QStringLiteral("Вернуть все настройки камеры к значениям драйвера и забыть сохранённые для неё"));
+      Texts::tr("Вернуть все настройки камеры к значениям драйвера и забыть сохранённые для неё"));
   const QRect close = btnClose->geometry();
   const int w = std::max(110, btnResetAll->sizeHint().width());
   btnResetAll->setGeometry(close.left() - 8 - w, close.top(), w, close.height());
@@ -44,7 +54,7 @@ void TfrmVideoQuality::RememberProfile() {
     return;
   profileFailureTold_ = true;
   QMessageBox::warning(this, windowTitle(),
-                       QStringLiteral("Не удалось запомнить настройки этой камеры: %1.\n"
+                       Texts::tr("Не удалось запомнить настройки этой камеры: %1.\n"
                                       "Они действуют, пока камера подключена.")
                            .arg(out.error));
 }
@@ -53,7 +63,7 @@ void TfrmVideoQuality::btnResetAllClick() {
   if (!target_ || !target_->HasDevice())
     return;
   if (QMessageBox::question(this, windowTitle(),
-                            QStringLiteral("Вернуть все настройки камеры к значениям драйвера по умолчанию "
+                            Texts::tr("Вернуть все настройки камеры к значениям драйвера по умолчанию "
                                            "и забыть настройки, сохранённые для этой камеры?"),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
     return;
@@ -62,9 +72,9 @@ void TfrmVideoQuality::btnResetAllClick() {
   RefreshControls();
   if (!refused.isEmpty())
     QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("Камера не приняла значения по умолчанию: %1.")
+                         Texts::tr("Камера не приняла значения по умолчанию: %1.")
                              .arg(refused.join(QStringLiteral(", "))));
   if (!forgot.ok)
     QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("Не удалось забыть настройки этой камеры: %1.").arg(forgot.error));
+                         Texts::tr("Не удалось забыть настройки этой камеры: %1.").arg(forgot.error));
 }

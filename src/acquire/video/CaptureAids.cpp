@@ -1,5 +1,6 @@
 #include "acquire/video/CaptureAids.h"
 
+#include <QCoreApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,15 @@
 #include "base/AppSettings.h"
 #include "acquire/video/VideoView.h"
 #include "scales/ScaleOfPicture.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(CaptureAids)
+};
+
+}  // namespace
 
 namespace {
 
@@ -38,13 +48,13 @@ CaptureAids::CaptureAids(TCupMaster *window, QBoxLayout *panelColumn) : QObject(
   panelRow->setSpacing(6);
   panelColumn->addLayout(panelRow);
   window->Panel1->setFixedHeight(window->Panel1->height() + 28);
-  auto *overlayLabel = new QLabel(QStringLiteral("Разметка на видео"), window->Panel1);
+  auto *overlayLabel = new QLabel(Texts::tr("Разметка на видео"), window->Panel1);
   overlayLabel->setObjectName(QStringLiteral("OverlayLabel"));
   StillButton = new QToolButton(window->Panel1);
   StillButton->setObjectName(QStringLiteral("StillButton"));
-  StillButton->setText(QStringLiteral("Стоп-кадр"));
+  StillButton->setText(Texts::tr("Стоп-кадр"));
   StillButton->setCheckable(true);
-  StillButton->setToolTip(QStringLiteral("Остановить изображение (F8); видеопоток идёт, кнопка съёмки "
+  StillButton->setToolTip(Texts::tr("Остановить изображение (F8); видеопоток идёт, кнопка съёмки "
                                          "сохраняет остановленный кадр"));
   StillKey = new QShortcut(QKeySequence(kStillKey), window);
   StillKey->setContext(Qt::WindowShortcut);
@@ -55,16 +65,15 @@ CaptureAids::CaptureAids(TCupMaster *window, QBoxLayout *panelColumn) : QObject(
 
   OverlayBox = new QComboBox(window->Panel1);
   OverlayBox->setObjectName(QStringLiteral("OverlayBox"));
-  OverlayBox->addItems({QStringLiteral("Без разметки"), QStringLiteral("Отрезок"), QStringLiteral("Перекрестие"),
-                        QStringLiteral("Сетка")});
-  OverlayBox->setToolTip(QStringLiteral("Разметка главного окна поверх видео, в единицах масштаба, "
+  OverlayBox->addItems({Texts::tr("Без разметки"), Texts::tr("Отрезок"), Texts::tr("Перекрестие"),
+                        Texts::tr("Сетка")});
+  OverlayBox->setToolTip(Texts::tr("Разметка главного окна поверх видео, в единицах масштаба, "
                                         "который получит сохраняемый кадр"));
   OverlayScaleLabel = new QLabel(window->Panel1);
   OverlayScaleLabel->setObjectName(QStringLiteral("OverlayScaleLabel"));
-  CheckUncompressed = new QCheckBox(QStringLiteral("Без сжатия"), window->Panel1);
+  CheckUncompressed = new QCheckBox(Texts::tr("Без сжатия"), window->Panel1);
   CheckUncompressed->setObjectName(QStringLiteral("CheckUncompressed"));
-  CheckUncompressed->setToolTip(QStringLiteral(
-      "Кадры без сжатия (YUYV, GREY, RGB) для каждого размера, где устройство их даёт: без артефактов JPEG, "
+  CheckUncompressed->setToolTip(Texts::tr("Кадры без сжатия (YUYV, GREY, RGB) для каждого размера, где устройство их даёт: без артефактов JPEG, "
       "но по USB 2 частота кадров больших размеров падает в несколько раз (1280 x 720 — около 10 кадров/с)"));
   connect(CheckUncompressed, &QCheckBox::clicked, this, [this](bool on) { UncompressedClick(on); });
   // Before the window's own handler, which fills the lists from the device.
@@ -114,7 +123,7 @@ void CaptureAids::UncompressedClick(bool on) {
     const base::WriteOutcome out = base::AppSettings(w_->SettingsFolder).SetValue(UncompressedKey(key), on);
     if (!out)
       QMessageBox::warning(w_, w_->windowTitle(),
-                           QStringLiteral("Не удалось сохранить настройку «Без сжатия»:\n") + out.error);
+                           Texts::tr("Не удалось сохранить настройку «Без сжатия»:\n") + out.error);
   }
 }
 
@@ -132,8 +141,8 @@ void CaptureAids::Refresh() {
   bool bound = false;
   const base::PictureScale scale = NextFrameScale(*w_, &bound);
   OverlayScaleLabel->setText(
-      !scale.Known() ? QStringLiteral("Масштаб кадра не задан")
-                     : (bound ? QStringLiteral("Привязанный: ") : QStringLiteral("Активный: ")) + PictureScaleText(scale));
+      !scale.Known() ? Texts::tr("Масштаб кадра не задан")
+                     : (bound ? Texts::tr("Привязанный: ") : Texts::tr("Активный: ")) + PictureScaleText(scale));
   OverlayScaleLabel->setToolTip(OverlayScaleLabel->text());
   if (kind < okSegment || kind > okGrid || !scale.Known() || !w_->Catalogue) {
     shown_.reset();

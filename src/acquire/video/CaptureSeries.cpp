@@ -4,6 +4,15 @@
 
 #include <algorithm>
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(CaptureSeries)
+};
+
+}  // namespace
+
 CaptureSeries::CaptureSeries(QObject *parent) : QObject(parent) {
   pool_.setMaxThreadCount(1);
   tick_.setTimerType(Qt::PreciseTimer);
@@ -61,7 +70,7 @@ void CaptureSeries::FrameArrived(const QImage &frame) {
     return;
   awaiting_ = false;
   if (frame.isNull())
-    return FrameFailed(QStringLiteral("видеокадр не получен"));
+    return FrameFailed(Texts::tr("видеокадр не получен"));
   Saving(frame);
 }
 
@@ -69,7 +78,7 @@ void CaptureSeries::FrameFailed(const QString &why) {
   if (!running_)
     return;
   awaiting_ = false;
-  End(QStringLiteral("Серия остановлена на кадре %1 из %2: %3").arg(done_ + 1).arg(count_).arg(why));
+  End(Texts::tr("Серия остановлена на кадре %1 из %2: %3").arg(done_ + 1).arg(count_).arg(why));
 }
 
 void CaptureSeries::Saving(const QImage &frame) {
@@ -94,7 +103,7 @@ void CaptureSeries::OnSaved(quint64 generation, const QString &path, const QImag
     return;  // handed on by Stop already
   saving_ = false;
   if (!ok) {
-    End(QStringLiteral("Серия остановлена: не удалось сохранить видеокадр в файл\n%1\n%2").arg(path, error));
+    End(Texts::tr("Серия остановлена: не удалось сохранить видеокадр в файл\n%1\n%2").arg(path, error));
     return;
   }
   ++done_;
@@ -144,18 +153,18 @@ QString CaptureSeries::DurationText(qint64 ms) {
 
 QString CaptureSeries::ProgressText() const {
   if (!running_)
-    return QStringLiteral("Серия: сохранено %1 из %2%3")
+    return Texts::tr("Серия: сохранено %1 из %2%3")
         .arg(done_)
         .arg(count_)
-        .arg(skipped_ ? QStringLiteral(", пропущено %1").arg(skipped_) : QString());
+        .arg(skipped_ ? Texts::tr(", пропущено %1").arg(skipped_) : QString());
   const int shown = std::min(std::max(requested_, 1), count_);
-  QString text = QStringLiteral("Кадр %1 из %2").arg(shown).arg(count_);
+  QString text = Texts::tr("Кадр %1 из %2").arg(shown).arg(count_);
   if (requested_ < count_) {
     const qint64 left = tick_.isActive() ? tick_.remainingTime() : 0;
     // Round up: "через 00:00:01" until the tick itself.
-    text += QStringLiteral(", следующий через ") + DurationText((left + 999) / 1000 * 1000);
+    text += Texts::tr(", следующий через ") + DurationText((left + 999) / 1000 * 1000);
   }
   if (skipped_)
-    text += QStringLiteral(", пропущено %1").arg(skipped_);
+    text += Texts::tr(", пропущено %1").arg(skipped_);
   return text;
 }

@@ -1,5 +1,6 @@
 #include "acquire/video/Cupture.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QShowEvent>
 #include <QCheckBox>
@@ -39,6 +40,15 @@
 #include "acquire/video/VideoGrabber.h"
 #include "acquire/video/VideoView.h"
 
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(Cupture)
+};
+
+}  // namespace
+
 TCupMaster *CupMaster = nullptr;
 
 namespace {
@@ -67,13 +77,14 @@ QToolButton *BitmapButton(QWidget *parent, const char *name, const QString &hint
   return b;
 }
 
-const QString kCaption = QStringLiteral("Мастер съемки");
+// The window's title and the caption of its messages.
+QString Caption() { return Texts::tr("Мастер съемки"); }
 
 }  // namespace
 
 TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent) {
   setObjectName(QStringLiteral("CupMaster"));
-  setWindowTitle(kCaption);
+  setWindowTitle(Caption());
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setWindowFlag(Qt::WindowMaximizeButtonHint);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -115,18 +126,18 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
     return w;
   };
   QGridLayout *grid;
-  std::tie(GroupBox3, grid) = group(QStringLiteral("Настройка видеопотока WDM устройства"), "GroupBox3");
-  DeviceBox = DropDown(GroupBox3, "DeviceBox", QStringLiteral("Выбор устройства WDM"), 0, 0, 0);
+  std::tie(GroupBox3, grid) = group(Texts::tr("Настройка видеопотока WDM устройства"), "GroupBox3");
+  DeviceBox = DropDown(GroupBox3, "DeviceBox", Texts::tr("Выбор устройства WDM"), 0, 0, 0);
   DeviceBox->setMinimumWidth(220);
-  VideoSizeBox = DropDown(GroupBox3, "VideoSizeBox", QStringLiteral("Разрешение видеокадров"), 0, 0, 0);
+  VideoSizeBox = DropDown(GroupBox3, "VideoSizeBox", Texts::tr("Разрешение видеокадров"), 0, 0, 0);
   VideoSizeBox->setMaxVisibleItems(30);
   VideoSizeBox->setMinimumWidth(110);
   // A GenICam camera's binning steps are longer than a size alone.
   VideoSizeBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  CrossBox = DropDown(GroupBox3, "CrossBox", QStringLiteral("Источник видеосигнала"), 0, 0, 0);
-  VideoStandBox = DropDown(GroupBox3, "VideoStandBox", QStringLiteral("Стандарт ТВ сигнала"), 0, 0, 0);
+  CrossBox = DropDown(GroupBox3, "CrossBox", Texts::tr("Источник видеосигнала"), 0, 0, 0);
+  VideoStandBox = DropDown(GroupBox3, "VideoStandBox", Texts::tr("Стандарт ТВ сигнала"), 0, 0, 0);
   VideoStandBox->setMaxVisibleItems(30);
-  DeviceBtn = BitmapButton(GroupBox3, "DeviceBtn", QStringLiteral("Конфигурация драйвера"), QStyle::SP_ComputerIcon,
+  DeviceBtn = BitmapButton(GroupBox3, "DeviceBtn", Texts::tr("Конфигурация драйвера"), QStyle::SP_ComputerIcon,
                            0, 0, 44, 46);
   grid->addWidget(DeviceBox, 0, 0);
   grid->addWidget(VideoSizeBox, 0, 1);
@@ -134,10 +145,10 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   grid->addWidget(VideoStandBox, 1, 1);
   grid->addWidget(DeviceBtn, 0, 2, 2, 1);
 
-  std::tie(GroupBox1, grid) = group(QStringLiteral("Масштаб"), "GroupBox1");
-  Label1 = named(new QLabel(QStringLiteral("Просмотра,  %"), GroupBox1), "Label1");
+  std::tie(GroupBox1, grid) = group(Texts::tr("Масштаб"), "GroupBox1");
+  Label1 = named(new QLabel(Texts::tr("Просмотра,  %"), GroupBox1), "Label1");
   ComboView = DropDown(GroupBox1, "ComboView", QString(), 0, 0, 0);
-  Label2 = named(new QLabel(QStringLiteral("Сохранения, %"), GroupBox1), "Label2");
+  Label2 = named(new QLabel(Texts::tr("Сохранения, %"), GroupBox1), "Label2");
   ComboSave = DropDown(GroupBox1, "ComboSave", QString(), 0, 0, 0);
   ComboView->addItems(ViewScaleItems());
   ComboSave->addItems(ScaleItems());
@@ -146,9 +157,9 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   grid->addWidget(Label2, 1, 0);
   grid->addWidget(ComboSave, 1, 1);
 
-  std::tie(GroupBox4, grid) = group(QStringLiteral("Обрезка края"), "GroupBox4");
-  CheckCrop = named(new QCheckBox(QStringLiteral("Использовать"), GroupBox4), "CheckCrop");
-  Label3 = named(new QLabel(QStringLiteral("Ширина"), GroupBox4), "Label3");
+  std::tie(GroupBox4, grid) = group(Texts::tr("Обрезка края"), "GroupBox4");
+  CheckCrop = named(new QCheckBox(Texts::tr("Использовать"), GroupBox4), "CheckCrop");
+  Label3 = named(new QLabel(Texts::tr("Ширина"), GroupBox4), "Label3");
   CropW = named(new QSpinBox(GroupBox4), "CropW");
   CropW->setRange(1, 30);
   CropW->setValue(2);
@@ -156,8 +167,8 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   grid->addWidget(Label3, 1, 0);
   grid->addWidget(CropW, 1, 1);
 
-  std::tie(GroupBox2, grid) = group(QStringLiteral("Параметры сохранения"), "GroupBox2");
-  CupButton = BitmapButton(GroupBox2, "CupButton", QStringLiteral("Сохранить видеокадр на диске"),
+  std::tie(GroupBox2, grid) = group(Texts::tr("Параметры сохранения"), "GroupBox2");
+  CupButton = BitmapButton(GroupBox2, "CupButton", Texts::tr("Сохранить видеокадр на диске"),
                            QStyle::SP_DialogSaveButton, 0, 0, 46, 46);
   FilePanel = named(new QFrame(GroupBox2), "FilePanel");
   FilePanel->setFrameShape(QFrame::Panel);
@@ -165,22 +176,22 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   auto *fileRow = new QHBoxLayout(FilePanel);
   fileRow->setContentsMargins(3, 1, 3, 1);
   FileLabel = named(new QLabel(FilePanel), "FileLabel");
-  FileLabel->setToolTip(QStringLiteral("Имя сохраняемого файла"));
+  FileLabel->setToolTip(Texts::tr("Имя сохраняемого файла"));
   FileLabel->setMinimumWidth(120);
   fileRow->addWidget(FileLabel);
-  FileButton = BitmapButton(GroupBox2, "FileButton", QStringLiteral("Установить путь, имя и формат файла"),
+  FileButton = BitmapButton(GroupBox2, "FileButton", Texts::tr("Установить путь, имя и формат файла"),
                             QStyle::SP_DirOpenIcon, 0, 0, 36, 22);
-  CheckAutoNum = named(new QCheckBox(QStringLiteral("Автонумерация"), GroupBox2), "CheckAutoNum");
-  CheckAutoNum->setToolTip(QStringLiteral("Режим автонумерации файлов"));
+  CheckAutoNum = named(new QCheckBox(Texts::tr("Автонумерация"), GroupBox2), "CheckAutoNum");
+  CheckAutoNum->setToolTip(Texts::tr("Режим автонумерации файлов"));
   CheckAutoNum->setChecked(true);
-  CheckBox = named(new QCheckBox(QStringLiteral("Метка"), GroupBox2), "CheckBox");
-  CheckBox->setToolTip(QStringLiteral("Режим отображения метки на видео"));
+  CheckBox = named(new QCheckBox(Texts::tr("Метка"), GroupBox2), "CheckBox");
+  CheckBox->setToolTip(Texts::tr("Режим отображения метки на видео"));
   ShapeColor = named(new TShape(GroupBox2), "ShapeColor");
   ShapeColor->setFixedSize(14, 14);
-  ShapeColor->setToolTip(QStringLiteral("Цвет метки"));
+  ShapeColor->setToolTip(Texts::tr("Цвет метки"));
   ShapeColor->hide();
   SpinMark = named(new QSpinBox(GroupBox2), "SpinMark");
-  SpinMark->setToolTip(QStringLiteral("Диаметр метки"));
+  SpinMark->setToolTip(Texts::tr("Диаметр метки"));
   SpinMark->setRange(1, 10);
   SpinMark->setValue(10);
   SpinMark->hide();
@@ -201,9 +212,9 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   auto *scaleRow = new QHBoxLayout;
   scaleRow->setContentsMargins(6, 0, 6, 0);
   scaleRow->setSpacing(6);
-  SetupScaleLabel = named(new QLabel(QStringLiteral("Масштаб снимков этого режима"), Panel1), "SetupScaleLabel");
+  SetupScaleLabel = named(new QLabel(Texts::tr("Масштаб снимков этого режима"), Panel1), "SetupScaleLabel");
   SetupScaleBox = DropDown(Panel1, "SetupScaleBox",
-                           QStringLiteral("Масштаб, который получают снимки этого режима"), 0, 0, 0);
+                           Texts::tr("Масштаб, который получают снимки этого режима"), 0, 0, 0);
   SetupScaleBox->setMinimumWidth(220);
   SetupScaleBox->setMaxVisibleItems(30);
   SetupScaleNotice = named(new QLabel(Panel1), "SetupScaleNotice");
@@ -221,7 +232,7 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
   layout->addWidget(ScrollVideo, 1);
   // A line under the picture: what the last capture saved.
   LastCaptureLabel = named(new QLabel(this), "LastCaptureLabel");
-  LastCaptureLabel->setText(QStringLiteral("Кадры не сохранялись"));
+  LastCaptureLabel->setText(Texts::tr("Кадры не сохранялись"));
   LastCaptureLabel->setContentsMargins(6, 2, 6, 2);
   layout->addWidget(LastCaptureLabel);
   VideoArea = new QWidget;
@@ -237,11 +248,11 @@ TCupMaster::TCupMaster(QWidget *parent, const V4l2Calls &calls) : QDialog(parent
 
   PopupMenuVideo = new QMenu(this);
   PopupMenuVideo->setObjectName(QStringLiteral("PopupMenuVideo"));
-  MenuDevSetup = PopupMenuVideo->addAction(QStringLiteral("Настройка устройства"));
+  MenuDevSetup = PopupMenuVideo->addAction(Texts::tr("Настройка устройства"));
   MenuDevSetup->setObjectName(QStringLiteral("MenuDevSetup"));
-  MenuStreamSetup = PopupMenuVideo->addAction(QStringLiteral("Настройка видеопотока"));
+  MenuStreamSetup = PopupMenuVideo->addAction(Texts::tr("Настройка видеопотока"));
   MenuStreamSetup->setObjectName(QStringLiteral("MenuStreamSetup"));
-  CrossDialog = PopupMenuVideo->addAction(QStringLiteral("Настройка видеорежима"));
+  CrossDialog = PopupMenuVideo->addAction(Texts::tr("Настройка видеорежима"));
   CrossDialog->setObjectName(QStringLiteral("CrossDialog"));
   VideoGrabber1->SetPopupMenu(PopupMenuVideo);
   VideoGrabber1->OnDisplayOverlay = [this](QPainter &p, const QRect &exposed) { Aids->Paint(p, exposed); };
@@ -282,13 +293,13 @@ void TCupMaster::Wire() {
   connect(Sources, &CaptureSource::FrameCaptureCompleted, this, &TCupMaster::VideoGrabber1FrameCaptureCompleted);
   connect(Sources, &CaptureSource::ErrorOccurred, this, &TCupMaster::ShowError);
   connect(Sources, &CaptureSource::DeviceLost, this, [this] {
-    VideoGrabber1->SetMessage(QStringLiteral("Устройство отключено"));
+    VideoGrabber1->SetMessage(Texts::tr("Устройство отключено"));
   });
   connect(Sources, &CaptureSource::NoFrames, this, [this](bool none) {
-    VideoGrabber1->SetMessage(none ? QStringLiteral("Нет кадров от устройства") : QString());
+    VideoGrabber1->SetMessage(none ? Texts::tr("Нет кадров от устройства") : QString());
   });
   connect(Sources, &CaptureSource::StreamEnded, this, [this](const QString &message) {
-    VideoGrabber1->SetMessage(QStringLiteral("Видеопоток остановлен"));
+    VideoGrabber1->SetMessage(Texts::tr("Видеопоток остановлен"));
     ShowError(message);
   });
   connect(VideoGrabber1, &TVideoView::Resized, this, [this] { CenterVideo(); });
@@ -351,7 +362,7 @@ void TCupMaster::ApplyViewScale(int entry) {
 
 void TCupMaster::SetTemplateTexts() {
   const QString folder = TemplateFolder(FileTemplate);
-  setWindowTitle(QStringLiteral("Мастер съёмки [ ") + folder + QStringLiteral(" ]"));
+  setWindowTitle(Texts::tr("Мастер съёмки [ ") + folder + QStringLiteral(" ]"));
   Sources->SetStoragePath(folder);
   FileLabel->setText(TemplateBaseName(FileTemplate));
 }
@@ -381,7 +392,7 @@ void TCupMaster::done(int r) {
 void TCupMaster::FormShow() {
   VideoGrabber1->SetMessage(QString());
   FramesSavedThisOpening = 0;
-  LastCaptureLabel->setText(QStringLiteral("Кадры не сохранялись"));
+  LastCaptureLabel->setText(Texts::tr("Кадры не сохранялись"));
   Sources->RefreshDevices();
   SetTemplateTexts();
   ComboView->setCurrentIndex(0);
@@ -395,7 +406,7 @@ void TCupMaster::FormShow() {
   const CaptureConfigRecord rec = ReadCaptureConfig(ConfigPath, &exists, &readError);
   if (!readError.isEmpty())
     QTimer::singleShot(0, this, [this, readError] {
-      ShowError(QStringLiteral("Не удалось прочитать настройки окна захвата из файла «%1»: %2.\n"
+      ShowError(Texts::tr("Не удалось прочитать настройки окна захвата из файла «%1»: %2.\n"
                                "Действуют настройки по умолчанию.")
                     .arg(QDir::toNativeSeparators(ConfigPath), readError));
     });
@@ -430,9 +441,9 @@ void TCupMaster::FormShow() {
     Sources->SetVideoSize(*rec.VideoSizeIndex);
   VideoGrabber1VideoDeviceSelected();
   if (Sources->VideoDevice() >= 0 && !Sources->StartPreview() && Sources->IsDeviceLost())
-    VideoGrabber1->SetMessage(QStringLiteral("Устройство отключено"));
+    VideoGrabber1->SetMessage(Texts::tr("Устройство отключено"));
   if (Sources->VideoDevice() < 0)
-    VideoGrabber1->SetMessage(QStringLiteral("Нет видеоустройства"));
+    VideoGrabber1->SetMessage(Texts::tr("Нет видеоустройства"));
 
   if (exists) {
     if (rec.ViewScaleIndex) {
@@ -491,7 +502,7 @@ void TCupMaster::FormClose() {
   QString error;
   if (!WriteCaptureConfig(ConfigPath, CurrentRecord(), &error) && !configFailureTold_) {
     configFailureTold_ = true;
-    ShowError(QStringLiteral("Не удалось сохранить настройки окна захвата в файл «%1»: %2.\n"
+    ShowError(Texts::tr("Не удалось сохранить настройки окна захвата в файл «%1»: %2.\n"
                              "При следующем открытии окна они не будут восстановлены.")
                   .arg(QDir::toNativeSeparators(ConfigPath), error));
   }
@@ -578,16 +589,16 @@ void TCupMaster::UpdateSetupScale() {
   {
     const QSignalBlocker block(SetupScaleBox);
     SetupScaleBox->clear();
-    SetupScaleBox->addItem(QStringLiteral("Активный масштаб"));
+    SetupScaleBox->addItem(Texts::tr("Активный масштаб"));
     SetupScaleBox->addItems(names);
     const int at = bound.isEmpty() ? 0 : int(names.indexOf(bound)) + 1;
     SetupScaleBox->setCurrentIndex(at);
   }
   SetupScaleBox->setEnabled(!Sources->DeviceKey().isEmpty() && !SettingsFolder.isEmpty());
   if (bound.isEmpty())
-    SetupScaleNotice->setText(QStringLiteral("Для этого режима масштаб не задан"));
+    SetupScaleNotice->setText(Texts::tr("Для этого режима масштаб не задан"));
   else if (!names.contains(bound))
-    SetupScaleNotice->setText(QStringLiteral("Масштаба «%1» нет в каталоге: снимки получат активный").arg(bound));
+    SetupScaleNotice->setText(Texts::tr("Масштаба «%1» нет в каталоге: снимки получат активный").arg(bound));
   else
     SetupScaleNotice->clear();
 }
@@ -600,7 +611,7 @@ void TCupMaster::SetupScaleBoxChange() {
                                          : settings.SetValue(BindingKey(SetupKey()), SetupScaleBox->currentText());
   if (!kept.ok)
     QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("Не удалось запомнить масштаб этого режима:\n%1").arg(kept.error));
+                         Texts::tr("Не удалось запомнить масштаб этого режима:\n%1").arg(kept.error));
   UpdateSetupScale();
 }
 
@@ -718,7 +729,7 @@ void TCupMaster::CupButtonClick() {
 }
 
 void TCupMaster::FileButtonClick() {
-  const QString chosen = imagelib::SaveImageDialog(QStringLiteral("Имя файла для съемки"), FileTemplate, this);
+  const QString chosen = imagelib::SaveImageDialog(Texts::tr("Имя файла для съемки"), FileTemplate, this);
   if (chosen.isEmpty())
     return;
   FileTemplate = MakeNumberedFileName(chosen, 0, false);
@@ -736,7 +747,7 @@ void TCupMaster::VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, i
     return;
   }
   if (!success || frameBitmap.isNull()) {
-    ShowError(QStringLiteral("Видеокадр не получен: видеопоток не идёт"));
+    ShowError(Texts::tr("Видеокадр не получен: видеопоток не идёт"));
     return;
   }
   QImage bitmap = frameBitmap;
@@ -770,16 +781,16 @@ void TCupMaster::VideoGrabber1FrameCaptureCompleted(const QImage &frameBitmap, i
   if (!imagelib::SaveFrameFile(name, deep, &error, imagelib::StoredResolution(name, dpm, saved.dotsPerMeterX()),
                                note)) {
     QMessageBox::warning(this, windowTitle(),
-                         QStringLiteral("Не удалось сохранить видеокадр в файл\n%1\n%2").arg(name, error));
+                         Texts::tr("Не удалось сохранить видеокадр в файл\n%1\n%2").arg(name, error));
     return;
   }
   if (CheckAutoNum->isChecked())
     ++CaptureCounter;
   ++FramesSavedThisOpening;
   // With numbering off every frame replaces the last: say so.
-  LastCaptureLabel->setText(QStringLiteral("Сохранён %1%2 · за это открытие: %3")
+  LastCaptureLabel->setText(Texts::tr("Сохранён %1%2 · за это открытие: %3")
                                 .arg(QFileInfo(name).fileName(),
-                                     replacing ? QStringLiteral(" (заменён)") : QString())
+                                     replacing ? Texts::tr(" (заменён)") : QString())
                                 .arg(FramesSavedThisOpening));
   LastCaptureLabel->setToolTip(QDir::toNativeSeparators(name));
   if (AddImage)

@@ -1,5 +1,6 @@
 // The capture window's timed series: its controls, the locks while it runs
 // and the frames it takes in place of single captures.
+#include <QCoreApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,15 @@
 
 // A row of its own under the panel: the panel's groups fill the window's
 // least width already.
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(CuptureSeries)
+};
+
+}  // namespace
+
 void TCupMaster::MakeSeriesControls(QBoxLayout *windowColumn) {
   SeriesPanel = new QFrame(this);
   SeriesPanel->setObjectName(QStringLiteral("SeriesPanel"));
@@ -33,27 +43,27 @@ void TCupMaster::MakeSeriesControls(QBoxLayout *windowColumn) {
   auto *row = new QHBoxLayout(SeriesPanel);
   row->setContentsMargins(8, 2, 8, 2);
   row->setSpacing(6);
-  auto *label = new QLabel(QStringLiteral("Серия:"), SeriesPanel);
+  auto *label = new QLabel(Texts::tr("Серия:"), SeriesPanel);
   label->setObjectName(QStringLiteral("SeriesLabel"));
   SeriesCount = new QSpinBox(SeriesPanel);
   SeriesCount->setObjectName(QStringLiteral("SeriesCount"));
-  SeriesCount->setToolTip(QStringLiteral("Число кадров серии"));
+  SeriesCount->setToolTip(Texts::tr("Число кадров серии"));
   SeriesCount->setRange(1, 99999);
   SeriesCount->setValue(10);
-  SeriesCount->setSuffix(QStringLiteral(" кадр."));
-  auto *every = new QLabel(QStringLiteral("через"), SeriesPanel);
+  SeriesCount->setSuffix(Texts::tr(" кадр."));
+  auto *every = new QLabel(Texts::tr("через"), SeriesPanel);
   every->setObjectName(QStringLiteral("SeriesEvery"));
   SeriesInterval = new QDoubleSpinBox(SeriesPanel);
   SeriesInterval->setObjectName(QStringLiteral("SeriesInterval"));
-  SeriesInterval->setToolTip(QStringLiteral("Промежуток между кадрами, секунды (от 0,1 с до 24 ч)"));
+  SeriesInterval->setToolTip(Texts::tr("Промежуток между кадрами, секунды (от 0,1 с до 24 ч)"));
   SeriesInterval->setDecimals(1);
   SeriesInterval->setRange(CaptureSeries::kMinIntervalMs / 1000.0, CaptureSeries::kMaxIntervalMs / 1000.0);
   SeriesInterval->setSingleStep(1.0);
   SeriesInterval->setValue(5.0);
-  SeriesInterval->setSuffix(QStringLiteral(" с"));
-  SeriesButton = new QPushButton(QStringLiteral("Серия"), SeriesPanel);
+  SeriesInterval->setSuffix(Texts::tr(" с"));
+  SeriesButton = new QPushButton(Texts::tr("Серия"), SeriesPanel);
   SeriesButton->setObjectName(QStringLiteral("SeriesButton"));
-  SeriesButton->setToolTip(QStringLiteral("Снять серию кадров (при включённой автонумерации)"));
+  SeriesButton->setToolTip(Texts::tr("Снять серию кадров (при включённой автонумерации)"));
   SeriesProgress = new QLabel(SeriesPanel);
   SeriesProgress->setObjectName(QStringLiteral("SeriesProgress"));
   row->addWidget(label);
@@ -83,7 +93,7 @@ void TCupMaster::MakeSeriesControls(QBoxLayout *windowColumn) {
             if (success && !frame.isNull())
               Series->FrameArrived(frame);
             else
-              Series->FrameFailed(QStringLiteral("видеопоток не идёт"));
+              Series->FrameFailed(Texts::tr("видеопоток не идёт"));
           });
   connect(SeriesButton, &QPushButton::clicked, this, [this] { SeriesButtonClick(); });
   connect(CheckAutoNum, &QCheckBox::toggled, this, [this] { UpdateSeriesButton(); });
@@ -94,7 +104,7 @@ void TCupMaster::MakeSeriesControls(QBoxLayout *windowColumn) {
 // the one before.
 void TCupMaster::UpdateSeriesButton() {
   const bool running = Series->IsRunning();
-  SeriesButton->setText(running ? QStringLiteral("Стоп") : QStringLiteral("Серия"));
+  SeriesButton->setText(running ? Texts::tr("Стоп") : Texts::tr("Серия"));
   SeriesButton->setEnabled(running || CheckAutoNum->isChecked());
 }
 

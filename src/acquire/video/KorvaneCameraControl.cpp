@@ -1,5 +1,6 @@
 #include "acquire/video/KorvaneCameraControl.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QConicalGradient>
@@ -18,6 +19,15 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(KorvaneCameraControl)
+};
+
+}  // namespace
 
 TfrmVideoQuality *frmVideoQuality = nullptr;
 
@@ -112,7 +122,7 @@ TfrmVideoQuality::TfrmVideoQuality(QWidget *owner, CameraSettingsTarget *target,
                                    const QString &programFolder)
     : QDialog(owner), target_(target) {
   setObjectName(QStringLiteral("frmVideoQuality"));
-  setWindowTitle(QStringLiteral("Настройки камеры"));
+  setWindowTitle(Texts::tr("Настройки камеры"));
   // A fixed dialog border with only the close box, above the other windows.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
@@ -129,17 +139,17 @@ TfrmVideoQuality::TfrmVideoQuality(QWidget *owner, CameraSettingsTarget *target,
   pnlLower->setFrameStyle(QFrame::Panel | QFrame::Raised);
   pnlLower->setGeometry(2, 4 + 3 * kRowHeight + 8 + 6, kPanelWidth, 7 * kRowHeight + 8);
 
-  const SettingRow exposure = MakeRow(pnlUpper, 0, "Exposure", QStringLiteral("Экспозиция"));
-  const SettingRow gain = MakeRow(pnlUpper, 1, "Gain", QStringLiteral("Усиление"));
-  const SettingRow gamma = MakeRow(pnlUpper, 2, "Gamma", QStringLiteral("Гамма"));
-  const SettingRow brightness = MakeRow(pnlLower, 0, "Brightness", QStringLiteral("Яркость"));
-  const SettingRow contrast = MakeRow(pnlLower, 1, "Contrast", QStringLiteral("Контраст"));
-  const SettingRow hue = MakeRow(pnlLower, 2, "Hue", QStringLiteral("Тон"));
-  const SettingRow saturation = MakeRow(pnlLower, 3, "Saturation", QStringLiteral("Насыщенность"));
-  const SettingRow sharpness = MakeRow(pnlLower, 4, "Sharpness", QStringLiteral("Четкость"));
+  const SettingRow exposure = MakeRow(pnlUpper, 0, "Exposure", Texts::tr("Экспозиция"));
+  const SettingRow gain = MakeRow(pnlUpper, 1, "Gain", Texts::tr("Усиление"));
+  const SettingRow gamma = MakeRow(pnlUpper, 2, "Gamma", Texts::tr("Гамма"));
+  const SettingRow brightness = MakeRow(pnlLower, 0, "Brightness", Texts::tr("Яркость"));
+  const SettingRow contrast = MakeRow(pnlLower, 1, "Contrast", Texts::tr("Контраст"));
+  const SettingRow hue = MakeRow(pnlLower, 2, "Hue", Texts::tr("Тон"));
+  const SettingRow saturation = MakeRow(pnlLower, 3, "Saturation", Texts::tr("Насыщенность"));
+  const SettingRow sharpness = MakeRow(pnlLower, 4, "Sharpness", Texts::tr("Четкость"));
   const SettingRow whiteBalance =
-      MakeRow(pnlLower, 5, "WhiteBalance", QStringLiteral("Баланс белого"));
-  const SettingRow focus = MakeRow(pnlLower, 6, "Focus", QStringLiteral("Фокус"));
+      MakeRow(pnlLower, 5, "WhiteBalance", Texts::tr("Баланс белого"));
+  const SettingRow focus = MakeRow(pnlLower, 6, "Focus", Texts::tr("Фокус"));
   auto unpack = [](const SettingRow &r, QSlider *&t, QPushButton *&b, QCheckBox *&c) {
     t = r.TrackBar;
     b = r.DefaultButton;
@@ -157,13 +167,13 @@ TfrmVideoQuality::TfrmVideoQuality(QWidget *owner, CameraSettingsTarget *target,
   unpack(focus, tbrFocus, btnFocus, chkFocus);
 
   const int bottom = pnlLower->geometry().bottom() + 1;
-  FlipVert = new QCheckBox(QStringLiteral("Отразить вертикально"), this);
+  FlipVert = new QCheckBox(Texts::tr("Отразить вертикально"), this);
   FlipVert->setObjectName(QStringLiteral("FlipVert"));
   FlipVert->setGeometry(12, bottom + 14, 200, 22);
-  FlipHor = new QCheckBox(QStringLiteral("Отразить горизонтально"), this);
+  FlipHor = new QCheckBox(Texts::tr("Отразить горизонтально"), this);
   FlipHor->setObjectName(QStringLiteral("FlipHor"));
   FlipHor->setGeometry(220, bottom + 14, 220, 22);
-  btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+  btnClose = new QPushButton(Texts::tr("Закрыть"), this);
   btnClose->setObjectName(QStringLiteral("btnClose"));
   btnClose->setGeometry(613 - 12 - 90, bottom + 11, 90, 28);
 
@@ -181,13 +191,12 @@ TfrmVideoQuality::TfrmVideoQuality(QWidget *owner, CameraSettingsTarget *target,
 void TfrmVideoQuality::PlaceColumns() {
   const QFontMetrics fm(font());
   int labelWidth = 0;
-  for (const char *t : {"Экспозиция", "Усиление", "Гамма", "Яркость", "Контраст", "Тон",
-                        "Насыщенность", "Четкость", "Баланс белого", "Фокус"})
-    labelWidth = std::max(labelWidth, fm.horizontalAdvance(QString::fromUtf8(t)));
+  for (const char *t : {QT_TRANSLATE_NOOP("KorvaneCameraControl", "Экспозиция"), QT_TRANSLATE_NOOP("KorvaneCameraControl", "Усиление"), QT_TRANSLATE_NOOP("KorvaneCameraControl", "Гамма"), QT_TRANSLATE_NOOP("KorvaneCameraControl", "Яркость"), QT_TRANSLATE_NOOP("KorvaneCameraControl", "Контраст"), QT_TRANSLATE_NOOP("KorvaneCameraControl", "Тон"), QT_TRANSLATE_NOOP("KorvaneCameraControl", "Насыщенность"), QT_TRANSLATE_NOOP("KorvaneCameraControl", "Четкость"), QT_TRANSLATE_NOOP("KorvaneCameraControl", "Баланс белого"), QT_TRANSLATE_NOOP("KorvaneCameraControl", "Фокус")})
+    labelWidth = std::max(labelWidth, fm.horizontalAdvance(Texts::tr(t)));
   Columns c;
   c.labelWidth = labelWidth + 2;
-  c.buttonWidth = std::max(c.buttonWidth, QPushButton(QStringLiteral("По умолчанию")).sizeHint().width());
-  c.checkWidth = std::max(c.checkWidth, QCheckBox(QStringLiteral("Авто")).sizeHint().width());
+  c.buttonWidth = std::max(c.buttonWidth, QPushButton(Texts::tr("По умолчанию")).sizeHint().width());
+  c.checkWidth = std::max(c.checkWidth, QCheckBox(Texts::tr("Авто")).sizeHint().width());
   const int gaps = 1 + 3 + 3 + 1;  // icon-bar, bar-button, button-box, right edge
   c.barWidth = std::min(300, kPanelWidth - (c.label + c.labelWidth + 32 + c.buttonWidth + c.checkWidth + gaps));
   c.icon = c.label + c.labelWidth;
@@ -222,10 +231,10 @@ TfrmVideoQuality::SettingRow TfrmVideoQuality::MakeRow(QFrame *panel, int index,
   row.ValueLabel->setGeometry(c.label, y + 19, c.labelWidth, 17);
   connect(row.TrackBar, &QSlider::valueChanged, row.ValueLabel,
           [label = row.ValueLabel](int v) { label->setText(QString::number(v)); });
-  row.DefaultButton = new QPushButton(QStringLiteral("По умолчанию"), panel);
+  row.DefaultButton = new QPushButton(Texts::tr("По умолчанию"), panel);
   row.DefaultButton->setObjectName("btn" + n);
   row.DefaultButton->setGeometry(c.button, y + 6, c.buttonWidth, 26);
-  row.AutoBox = new QCheckBox(QStringLiteral("Авто"), panel);
+  row.AutoBox = new QCheckBox(Texts::tr("Авто"), panel);
   row.AutoBox->setObjectName("chk" + n);
   row.AutoBox->setGeometry(c.check, y + 9, c.checkWidth, 20);
   madeRows_.push_back(row);
@@ -280,7 +289,7 @@ void TfrmVideoQuality::showEvent(QShowEvent *e) {
     const QString why = std::exchange(loadFailure_, QString());
     QTimer::singleShot(0, this, [this, why] {
       QMessageBox::warning(this, windowTitle(),
-                           QStringLiteral("Не удалось прочитать настройки камеры из файла «%1»: %2.\n"
+                           Texts::tr("Не удалось прочитать настройки камеры из файла «%1»: %2.\n"
                                           "Действуют настройки по умолчанию.")
                                .arg(QDir::toNativeSeparators(CaptureSetup.FilePath), why));
     });
@@ -425,7 +434,7 @@ void TfrmVideoQuality::Save() {
     return;
   writeFailureTold_ = true;
   QMessageBox::warning(this, windowTitle(),
-                       QStringLiteral("Не удалось сохранить настройки камеры в файл «%1»: %2.\n"
+                       Texts::tr("Не удалось сохранить настройки камеры в файл «%1»: %2.\n"
                                       "Отражение действует до закрытия программы.")
                            .arg(QDir::toNativeSeparators(CaptureSetup.FilePath), out.error));
 }

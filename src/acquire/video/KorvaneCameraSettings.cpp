@@ -1,5 +1,6 @@
 #include "acquire/video/KorvaneCameraSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,15 @@
 
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(KorvaneCameraSettings)
+};
+
+}  // namespace
 
 namespace {
 
@@ -74,7 +84,7 @@ CapSave::LoadOutcome CapSave::LoadFromFile() {
 base::WriteOutcome CapSave::SaveToFile() const {
   const QString folder = QFileInfo(FilePath).absolutePath();
   if (!QDir().mkpath(folder))
-    return {false, QStringLiteral("не удалось создать папку «%1»").arg(QDir::toNativeSeparators(folder))};
+    return {false, Texts::tr("не удалось создать папку «%1»").arg(QDir::toNativeSeparators(folder))};
   return base::WriteFileSafely(FilePath, ToBytes());
 }
 

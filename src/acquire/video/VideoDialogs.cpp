@@ -1,5 +1,6 @@
 #include "acquire/video/VideoDialogs.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -23,57 +24,66 @@
 
 namespace {
 
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(VideoDialogs)
+};
+
+}  // namespace
+
+namespace {
+
 // The standard controls of Video4Linux2 under their Russian names; a control
 // private to a driver keeps the name the driver gives it.
 QString ShownControlName(const V4l2ControlInfo &c) {
   static const std::pair<uint32_t, const char *> kNames[] = {
-      {V4L2_CID_BRIGHTNESS, "Яркость"},
-      {V4L2_CID_CONTRAST, "Контраст"},
-      {V4L2_CID_SATURATION, "Насыщенность"},
-      {V4L2_CID_HUE, "Тон"},
-      {V4L2_CID_AUTO_WHITE_BALANCE, "Автобаланс белого"},
-      {V4L2_CID_DO_WHITE_BALANCE, "Установить баланс белого"},
-      {V4L2_CID_RED_BALANCE, "Баланс красного"},
-      {V4L2_CID_BLUE_BALANCE, "Баланс синего"},
-      {V4L2_CID_GAMMA, "Гамма"},
-      {V4L2_CID_EXPOSURE, "Экспозиция"},
-      {V4L2_CID_AUTOGAIN, "Автоусиление"},
-      {V4L2_CID_GAIN, "Усиление"},
-      {V4L2_CID_HFLIP, "Отражение по горизонтали"},
-      {V4L2_CID_VFLIP, "Отражение по вертикали"},
-      {V4L2_CID_POWER_LINE_FREQUENCY, "Частота сети питания"},
-      {V4L2_CID_HUE_AUTO, "Автоподстройка тона"},
-      {V4L2_CID_WHITE_BALANCE_TEMPERATURE, "Цветовая температура баланса белого"},
-      {V4L2_CID_SHARPNESS, "Четкость"},
-      {V4L2_CID_BACKLIGHT_COMPENSATION, "Компенсация засветки"},
-      {V4L2_CID_CHROMA_AGC, "Автоусиление цветности"},
-      {V4L2_CID_COLOR_KILLER, "Подавление цвета"},
-      {V4L2_CID_COLORFX, "Цветовой эффект"},
-      {V4L2_CID_AUTOBRIGHTNESS, "Автояркость"},
-      {V4L2_CID_ROTATE, "Поворот"},
-      {V4L2_CID_BG_COLOR, "Цвет фона"},
-      {V4L2_CID_CHROMA_GAIN, "Усиление цветности"},
-      {V4L2_CID_EXPOSURE_AUTO, "Автоэкспозиция"},
-      {V4L2_CID_EXPOSURE_ABSOLUTE, "Время экспозиции"},
-      {V4L2_CID_EXPOSURE_AUTO_PRIORITY, "Приоритет автоэкспозиции"},
-      {V4L2_CID_PAN_RELATIVE, "Панорама (шаг)"},
-      {V4L2_CID_TILT_RELATIVE, "Наклон (шаг)"},
-      {V4L2_CID_PAN_RESET, "Сброс панорамы"},
-      {V4L2_CID_TILT_RESET, "Сброс наклона"},
-      {V4L2_CID_PAN_ABSOLUTE, "Панорама"},
-      {V4L2_CID_TILT_ABSOLUTE, "Наклон"},
-      {V4L2_CID_FOCUS_ABSOLUTE, "Фокус"},
-      {V4L2_CID_FOCUS_RELATIVE, "Фокус (шаг)"},
-      {V4L2_CID_FOCUS_AUTO, "Автофокус"},
-      {V4L2_CID_ZOOM_ABSOLUTE, "Увеличение"},
-      {V4L2_CID_ZOOM_RELATIVE, "Увеличение (шаг)"},
-      {V4L2_CID_ZOOM_CONTINUOUS, "Плавное увеличение"},
-      {V4L2_CID_PRIVACY, "Шторка"},
-      {V4L2_CID_IRIS_ABSOLUTE, "Диафрагма"},
-      {V4L2_CID_IRIS_RELATIVE, "Диафрагма (шаг)"},
+      {V4L2_CID_BRIGHTNESS, QT_TRANSLATE_NOOP("VideoDialogs", "Яркость")},
+      {V4L2_CID_CONTRAST, QT_TRANSLATE_NOOP("VideoDialogs", "Контраст")},
+      {V4L2_CID_SATURATION, QT_TRANSLATE_NOOP("VideoDialogs", "Насыщенность")},
+      {V4L2_CID_HUE, QT_TRANSLATE_NOOP("VideoDialogs", "Тон")},
+      {V4L2_CID_AUTO_WHITE_BALANCE, QT_TRANSLATE_NOOP("VideoDialogs", "Автобаланс белого")},
+      {V4L2_CID_DO_WHITE_BALANCE, QT_TRANSLATE_NOOP("VideoDialogs", "Установить баланс белого")},
+      {V4L2_CID_RED_BALANCE, QT_TRANSLATE_NOOP("VideoDialogs", "Баланс красного")},
+      {V4L2_CID_BLUE_BALANCE, QT_TRANSLATE_NOOP("VideoDialogs", "Баланс синего")},
+      {V4L2_CID_GAMMA, QT_TRANSLATE_NOOP("VideoDialogs", "Гамма")},
+      {V4L2_CID_EXPOSURE, QT_TRANSLATE_NOOP("VideoDialogs", "Экспозиция")},
+      {V4L2_CID_AUTOGAIN, QT_TRANSLATE_NOOP("VideoDialogs", "Автоусиление")},
+      {V4L2_CID_GAIN, QT_TRANSLATE_NOOP("VideoDialogs", "Усиление")},
+      {V4L2_CID_HFLIP, QT_TRANSLATE_NOOP("VideoDialogs", "Отражение по горизонтали")},
+      {V4L2_CID_VFLIP, QT_TRANSLATE_NOOP("VideoDialogs", "Отражение по вертикали")},
+      {V4L2_CID_POWER_LINE_FREQUENCY, QT_TRANSLATE_NOOP("VideoDialogs", "Частота сети питания")},
+      {V4L2_CID_HUE_AUTO, QT_TRANSLATE_NOOP("VideoDialogs", "Автоподстройка тона")},
+      {V4L2_CID_WHITE_BALANCE_TEMPERATURE, QT_TRANSLATE_NOOP("VideoDialogs", "Цветовая температура баланса белого")},
+      {V4L2_CID_SHARPNESS, QT_TRANSLATE_NOOP("VideoDialogs", "Четкость")},
+      {V4L2_CID_BACKLIGHT_COMPENSATION, QT_TRANSLATE_NOOP("VideoDialogs", "Компенсация засветки")},
+      {V4L2_CID_CHROMA_AGC, QT_TRANSLATE_NOOP("VideoDialogs", "Автоусиление цветности")},
+      {V4L2_CID_COLOR_KILLER, QT_TRANSLATE_NOOP("VideoDialogs", "Подавление цвета")},
+      {V4L2_CID_COLORFX, QT_TRANSLATE_NOOP("VideoDialogs", "Цветовой эффект")},
+      {V4L2_CID_AUTOBRIGHTNESS, QT_TRANSLATE_NOOP("VideoDialogs", "Автояркость")},
+      {V4L2_CID_ROTATE, QT_TRANSLATE_NOOP("VideoDialogs", "Поворот")},
+      {V4L2_CID_BG_COLOR, QT_TRANSLATE_NOOP("VideoDialogs", "Цвет фона")},
+      {V4L2_CID_CHROMA_GAIN, QT_TRANSLATE_NOOP("VideoDialogs", "Усиление цветности")},
+      {V4L2_CID_EXPOSURE_AUTO, QT_TRANSLATE_NOOP("VideoDialogs", "Автоэкспозиция")},
+      {V4L2_CID_EXPOSURE_ABSOLUTE, QT_TRANSLATE_NOOP("VideoDialogs", "Время экспозиции")},
+      {V4L2_CID_EXPOSURE_AUTO_PRIORITY, QT_TRANSLATE_NOOP("VideoDialogs", "Приоритет автоэкспозиции")},
+      {V4L2_CID_PAN_RELATIVE, QT_TRANSLATE_NOOP("VideoDialogs", "Панорама (шаг)")},
+      {V4L2_CID_TILT_RELATIVE, QT_TRANSLATE_NOOP("VideoDialogs", "Наклон (шаг)")},
+      {V4L2_CID_PAN_RESET, QT_TRANSLATE_NOOP("VideoDialogs", "Сброс панорамы")},
+      {V4L2_CID_TILT_RESET, QT_TRANSLATE_NOOP("VideoDialogs", "Сброс наклона")},
+      {V4L2_CID_PAN_ABSOLUTE, QT_TRANSLATE_NOOP("VideoDialogs", "Панорама")},
+      {V4L2_CID_TILT_ABSOLUTE, QT_TRANSLATE_NOOP("VideoDialogs", "Наклон")},
+      {V4L2_CID_FOCUS_ABSOLUTE, QT_TRANSLATE_NOOP("VideoDialogs", "Фокус")},
+      {V4L2_CID_FOCUS_RELATIVE, QT_TRANSLATE_NOOP("VideoDialogs", "Фокус (шаг)")},
+      {V4L2_CID_FOCUS_AUTO, QT_TRANSLATE_NOOP("VideoDialogs", "Автофокус")},
+      {V4L2_CID_ZOOM_ABSOLUTE, QT_TRANSLATE_NOOP("VideoDialogs", "Увеличение")},
+      {V4L2_CID_ZOOM_RELATIVE, QT_TRANSLATE_NOOP("VideoDialogs", "Увеличение (шаг)")},
+      {V4L2_CID_ZOOM_CONTINUOUS, QT_TRANSLATE_NOOP("VideoDialogs", "Плавное увеличение")},
+      {V4L2_CID_PRIVACY, QT_TRANSLATE_NOOP("VideoDialogs", "Шторка")},
+      {V4L2_CID_IRIS_ABSOLUTE, QT_TRANSLATE_NOOP("VideoDialogs", "Диафрагма")},
+      {V4L2_CID_IRIS_RELATIVE, QT_TRANSLATE_NOOP("VideoDialogs", "Диафрагма (шаг)")},
   };
   for (const auto &[id, name] : kNames)
-    if (id == c.id) return QString::fromUtf8(name);
+    if (id == c.id) return Texts::tr(name);
   return c.name;
 }
 
@@ -112,7 +122,7 @@ int ShowVideoDialog(VideoGrabber &grabber, VideoDialog which, QWidget *parent) {
 
 TVideoDeviceDialog::TVideoDeviceDialog(VideoGrabber &grabber, QWidget *parent) : QDialog(parent), grabber_(grabber) {
   setObjectName(QStringLiteral("VideoDeviceDialog"));
-  setWindowTitle(QStringLiteral("Настройка устройства"));
+  setWindowTitle(Texts::tr("Настройка устройства"));
   auto *layout = new QVBoxLayout(this);
   Tabs = new QTabWidget(this);
   Tabs->setObjectName(QStringLiteral("Tabs"));
@@ -128,10 +138,10 @@ void TVideoDeviceDialog::Build() {
   std::vector<V4l2ControlClass> classes;
   const std::vector<V4l2ControlInfo> controls = QueryControls(grabber_, &classes);
   if (controls.empty()) {
-    auto *none = new QLabel(grabber_.Fd() < 0 ? QStringLiteral("Нет открытого видеоустройства")
-                                               : QStringLiteral("Устройство не сообщает настроек"));
+    auto *none = new QLabel(grabber_.Fd() < 0 ? Texts::tr("Нет открытого видеоустройства")
+                                               : Texts::tr("Устройство не сообщает настроек"));
     none->setAlignment(Qt::AlignCenter);
-    Tabs->addTab(none, QStringLiteral("Настройки"));
+    Tabs->addTab(none, Texts::tr("Настройки"));
     return;
   }
   std::vector<uint32_t> order;
@@ -140,7 +150,7 @@ void TVideoDeviceDialog::Build() {
       order.push_back(c.controlClass);
   rows_.reserve(controls.size());
   for (uint32_t cls : order) {
-    QString title = QStringLiteral("Настройки");
+    QString title = Texts::tr("Настройки");
     for (const V4l2ControlClass &k : classes)
       if (k.id == cls)
         title = k.name;
@@ -220,7 +230,7 @@ void TVideoDeviceDialog::Build() {
           break;
         }
         default: {
-          auto *text = new QLabel(QStringLiteral("(не изменяется здесь)"), page);
+          auto *text = new QLabel(Texts::tr("(не изменяется здесь)"), page);
           grid->addWidget(text, line, 1);
           r.editors = {text};
         }
@@ -241,9 +251,9 @@ void TVideoDeviceDialog::Show(Row &r) {
   const bool enabled = c.usable() && !c.inactive() && !c.readOnly();
   QString hint;
   if (!c.usable())
-    hint = QStringLiteral("Устройство сообщает недопустимый диапазон значений");
+    hint = Texts::tr("Устройство сообщает недопустимый диапазон значений");
   else if (c.inactive())
-    hint = QStringLiteral("Сейчас не действует");
+    hint = Texts::tr("Сейчас не действует");
   r.label->setEnabled(enabled);
   r.label->setToolTip(hint);
   for (QWidget *w : r.editors) {
@@ -290,7 +300,7 @@ void TVideoDeviceDialog::Reload() {
 
 TStreamConfigDialog::TStreamConfigDialog(VideoGrabber &grabber, QWidget *parent) : QDialog(parent), grabber_(grabber) {
   setObjectName(QStringLiteral("StreamConfigDialog"));
-  setWindowTitle(QStringLiteral("Настройка видеопотока"));
+  setWindowTitle(Texts::tr("Настройка видеопотока"));
   auto *form = new QFormLayout(this);
   FormatBox = new QComboBox(this);
   FormatBox->setObjectName(QStringLiteral("FormatBox"));
@@ -298,9 +308,9 @@ TStreamConfigDialog::TStreamConfigDialog(VideoGrabber &grabber, QWidget *parent)
   SizeBox->setObjectName(QStringLiteral("SizeBox"));
   RateBox = new QComboBox(this);
   RateBox->setObjectName(QStringLiteral("RateBox"));
-  form->addRow(QStringLiteral("Формат пикселей"), FormatBox);
-  form->addRow(QStringLiteral("Размер кадра"), SizeBox);
-  form->addRow(QStringLiteral("Частота кадров"), RateBox);
+  form->addRow(Texts::tr("Формат пикселей"), FormatBox);
+  form->addRow(Texts::tr("Размер кадра"), SizeBox);
+  form->addRow(Texts::tr("Частота кадров"), RateBox);
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -329,7 +339,7 @@ void TStreamConfigDialog::FillRates() {
   const auto now = grabber_.FrameInterval();
   for (const auto &iv : grabber_.FrameIntervals(f, SizeBox->currentData().toSize())) {
     const double fps = double(iv.second) / iv.first;
-    RateBox->addItem(QStringLiteral("%1 кадр/с").arg(QLocale().toString(fps, 'f', fps == int(fps) ? 0 : 2)),
+    RateBox->addItem(Texts::tr("%1 кадр/с").arg(QLocale().toString(fps, 'f', fps == int(fps) ? 0 : 2)),
                      QVariant::fromValue(QPoint(int(iv.first), int(iv.second))));
     if (uint64_t(iv.first) * now.second == uint64_t(iv.second) * now.first)
       RateBox->setCurrentIndex(RateBox->count() - 1);
@@ -349,7 +359,7 @@ void TStreamConfigDialog::accept() {
 
 TCrossbarDialog::TCrossbarDialog(VideoGrabber &grabber, QWidget *parent) : QDialog(parent), grabber_(grabber) {
   setObjectName(QStringLiteral("CrossbarDialog"));
-  setWindowTitle(QStringLiteral("Настройка видеорежима"));
+  setWindowTitle(Texts::tr("Настройка видеорежима"));
   auto *form = new QFormLayout(this);
   InputBox = new QComboBox(this);
   InputBox->setObjectName(QStringLiteral("InputBox"));
@@ -362,9 +372,9 @@ TCrossbarDialog::TCrossbarDialog(VideoGrabber &grabber, QWidget *parent) : QDial
   StandardBox->addItems(grabber_.AnalogVideoStandards());
   StandardBox->setCurrentIndex(grabber_.AnalogVideoStandard());
   StandardBox->setEnabled(grabber_.GetIsAnalogVideoDecoderAvailable());
-  form->addRow(QStringLiteral("Вход"), InputBox);
-  form->addRow(QStringLiteral("Сигнал"), StatusLabel);
-  form->addRow(QStringLiteral("Стандарт ТВ"), StandardBox);
+  form->addRow(Texts::tr("Вход"), InputBox);
+  form->addRow(Texts::tr("Сигнал"), StatusLabel);
+  form->addRow(Texts::tr("Стандарт ТВ"), StandardBox);
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   form->addRow(buttons);
@@ -386,18 +396,18 @@ TCrossbarDialog::TCrossbarDialog(VideoGrabber &grabber, QWidget *parent) : QDial
 
 void TCrossbarDialog::ShowStatus() {
   if (grabber_.VideoInput() < 0) {
-    StatusLabel->setText(QStringLiteral("нет входов"));
+    StatusLabel->setText(Texts::tr("нет входов"));
     return;
   }
   const uint32_t st = grabber_.InputStatus(grabber_.VideoInput());
   QStringList parts;
   if (st & V4L2_IN_ST_NO_POWER)
-    parts << QStringLiteral("нет питания");
+    parts << Texts::tr("нет питания");
   if (st & V4L2_IN_ST_NO_SIGNAL)
-    parts << QStringLiteral("нет сигнала");
+    parts << Texts::tr("нет сигнала");
   if (st & V4L2_IN_ST_NO_COLOR)
-    parts << QStringLiteral("нет цвета");
+    parts << Texts::tr("нет цвета");
   if (st & (V4L2_IN_ST_NO_H_LOCK | V4L2_IN_ST_NO_SYNC))
-    parts << QStringLiteral("нет синхронизации");
-  StatusLabel->setText(parts.isEmpty() ? QStringLiteral("сигнал есть") : parts.join(QStringLiteral(", ")));
+    parts << Texts::tr("нет синхронизации");
+  StatusLabel->setText(parts.isEmpty() ? Texts::tr("сигнал есть") : parts.join(QStringLiteral(", ")));
 }

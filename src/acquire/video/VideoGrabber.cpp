@@ -1,5 +1,7 @@
 #include "acquire/video/VideoGrabber.h"
 
+#include <QCoreApplication>
+
 #include <fcntl.h>
 #include <linux/videodev2.h>
 
@@ -12,6 +14,15 @@
 #include "acquire/video/FrameConvert.h"
 #include "base/DeviceIdentity.h"
 #include "base/SafeWrite.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(VideoGrabber)
+};
+
+}  // namespace
 
 namespace {
 
@@ -49,13 +60,13 @@ VideoGrabber::VideoGrabber(const V4l2Calls &calls, QObject *parent)
   connect(stream_.get(), &VideoStream::FramesStalled, this, [this] { emit NoFrames(true); });
   connect(stream_.get(), &VideoStream::FramesResumed, this, [this] { emit NoFrames(false); });
   connect(stream_.get(), &VideoStream::CaptureTimedOut, this, [this] {
-    emit ErrorOccurred(QStringLiteral("Видеокадр не получен: от устройства нет кадров"));
+    emit ErrorOccurred(Texts::tr("Видеокадр не получен: от устройства нет кадров"));
   });
   connect(stream_.get(), &VideoStream::StreamFailed, this, [this](int err) {
     if (!IsPreviewing())
       return;
     StopPreview();
-    emit StreamEnded(QStringLiteral("Видеопоток остановлен: ") + ErrorText(err));
+    emit StreamEnded(Texts::tr("Видеопоток остановлен: ") + ErrorText(err));
   });
 }
 
@@ -64,24 +75,24 @@ VideoGrabber::~VideoGrabber() { CloseDevice(); }
 QString VideoGrabber::ErrorText(int err) {
   switch (err) {
     case EBUSY:
-      return QStringLiteral("Устройство занято");
+      return Texts::tr("Устройство занято");
     case ENODEV:
     case ENXIO:
     case ENOENT:
-      return QStringLiteral("Устройство отключено");
+      return Texts::tr("Устройство отключено");
     case EACCES:
     case EPERM:
-      return QStringLiteral("Нет доступа к устройству");
+      return Texts::tr("Нет доступа к устройству");
     case EINVAL:
     case ERANGE:
-      return QStringLiteral("Устройство не принимает это значение");
+      return Texts::tr("Устройство не принимает это значение");
     case ENOMEM:
-      return QStringLiteral("Не хватает памяти для видеобуферов");
+      return Texts::tr("Не хватает памяти для видеобуферов");
     case EIO:
-      return QStringLiteral("Ошибка ввода-вывода устройства");
+      return Texts::tr("Ошибка ввода-вывода устройства");
     case ENODATA:
     case ENOTTY:
-      return QStringLiteral("Устройство не поддерживает эту настройку");
+      return Texts::tr("Устройство не поддерживает эту настройку");
     default:
       return base::SystemErrorText(err);  // the shared Russian reasons
   }
@@ -179,7 +190,7 @@ bool VideoGrabber::SetVideoDevice(int index) {
   const int fd = calls_.open(calls_.ctx, nodes_[index].path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    Report(QStringLiteral("Не удалось открыть %1").arg(deviceNames_.value(index)), err);
+    Report(Texts::tr("Не удалось открыть %1").arg(deviceNames_.value(index)), err);
     emit VideoDeviceSelected();
     return false;
   }
@@ -454,7 +465,7 @@ bool VideoGrabber::ApplyFormat(uint32_t fourcc, int w, int h) {
   f.fmt.pix.bytesperline = 0;
   f.fmt.pix.sizeimage = 0;
   if (Ioctl(VIDIOC_S_FMT, &f) != 0) {
-    Report(QStringLiteral("Не удалось установить размер кадра %1 x %2").arg(w).arg(h), errno);
+    Report(Texts::tr("Не удалось установить размер кадра %1 x %2").arg(w).arg(h), errno);
     ReadCurrentFormat();
     return false;
   }
@@ -484,7 +495,7 @@ bool VideoGrabber::SetStreamFormat(uint32_t fourcc, QSize size, std::pair<uint32
       p.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       p.parm.capture.timeperframe = {interval.first, interval.second};
       if (Ioctl(VIDIOC_S_PARM, &p) != 0) {
-        Report(QStringLiteral("Не удалось установить частоту кадров"), errno);
+        Report(Texts::tr("Не удалось установить частоту кадров"), errno);
         ok = false;
       }
     }
@@ -502,7 +513,7 @@ bool VideoGrabber::SetVideoInput(int index) {
     int i = index;
     ok = Ioctl(VIDIOC_S_INPUT, &i) == 0;
     if (!ok)
-      Report(QStringLiteral("Не удалось выбрать вход «%1»").arg(inputs_[size_t(index)].name), errno);
+      Report(Texts::tr("Не удалось выбрать вход «%1»").arg(inputs_[size_t(index)].name), errno);
     int cur = 0;
     if (Ioctl(VIDIOC_G_INPUT, &cur) == 0 && cur >= 0 && cur < int(inputs_.size()))
       input_ = cur;
@@ -524,7 +535,7 @@ bool VideoGrabber::SetAnalogVideoStandard(int index) {
     if (ok)
       standard_ = index;
     else
-      Report(QStringLiteral("Не удалось установить стандарт %1").arg(standards_[size_t(index)].name), errno);
+      Report(Texts::tr("Не удалось установить стандарт %1").arg(standards_[size_t(index)].name), errno);
     // The standard sets the frame height (576 lines for PAL, 480 for NTSC).
     ReadCurrentFormat();
     return ok;

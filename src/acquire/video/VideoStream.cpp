@@ -1,5 +1,6 @@
 #include "acquire/video/VideoStream.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QMutexLocker>
 
@@ -15,6 +16,15 @@
 #include <poll.h>
 
 #include "acquire/video/FrameConvert.h"
+
+namespace {
+
+// The translation context of this file's texts.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(VideoStream)
+};
+
+}  // namespace
 
 namespace {
 
@@ -40,13 +50,13 @@ bool VideoStream::Start(int fd, const v4l2_pix_format &fmt, bool compressed, Fai
   fd_ = fd;
   converter_ = std::make_unique<FrameConverter>(calls_, fd_, fmt, compressed);
   if (!converter_->valid())
-    return fail(QStringLiteral("Формат видеокадров устройства не поддерживается"), 0);
+    return fail(Texts::tr("Формат видеокадров устройства не поддерживается"), 0);
   v4l2_requestbuffers rb{};
   rb.count = kBufferCount;
   rb.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
   rb.memory = V4L2_MEMORY_MMAP;
   if (V4l2Ioctl(calls_, fd_, VIDIOC_REQBUFS, &rb) != 0)
-    return fail(QStringLiteral("Не удалось запустить видеопоток"), errno);
+    return fail(Texts::tr("Не удалось запустить видеопоток"), errno);
   bool ok = rb.count > 0;
   for (uint32_t i = 0; ok && i < rb.count; ++i) {
     v4l2_buffer b{};
@@ -72,7 +82,7 @@ bool VideoStream::Start(int fd, const v4l2_pix_format &fmt, bool compressed, Fai
   if (!ok) {
     const int err = errno;
     FreeBuffers(false);
-    return fail(QStringLiteral("Не удалось запустить видеопоток"), err);
+    return fail(Texts::tr("Не удалось запустить видеопоток"), err);
   }
   wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   running_ = true;
