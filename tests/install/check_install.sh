@@ -32,6 +32,14 @@ desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 grep -q '^MimeType=image/jpeg;image/png;image/bmp;image/tiff;$' "$prefix/share/applications/$id.desktop" \
   || fail "MimeType"
+# Both languages of the interface, in the menu's texts and in the metadata.
+for key in Name GenericName Comment; do
+  grep -q "^$key=" "$prefix/share/applications/$id.desktop" && grep -q "^$key\[ru\]=" "$prefix/share/applications/$id.desktop" \
+    || fail "the desktop entry's $key in English and Russian"
+done
+for lang in ru en; do
+  grep -q "<lang>$lang</lang>" "$prefix/share/metainfo/$id.metainfo.xml" || fail "the metadata's languages ($lang)"
+done
 
 # Started from the installed tree (writable here) with no IMMENSUR_HOME: its
 # folders appear in the per-user data folder, none beside the program.

@@ -38,14 +38,15 @@
 #include "support/TestSupport.h"
 #include "imagelib/ImageLib.h"
 #include "scales/ScaleOfPicture.h"
+#include "base/UiLanguage.h"
 #include <QListWidget>
 
 int main(int argc, char **argv) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QApplication app(argc, argv);
-  QTranslator qtbase;
-  if (qtbase.load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(&qtbase);
+  // IMM_TOUR_LANG=en: the windows in English, as `--lang en` gives them.
+  base::InstallUiLanguage(app, base::UiLanguageFromCode(qEnvironmentVariable("IMM_TOUR_LANG"))
+                                   .value_or(base::UiLanguage::Russian));
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   QDir().mkpath(out);
   const QString home = QDir::tempPath() + QStringLiteral("/immensur-tour");

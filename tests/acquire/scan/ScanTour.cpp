@@ -23,6 +23,7 @@
 #include "acquire/scan/ScanProgress.h"
 #include "acquire/scan/ScanSource.h"
 #include "acquire/scan/Twainmodul.h"
+#include "base/UiLanguage.h"
 #include <QComboBox>
 #include <QPushButton>
 #include <QDoubleSpinBox>
@@ -43,9 +44,9 @@ void Save(QWidget *w, const QString &folder, const char *name) {
 int main(int argc, char **argv) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QApplication app(argc, argv);
-  QTranslator qt;
-  if (qt.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(&qt);
+  // IMM_TOUR_LANG=en: the windows in English, as `--lang en` gives them.
+  base::InstallUiLanguage(app, base::UiLanguageFromCode(qEnvironmentVariable("IMM_TOUR_LANG"))
+                                   .value_or(base::UiLanguage::Russian));
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
   QDir().mkpath(folder);
 

@@ -49,7 +49,9 @@ void ShotOfNextDialog(const char *name) {
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  base::InstallUiLanguage(app, base::UiLanguage::Russian);
+  // IMM_TOUR_LANG=en: the windows in English, as `--lang en` gives them.
+  base::InstallUiLanguage(app, base::UiLanguageFromCode(qEnvironmentVariable("IMM_TOUR_LANG"))
+                                   .value_or(base::UiLanguage::Russian));
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   QDir().mkpath(out);
