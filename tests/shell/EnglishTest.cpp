@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "about/AboutMensurDialog.h"
+#include "acquire/scan/ScanDeviceDialog.h"
+#include "acquire/scan/ScanSource.h"
 #include "acquire/video/Cupture.h"
 #include "acquire/video/VideoView.h"
 #include "measure/MensurJournal.h"
@@ -15,6 +17,7 @@
 #include "shell/MainWind.h"
 #include "shell/WindowOrder.h"
 #include "support/FakePlatform.h"
+#include "support/FakeScanDevice.h"
 #include "support/FakeV4l2Device.h"
 #include "support/TestSupport.h"
 #include "support/UiTexts.h"
@@ -33,7 +36,39 @@ struct Window {
   std::function<std::unique_ptr<QWidget>()> make;
 };
 
+// A scanner with options of every kind the dialog shows: a group, a number
+// the scanner may choose itself, a list, a text and one it cannot show. The
+// options are read anew for each dialog, in the language of the moment, as
+// the program reads them at each opening.
+std::unique_ptr<QWidget> ScannerDialog() {
+  struct Scanner {
+    FakeScanDevice dev;
+    std::unique_ptr<ScanOptionModel> model;
+  };
+  auto scanner = std::make_shared<Scanner>();
+  constexpr SANE_Int kSet = SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT;
+  scanner->dev.Add("Scan Mode", SANE_TYPE_GROUP, 0, 0);
+  scanner->dev.Add("gain", SANE_TYPE_INT, 4, kSet | SANE_CAP_AUTOMATIC).value[0] = 3;
+  scanner->dev.Add("resolution", SANE_TYPE_INT, 4, kSet).d.unit = SANE_UNIT_DPI;
+  scanner->dev.Add("label", SANE_TYPE_STRING, 32, kSet);
+  scanner->dev.Add("strange", 99, 4, kSet);
+  scanner->dev.Add("table", SANE_TYPE_INT, 64, kSet);
+  scanner->model = std::make_unique<ScanOptionModel>(scanner->dev);
+  auto dialog = std::make_unique<TScanDeviceDialog>(*scanner->model, QStringLiteral("Scanner: test"));
+  // The device and its options go with the dialog.
+  QObject::connect(dialog.get(), &QObject::destroyed, [scanner] {});
+  return dialog;
+}
+
 const Window kWindows[] = {
+    {"scanner choice", [] {
+       return std::make_unique<TScanSourceDialog>(
+           QList<ScanDeviceInfo>{{"test:0", QStringLiteral("Noname"), QStringLiteral("frontend-tester"),
+                                  QStringLiteral("virtual device")}},
+           QByteArray("test:0"));
+     }},
+    {"scanner search", [] { return std::make_unique<TScanSearchDialog>(); }},
+    {"scanner options", ScannerDialog},
     {"about box", [] { return std::make_unique<TAboutMensur>(); }},
     {"base about box", [] { return std::make_unique<TAboutDlg>(); }},
     {"picture loading", [] { return std::make_unique<TLoadImageForm>(); }},
