@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "measure/Mensurmetods.h"
+#include "base/UiLanguage.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ QFont LabelFont(const AnnotationStyle &style) {
 
 }  // namespace
 
-QString AnnotationLabel(int number, const MeasureOutcome &out, const QString &unit) {
+QString AnnotationLabel(int number, const MeasureOutcome &out, const QString &keptUnit) {
+  // Drawn on the picture only: the unit in the interface's language.
+  const QString unit = base::ShownUnitName(keptUnit);
   QString value;
   switch (out.kind) {
     case MeasureOutcome::Line: value = WithUnit(out.line.Length, unit); break;
