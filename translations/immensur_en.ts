@@ -663,7 +663,7 @@ The next opening of the window will not restore them.</translation>
     </message>
     <message>
         <source>Не удалось запустить видеопоток камеры: %1</source>
-        <translation>Could not start the camera's video stream: %1</translation>
+        <translation>Could not start the camera&apos;s video stream: %1</translation>
     </message>
 </context>
 <context>
