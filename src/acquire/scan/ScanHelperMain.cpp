@@ -9,12 +9,17 @@
 
 #include <sane/sane.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <mutex>
 #include <signal.h>
 #include <string>
@@ -325,6 +330,36 @@ void StreamFrame() {
   Send(EncodeStatus(ReadEnd, st));
 }
 
+// Most backends hand their data from a reader thread or process of their own
+// through a pipe, which holds 64 KiB: the reader and sane_read then take turns
+// every 64 KiB, and on a busy machine each turn waits for a processor. The
+// pipes a backend holds once it has started (every pipe here but ours) are
+// widened to a megabyte, or what the system lets a user have, so the turns
+// come sixteen times less often. Nothing of the data changes; a backend that
+// reads its own pipe only buffers more.
+void WidenBackendPipes() {
+  static const int target = [] {
+    int max = 1 << 20;
+    if (FILE *f = std::fopen("/proc/sys/fs/pipe-max-size", "re")) {
+      if (std::fscanf(f, "%d", &max) != 1) max = 1 << 20;
+      std::fclose(f);
+    }
+    return std::min(max, 1 << 20);
+  }();
+  DIR *dir = opendir("/proc/self/fd");
+  if (!dir) return;
+  while (const dirent *e = readdir(dir)) {
+    char *end = nullptr;
+    const long fd = std::strtol(e->d_name, &end, 10);
+    if (end == e->d_name || *end || fd <= RingFd || fd == dirfd(dir)) continue;
+    struct stat st {};
+    if (fstat(int(fd), &st) != 0 || !S_ISFIFO(st.st_mode)) continue;
+    const int now = fcntl(int(fd), F_GETPIPE_SZ);
+    if (now > 0 && now < target) fcntl(int(fd), F_SETPIPE_SZ, target);
+  }
+  closedir(dir);
+}
+
 void CloseHandle() {
   if (handle) sane.close(handle);
   handle = nullptr;
@@ -404,6 +439,7 @@ int main(int argc, char **argv) {
       SetBusy(true);
       const SANE_Status st = handle ? sane.start(handle) : SANE_STATUS_INVAL;
       SetBusy(false);
+      if (st == SANE_STATUS_GOOD) WidenBackendPipes();
       Send(EncodeStatus(Started, st));
       break;
     }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
@@ -40,8 +41,13 @@ bool Fail(QString *error, const QString &text) {
 
 ScanImageBuilder::~ScanImageBuilder() { Release(); }
 
+void ScanImageBuilder::JoinPopulate() {
+  for (std::thread &t : populate_) t.join();
+  populate_.clear();
+}
+
 void ScanImageBuilder::Release() {
-  if (populate_.joinable()) populate_.join();
+  JoinPopulate();
   std::free(pixels_);
   pixels_ = nullptr;
 }
@@ -64,10 +70,20 @@ bool ScanImageBuilder::Grow(qint64 rows, QString *error) {
       madvise(p, bytes, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-      // The kernel clears the fresh pages on a thread of its own meanwhile,
+      // The kernel clears the fresh pages on threads of their own meanwhile,
       // mostly before the lines reach them, instead of on the scan thread at
-      // each first touch. It never changes a page already written.
-      populate_ = std::thread([p, bytes] { madvise(p, bytes, MADV_POPULATE_WRITE); });
+      // each first touch. It never changes a page already written. Clearing
+      // a large page takes longer than a scanner's lines take to fill it, so
+      // a few threads share it in whole huge pages, each from its own start.
+      constexpr size_t threads = 4;
+      const size_t hugePages = (bytes + kHugeAlign - 1) / kHugeAlign;
+      const size_t parts = std::max<size_t>(1, std::min<size_t>(threads, hugePages / 4));
+      const size_t per = (hugePages + parts - 1) / parts * kHugeAlign;
+      for (size_t at = 0; at < bytes; at += per) {
+        uint8_t *from = static_cast<uint8_t *>(p) + at;
+        const size_t n = std::min(per, bytes - at);
+        populate_.emplace_back([from, n] { madvise(from, n, MADV_POPULATE_WRITE); });
+      }
 #endif
       pixels_ = static_cast<uint8_t *>(p);
       rowsKnownCapacity_ = rows;
@@ -222,7 +238,7 @@ bool ScanImageBuilder::EndFrame(QString *error) {
 
 QImage ScanImageBuilder::TakeImage() {
   if (!complete_ || !pixels_) return {};
-  if (populate_.joinable()) populate_.join();
+  JoinPopulate();
   uint8_t *p = pixels_;
   pixels_ = nullptr;
   complete_ = false;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 struct ScanFrameFormat {
   // The values of SANE_Frame.
@@ -75,5 +76,6 @@ private:
   int row_ = 0;  // the next line of the current frame
   QByteArray partial_;  // a line split between two pieces
   qint64 lineBytes_ = 0;  // of the samples themselves, without the padding
-  std::thread populate_;  // prefaults a page of known size; joined before it is freed or handed over
+  std::vector<std::thread> populate_;  // prefault a page of known size; joined before it is freed or handed over
+  void JoinPopulate();
 };

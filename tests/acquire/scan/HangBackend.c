@@ -4,12 +4,17 @@
  * sane_control_option, "start" in sane_start, "read" in sane_read (no data
  * ever), "cancel" in sane_cancel (its reads wait for the cancel, which then
  * never returns). Otherwise it is a gray 8-bit scanner of 64 x 64 pixels.
+ * With IMM_REPORT_PIPE set it holds a pipe of its own from sane_start on, as
+ * backends with a reader do, and its gray level is that pipe's capacity when
+ * the data is read, in units of 64 KiB.
  * Loaded by SANE's dll backend as "immhang" from a private dll.conf; built
  * with IMM_HANG_AS_LIBSANE it is a libsane of its own instead, the one
  * library the helper loads (SANE's dll backend calls a backend's init only
  * when it first lists or opens). */
+#define _GNU_SOURCE
 #include <sane/sane.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -35,6 +40,15 @@ static SANE_Option_Descriptor count = {"", "Number of options", "", SANE_TYPE_IN
 static int handle = 1;
 static long sent;
 static volatile int cancelled;
+static int pipeFds[2] = {-1, -1};
+
+static void ClosePipe(void) {
+  if (pipeFds[0] >= 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+  }
+  pipeFds[0] = pipeFds[1] = -1;
+}
 
 SANE_Status ENTRY(init)(SANE_Int *version, SANE_Auth_Callback cb) {
   (void)cb;
@@ -82,6 +96,8 @@ SANE_Status ENTRY(start)(SANE_Handle h) {
   if (Hangs("start")) Forever();
   sent = 0;
   cancelled = 0;
+  ClosePipe();
+  if (getenv("IMM_REPORT_PIPE") && pipe(pipeFds) != 0) return SANE_STATUS_IO_ERROR;
   return SANE_STATUS_GOOD;
 }
 SANE_Status ENTRY(read)(SANE_Handle h, SANE_Byte *data, SANE_Int max, SANE_Int *len) {
@@ -94,13 +110,16 @@ SANE_Status ENTRY(read)(SANE_Handle h, SANE_Byte *data, SANE_Int max, SANE_Int *
   }
   if (sent >= 64 * 64) return SANE_STATUS_EOF;
   const long n = max < 64 * 64 - sent ? max : 64 * 64 - sent;
-  memset(data, 0x80, (size_t)n);
+  int level = 0x80;
+  if (pipeFds[0] >= 0) level = fcntl(pipeFds[0], F_GETPIPE_SZ) / 65536;
+  memset(data, level, (size_t)n);
   sent += n;
   *len = (SANE_Int)n;
   return SANE_STATUS_GOOD;
 }
 void ENTRY(cancel)(SANE_Handle h) {
   (void)h;
+  ClosePipe();
   if (Hangs("cancel")) {
     cancelled = 1;
     Forever();

@@ -264,6 +264,26 @@ TEST(ScanHelperCrash, TheTestBackendWithNoDevicesCrashesOnlyItsHelper) {
   EXPECT_EQ(devices.size(), 2);
 }
 
+// A backend's reader hands its data through a pipe: the helper widens the
+// pipes a started backend holds, so the two take turns less often.
+TEST(ScanHelperSpeed, ABackendsOwnPipeIsWidenedOnceItStarts) {
+  qputenv("IMM_REPORT_PIPE", "1");
+  ScanHelper::StartResult result;
+  auto helper = ScanHelper::Start(ScanHelper::Program(), QStringLiteral(IMM_HANG_LIBSANE), &result, nullptr);
+  ASSERT_NE(helper, nullptr);
+  auto device = helper->Open("immhang:0");
+  ASSERT_NE(device, nullptr);
+  ScanRun run(*device);
+  const ScanOutcome out = run.Run();
+  qunsetenv("IMM_REPORT_PIPE");
+  ASSERT_EQ(out.kind, ScanOutcome::Done) << out.message.toStdString();
+  int max = 1 << 20;
+  QFile limit(QStringLiteral("/proc/sys/fs/pipe-max-size"));
+  if (limit.open(QIODevice::ReadOnly)) max = limit.readAll().trimmed().toInt();
+  // In 64 KiB: 1 is a pipe as the system makes it.
+  EXPECT_EQ(int(qRed(out.image.pixel(10, 10))), qMin(max, 1 << 20) / 65536);
+}
+
 int CountEntries(const char *folder) { return QDir(QString::fromLatin1(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size(); }
 
 bool Gone(pid_t pid) {
