@@ -267,10 +267,12 @@ TEST(ScanHelperCrash, TheTestBackendWithNoDevicesCrashesOnlyItsHelper) {
 // A backend's reader hands its data through a pipe: the helper widens the
 // pipes a started backend holds, so the two take turns less often.
 TEST(ScanHelperSpeed, ABackendsOwnPipeIsWidenedOnceItStarts) {
+  ASSERT_FALSE(sanetest::ConfigDir().isEmpty());  // points the tests at the helper of the build
   qputenv("IMM_REPORT_PIPE", "1");
   ScanHelper::StartResult result;
-  auto helper = ScanHelper::Start(ScanHelper::Program(), QStringLiteral(IMM_HANG_LIBSANE), &result, nullptr);
-  ASSERT_NE(helper, nullptr);
+  QString why;
+  auto helper = ScanHelper::Start(ScanHelper::Program(), QStringLiteral(IMM_HANG_LIBSANE), &result, &why);
+  ASSERT_NE(helper, nullptr) << why.toStdString();
   auto device = helper->Open("immhang:0");
   ASSERT_NE(device, nullptr);
   ScanRun run(*device);
