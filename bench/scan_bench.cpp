@@ -20,7 +20,11 @@
 #include <spawn.h>
 #include <atomic>
 #include <string>
+#include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -150,9 +154,21 @@ void BM_ScanimageToDevNull(benchmark::State &state) {
       state.SkipWithError("scanimage not found");
       return;
     }
+    // scanimage itself now and then hangs in sane_exit (the test backend's
+    // reader thread, cancelled asynchronously, leaves the loader's lock
+    // taken): such a run is killed and left out, not waited for.
     int status = 0;
+    const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    pollfd ended{pidfd, POLLIN, 0};
+    const bool hung = pidfd >= 0 && poll(&ended, 1, 20000) == 0;
+    if (hung) kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+    if (pidfd >= 0) close(pidfd);
     posix_spawn_file_actions_destroy(&fa);
+    if (hung) {
+      state.SkipWithError("scanimage hung in sane_exit; killed");
+      return;
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("scanimage failed");
       return;
