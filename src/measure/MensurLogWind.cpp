@@ -22,6 +22,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QPaintEvent>
+#include <QStyleOptionSlider>
+#include <QStyleOptionViewItem>
 #include <QtMath>
 
 #include <QGuiApplication>
@@ -85,6 +88,9 @@ class LogTableWidget : public QTableWidget {
     else if (appendedFrom_ != kAnything) appendedFrom_ = qMin(appendedFrom_, first);
   }
   void LayoutChanged() { appendedFrom_ = kAnything; }
+  // The view's slots for a bar put in place of Qt's own.
+  void ScrollBarAction(int action) { verticalScrollbarAction(action); }
+  void ScrollBarValueChanged(int value) { verticalScrollbarValueChanged(value); }
 
   void doItemsLayout() override {
     const int from = appendedFrom_;
@@ -115,15 +121,118 @@ class LogTableWidget : public QTableWidget {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
         event->type() == QEvent::LayoutDirectionChange)
       LayoutChanged();
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) hoverShows_ = kUnknown;
     QTableWidget::changeEvent(event);
   }
 
+  // After every scroll Qt asks the display server where the pointer is and
+  // repaints the row it left and the row it is over now, for the hovered
+  // look. Where the style draws hovered rows as any other that is two rows
+  // painted for nothing on each new record.
+  void verticalScrollbarValueChanged(int value) override {
+    if (HoverShows()) QTableWidget::verticalScrollbarValueChanged(value);
+  }
+
  private:
+  // Whether the style paints a hovered row otherwise than a row, plain or
+  // selected: asked of the style once, on two small pictures.
+  bool HoverShows() {
+    if (hoverShows_ == kUnknown) {
+      QStyleOptionViewItem option;
+      initViewItemOption(&option);
+      option.rect = QRect(0, 0, 32, 20);
+      option.text = QStringLiteral("8,5");
+      option.features |= QStyleOptionViewItem::HasDisplay;
+      option.viewItemPosition = QStyleOptionViewItem::Middle;
+      auto look = [&](QStyle::State state) {
+        QImage picture(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QStyleOptionViewItem o = option;
+        o.state |= state;
+        QPainter painter(&picture);
+        style()->drawControl(QStyle::CE_ItemViewItem, &o, &painter, this);
+        return picture;
+      };
+      const bool shows = look(QStyle::State_MouseOver) != look({}) ||
+                         look(QStyle::State_MouseOver | QStyle::State_Selected) != look(QStyle::State_Selected);
+      hoverShows_ = shows ? kYes : kNo;
+    }
+    return hoverShows_ == kYes;
+  }
+
   static constexpr int kNothing = -1, kAnything = -2;
   int appendedFrom_ = kNothing;
+  enum { kUnknown, kYes, kNo } hoverShows_ = kUnknown;
+};
+
+// A scroll bar that repaints what a new range or value changes on it: the
+// slider where it was shown and where it is now. Qt repaints the whole bar,
+// and with it what lies under it, on each new row of the log, mostly for no
+// change at all on the screen.
+class LogScrollBar : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if ((change != SliderRangeChange && change != SliderValueChange) || !isVisible() ||
+        style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+      QScrollBar::sliderChange(change);
+      return;
+    }
+    // Weighed when this turn's changes are done: a new row first widens the
+    // range, then moves the value to its end again.
+    if (!settling_) {
+      settling_ = true;
+      QCoreApplication::postEvent(this, new QEvent(SettleEvent()));
+    }
+  }
+  bool event(QEvent *event) override {
+    if (event->type() != SettleEvent()) return QScrollBar::event(event);
+    settling_ = false;
+    const Look now = Current();
+    if (!shown_.valid || now.ends != shown_.ends || now.size != shown_.size) update();
+    // A margin for what a style draws around its slider (a shadow, a
+    // rounded edge).
+    else if (now.slider != shown_.slider) update((shown_.slider | now.slider).adjusted(-2, -2, 2, 2));
+    shown_ = now;
+    return true;
+  }
+  void paintEvent(QPaintEvent *event) override {
+    QScrollBar::paintEvent(event);
+    if (event->region().contains(rect())) shown_ = Current();
+  }
+
+ private:
+  static QEvent::Type SettleEvent() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+  }
+  // What the bar's look depends on besides its state: its size, where the
+  // slider is, and whether the range is empty or the value at either end
+  // (some styles dim the arrows or the whole bar then).
+  struct Look {
+    bool valid = false;
+    QSize size;
+    QRect slider;
+    int ends = 0;
+  };
+  Look Current() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    Look look;
+    look.valid = true;
+    look.size = size();
+    look.slider = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    look.ends = (minimum() == maximum() ? 1 : 0) | (value() == minimum() ? 2 : 0) | (value() == maximum() ? 4 : 0);
+    return look;
+  }
+  Look shown_;
+  bool settling_ = false;
 };
 
 LogTableWidget *AsLogTable(QTableWidget *table) { return static_cast<LogTableWidget *>(table); }
+
 
 }  // namespace
 
@@ -159,6 +268,11 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
     table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     table->setWordWrap(false);
     table->installEventFilter(this);
+    // The view's own links to its bar go with the bar it had.
+    auto *bar = new LogScrollBar(Qt::Vertical, table);
+    table->setVerticalScrollBar(bar);
+    connect(bar, &QScrollBar::actionTriggered, table, &LogTableWidget::ScrollBarAction);
+    connect(bar, &QScrollBar::valueChanged, table, &LogTableWidget::ScrollBarValueChanged);
     auto *summary = new QTableWidget(page);
     summary->setObjectName(QStringLiteral("LogSummary%1").arg(int(tool)));
     summary->horizontalHeader()->hide();
@@ -378,7 +492,23 @@ void TMensurLogForm::UpdateTabText(int tab) {
                                             : QStringLiteral("%1 (%2)").arg(ShownToolName(tool)).arg(rows_[tab].size());
   // Through the bar: the tab widget's own setTabText lays out and repaints
   // the whole window on every new count.
-  if (LogTabs->tabBar()->tabText(tab) != text) LogTabs->tabBar()->setTabText(tab, text);
+  QTabBar *bar = LogTabs->tabBar();
+  if (bar->tabText(tab) == text) return;
+  if (!bar->isVisible() || !bar->updatesEnabled()) {
+    bar->setTabText(tab, text);
+    return;
+  }
+  // The bar then repaints every tab and the frame under it; while no tab
+  // moves or changes its size, only this tab's text has changed.
+  QList<QRect> before;
+  for (int i = 0; i < bar->count(); ++i) before << bar->tabRect(i);
+  bar->setAttribute(Qt::WA_UpdatesDisabled, true);
+  bar->setTabText(tab, text);
+  bar->setAttribute(Qt::WA_UpdatesDisabled, false);
+  bool moved = false;
+  for (int i = 0; i < bar->count(); ++i) moved = moved || bar->tabRect(i) != before.value(i);
+  if (moved) bar->update();
+  else bar->update(bar->tabRect(tab));
 }
 
 void TMensurLogForm::UpdateSummary(int tab) {

@@ -3,8 +3,12 @@
 // journal.
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QCursor>
 #include <QMessageBox>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTest>
@@ -311,35 +315,105 @@ TEST(LogWindowTest, ColumnsAreAsWideAsQtFitsTheirTexts) {
   }
 }
 
+// What the shown window is, and what it is when painted whole again.
+QImage Shown(TMensurLogForm &form) { return form.screen()->grabWindow(form.winId()).toImage(); }
+QImage PaintedWhole(TMensurLogForm &form) {
+  for (QWidget *w : form.findChildren<QWidget *>()) w->update();
+  form.update();
+  QTest::qWait(50);
+  return Shown(form);
+}
+
+// Adds records of the given tools one by one; after each, the shown window
+// must be the window painted whole.
+void ExpectEachNewRecordShownAsPaintedWhole(TMensurLogForm &form, QRandomGenerator &g,
+                                             const QList<MeasureTool> &tools) {
+  for (int i = 0; i < tools.size(); ++i) {
+    form.AddMeasurement(Random(g, tools[i]));
+    QTest::qWait(50);
+    const QImage after = Shown(form);
+    const QImage whole = PaintedWhole(form);
+    ASSERT_FALSE(whole.isNull());
+    EXPECT_TRUE(after == whole) << "record " << i << ", tab "
+                                << form.LogTabs->tabText(form.LogTabs->currentIndex()).toStdString();
+  }
+}
+
 // A new record repaints only part of the window; what the window then
 // shows must be what painting it whole shows: the new row in place after
-// the scroll, the count in the tab, the summary, no row left stale.
+// the scroll, the count in the tab, the slider of the scroll bar, the
+// summary, no row left stale.
 TEST(LogWindowTest, TheShownWindowAfterEachNewRecordIsTheWindowPaintedWhole) {
+  struct Case {
+    const char *what;
+    MeasureTool tool;
+    int rows;  // in the tab before
+    QList<MeasureTool> added;
+  };
+  const Case cases[] = {
+      // More rows than the table shows, so new ones scroll it; 99 of them,
+      // so the count in the tab gains a digit on the way. A record of
+      // another tab and back, records in a row.
+      {"a long tab", mtLine, 99, {mtLine, mtLine, mtCircle, mtLine, mtLine, mtCircle, mtCircle}},
+      // About as many rows as the table shows: the scroll bar comes, and
+      // then its slider shrinks and moves with every record.
+      {"a short tab", mtCircle, 4, QList<MeasureTool>(14, mtCircle)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TMensurLogForm form;
+    QRandomGenerator g(26);
+    QList<MeasureRecord> start;
+    for (int i = 0; i < c.rows; ++i) start << Random(g, c.tool);
+    form.AddRecords(start);
+    form.LogTabs->setCurrentIndex(int(LoggedTools().indexOf(c.tool)));
+    form.ShowLog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(50);
+    ExpectEachNewRecordShownAsPaintedWhole(form, g, c.added);
+    // Both tabs scroll.
+    EXPECT_GT(form.TableOf(c.tool)->verticalScrollBar()->maximum(), 0);
+  }
+}
+
+// A style that shows the row under the pointer.
+class HoverStyle : public QProxyStyle {
+ public:
+  void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override {
+    if (element == PE_PanelItemViewItem && (option->state & State_MouseOver)) {
+      painter->fillRect(option->rect, kHover);
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+  static constexpr QRgb kHover = 0xffff00ff;
+};
+
+// With the pointer resting over the rows, each new record scrolls another
+// row under it: in a style that shows the hovered row, that row is shown
+// hovered and the one before is not.
+TEST(LogWindowTest, TheHoveredRowFollowsTheScrollWhereTheStyleShowsIt) {
   TMensurLogForm form;
   QRandomGenerator g(26);
   QList<MeasureRecord> start;
-  // More rows than the table shows, so new ones scroll it; 99 of them, so
-  // the count in the tab gains a digit on the way.
-  for (int i = 0; i < 99; ++i) start << Random(g, mtLine);
+  for (int i = 0; i < 60; ++i) start << Random(g, mtLine);
   form.AddRecords(start);
+  HoverStyle style;
+  QTableWidget *table = form.TableOf(mtLine);
+  table->setStyle(&style);
   form.ShowLog();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // Over the time column, half way down.
+  const QPoint over(table->columnViewportPosition(1) + table->columnWidth(1) / 2, table->viewport()->height() / 2);
+  QCursor::setPos(table->viewport()->mapToGlobal(over));
   QTest::qWait(50);
-  auto shown = [&form] { return form.screen()->grabWindow(form.winId()).toImage(); };
-  // A record of another tab and back, records in a row, the tab's count
-  // growing a digit.
-  const MeasureTool tools[] = {mtLine, mtLine, mtCircle, mtLine, mtLine, mtCircle, mtCircle};
-  for (int i = 0; i < int(std::size(tools)); ++i) {
-    form.AddMeasurement(Random(g, tools[i]));
-    QTest::qWait(50);
-    const QImage after = shown();
-    for (QWidget *w : form.findChildren<QWidget *>()) w->update();
-    form.update();
-    QTest::qWait(50);
-    const QImage whole = shown();
-    ASSERT_FALSE(whole.isNull());
-    EXPECT_TRUE(after == whole) << "record " << i << ", tab " << form.LogTabs->tabText(form.LogTabs->currentIndex()).toStdString();
-  }
+  ExpectEachNewRecordShownAsPaintedWhole(form, g, QList<MeasureTool>(4, mtLine));
+  // The premise: a hovered row is shown.
+  const QImage shown = Shown(form);
+  const QPoint at = table->viewport()->mapTo(&form, over) * form.devicePixelRatio();
+  EXPECT_EQ(shown.pixel(at.x(), at.y()), HoverStyle::kHover);
+  table->setStyle(nullptr);
 }
 
 }  // namespace
