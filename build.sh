@@ -88,12 +88,17 @@ build() {
 whole_runs() {
   local programs
   programs=$(ctest -N -V | sed -n 's/^[0-9]*: Test command: \([^ ]*\) "--gtest_filter=.*/\1/p' | awk '!seen[$0]++')
-  local logs failed=0
+  local logs failed=0 alone others
   logs=$(mktemp -d)
+  # The programs whose cases time the GUI thread run after the others, one
+  # at a time, as ctest runs those cases alone.
+  alone=$(grep -Fxf whole-alone.txt <<<"$programs" || true)
+  others=$(grep -Fvxf whole-alone.txt <<<"$programs" || true)
   echo "Whole runs of $(echo "$programs" | wc -l) test programs"
   # shellcheck disable=SC2016
-  echo "$programs" | xargs -P "$JOBS" -I{} sh -c \
-    'p="$1"; n=$(basename "$p"); if (cd "$(dirname "$p")" && timeout 900 "$p") >"$2/$n.log" 2>&1; then echo "  passed whole: $n"; else echo "FAILED whole: $n"; touch "$2/$n.failed"; fi' _ {} "$logs"
+  local one='p="$1"; n=$(basename "$p"); if (cd "$(dirname "$p")" && timeout 900 "$p") >"$2/$n.log" 2>&1; then echo "  passed whole: $n"; else echo "FAILED whole: $n"; touch "$2/$n.failed"; fi'
+  [ -z "$others" ] || echo "$others" | xargs -P "$JOBS" -I{} sh -c "$one" _ {} "$logs"
+  [ -z "$alone" ] || echo "$alone" | xargs -P 1 -I{} sh -c "$one" _ {} "$logs"
   for f in "$logs"/*.failed; do
     [ -e "$f" ] || continue
     failed=1

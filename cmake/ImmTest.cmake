@@ -1,3 +1,16 @@
+# imm_run_whole_alone(<test target>)
+# A program with cases that time the GUI thread also runs whole alone, after
+# the others (build.sh reads the list that imm_write_whole_alone_list writes).
+function(imm_run_whole_alone target)
+  set_property(GLOBAL APPEND PROPERTY IMM_WHOLE_ALONE "$<TARGET_FILE:${target}>")
+endfunction()
+
+function(imm_write_whole_alone_list)
+  get_property(programs GLOBAL PROPERTY IMM_WHOLE_ALONE)
+  list(JOIN programs "\n" content)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/whole-alone.txt CONTENT "${content}\n")
+endfunction()
+
 # imm_add_test(<name> SOURCES <files...> LIBS <targets...> [SERIAL <gtest filter>])
 # One GoogleTest program per unit or window; runs headless under the Russian
 # locale, each test case in a process of its own so that windows and globals
@@ -8,6 +21,7 @@ function(imm_add_test name)
   target_link_libraries(${name} PRIVATE imm_test_support ${T_LIBS})
   if(T_SERIAL)
     # The cases that time the GUI thread's event loop run alone.
+    imm_run_whole_alone(${name})
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       NO_PRETTY_VALUES
