@@ -69,6 +69,11 @@ QString Waited(const char *what) { return Texts::tr(what); }
 
 // A program with windows waits for the helper on its GUI thread only inside
 // its event loop. A plain program (a benchmark, a tool) just blocks.
+// The helpers whose wait on this thread runs the event loop now, innermost
+// last: a timer or queued call in that loop must not talk to the same helper,
+// whose channel holds the answer the wait is for.
+thread_local std::vector<const ScanHelper *> waitingHere;
+
 bool OnGuiThread() {
   QCoreApplication *app = QCoreApplication::instance();
   return app && qobject_cast<QGuiApplication *>(app) && QThread::currentThread() == app->thread();
@@ -119,6 +124,10 @@ void SetScanBusyNotice(std::function<std::unique_ptr<QObject>(const QString &wha
 }
 
 int ScanHelper::GuiWaitsPending() { return guiWaits.load(); }
+
+bool ScanHelper::InOwnWait() const {
+  return std::find(waitingHere.begin(), waitingHere.end(), this) != waitingHere.end();
+}
 
 QString ScanHelper::Program() {
   const QString env = qEnvironmentVariable("IMMENSUR_SCAN_HELPER");
@@ -238,6 +247,11 @@ std::unique_ptr<ScanHelper> ScanHelper::Start(const QString &program, const QStr
 }
 
 void ScanHelper::Close() {
+  if (InOwnWait()) {
+    // The wait below gives up at once; the channel is closed after it.
+    Abort();
+    return;
+  }
   std::lock_guard<std::recursive_mutex> lock(callLock_);
   if (closed_) return;
   closed_ = true;
@@ -406,7 +420,9 @@ bool ScanHelper::WaitReadable(int ms, const char *what) {
     QObject::connect(&slices, &QTimer::timeout, &loop, &QEventLoop::quit);
     slices.start(int(std::clamp<qint64>(until - now, 1, 50)));
     ++guiWaits;
+    waitingHere.push_back(this);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    waitingHere.pop_back();
     --guiWaits;
   }
 }
@@ -469,8 +485,9 @@ bool ScanHelper::Expect(uint8_t type, Frame &out, int ms, const char *what) {
 }
 
 bool ScanHelper::ListDevices(QList<ScanDeviceInfo> &devices) {
-  std::lock_guard<std::recursive_mutex> lock(callLock_);
   devices.clear();
+  if (InOwnWait()) return false;
+  std::lock_guard<std::recursive_mutex> lock(callLock_);
   Frame f;
   if (!Send(Writer(ReqList).Frame()) || !Expect(Devices, f, timeouts.list, QT_TRANSLATE_NOOP("ScanHelper", "поиск сканеров"))) return false;
   int32_t status = 0;
@@ -536,8 +553,9 @@ private:
 };
 
 std::unique_ptr<ScanDevice> ScanHelper::Open(const QByteArray &name, SANE_Status *status, QString *statusText) {
+  if (status) *status = InOwnWait() ? SANE_STATUS_DEVICE_BUSY : SANE_STATUS_IO_ERROR;
+  if (InOwnWait()) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(callLock_);
-  if (status) *status = SANE_STATUS_IO_ERROR;
   Frame f;
   if (!Send(Writer(ReqOpen).Text(name.toStdString()).Frame()) || !Expect(Opened, f, timeouts.open, QT_TRANSLATE_NOOP("ScanHelper", "открытие сканера")))
     return nullptr;
@@ -554,6 +572,7 @@ std::unique_ptr<ScanDevice> ScanHelper::Open(const QByteArray &name, SANE_Status
 }
 
 const SANE_Option_Descriptor *HelperScanDevice::Descriptor(int index) {
+  if (h_.InOwnWait()) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(h_.callLock_);
   ScanHelper::Frame f;
   if (!h_.Send(Writer(ReqDescriptor).I32(index).Frame()) || !h_.Expect(scanproto::Descriptor, f, h_.timeouts.call, QT_TRANSLATE_NOOP("ScanHelper", "чтение параметров")))
@@ -601,6 +620,7 @@ const SANE_Option_Descriptor *HelperScanDevice::Descriptor(int index) {
 }
 
 SANE_Status HelperScanDevice::Control(int index, SANE_Action action, void *value, SANE_Int *info) {
+  if (h_.InOwnWait()) return SANE_STATUS_DEVICE_BUSY;
   std::lock_guard<std::recursive_mutex> lock(h_.callLock_);
   if (info) *info = 0;
   // The caller's buffer is as large as the option's descriptor says.
@@ -622,6 +642,7 @@ SANE_Status HelperScanDevice::Control(int index, SANE_Action action, void *value
 }
 
 SANE_Status HelperScanDevice::Parameters(SANE_Parameters *params) {
+  if (h_.InOwnWait()) return SANE_STATUS_DEVICE_BUSY;
   std::lock_guard<std::recursive_mutex> lock(h_.callLock_);
   ScanHelper::Frame f;
   if (!h_.Send(Writer(ReqParameters).Frame()) || !h_.Expect(scanproto::Parameters, f, h_.timeouts.call, QT_TRANSLATE_NOOP("ScanHelper", "чтение параметров")))
@@ -638,6 +659,7 @@ SANE_Status HelperScanDevice::Parameters(SANE_Parameters *params) {
 }
 
 SANE_Status HelperScanDevice::Start() {
+  if (h_.InOwnWait()) return SANE_STATUS_DEVICE_BUSY;
   std::lock_guard<std::recursive_mutex> lock(h_.callLock_);
   if (streaming_) Drain();
   ScanHelper::Frame f;
@@ -671,9 +693,10 @@ bool HelperScanDevice::ReadDataAt(const char *what, int ms) {
 
 SANE_Status HelperScanDevice::ReadInPlace(const SANE_Byte **data, SANE_Byte *buffer, SANE_Int maxLength,
                                           SANE_Int *length) {
-  std::lock_guard<std::recursive_mutex> lock(h_.callLock_);
   *length = 0;
   *data = buffer;
+  if (h_.InOwnWait()) return SANE_STATUS_DEVICE_BUSY;
+  std::lock_guard<std::recursive_mutex> lock(h_.callLock_);
   if (!streaming_) {
     if (!h_.Send(Writer(ReqRead).Frame())) return SANE_STATUS_IO_ERROR;
     streaming_ = true;
@@ -780,7 +803,8 @@ void HelperScanDevice::Cancel() {
   ++h_.cancelsPending_;
   if (!h_.Send(Writer(ReqCancel).Frame())) return;
   // Another thread inside a call, or between the reads of its stream, reads
-  // the answer, within the cancel's time.
-  if (!lock.owns_lock() || (streaming_ && streamThread_ != std::this_thread::get_id())) return;
+  // the answer, within the cancel's time; so does a wait of this thread that
+  // runs the event loop the cancel came from.
+  if (!lock.owns_lock() || (streaming_ && streamThread_ != std::this_thread::get_id()) || h_.InOwnWait()) return;
   Drain();
 }

@@ -115,6 +115,9 @@ private:
   void CancelAnswered();
   void Stop(bool tell);
   void Reap(int waitMs);
+  // Whether a wait for this helper runs the event loop on this thread now:
+  // a call from inside it is refused (busy), a cancel only sent.
+  bool InOwnWait() const;
 
   int fd_ = -1;
   int pidfd_ = -1;

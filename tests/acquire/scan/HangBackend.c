@@ -4,6 +4,7 @@
  * sane_control_option, "start" in sane_start, "read" in sane_read (no data
  * ever), "cancel" in sane_cancel (its reads wait for the cancel, which then
  * never returns). Otherwise it is a gray 8-bit scanner of 64 x 64 pixels.
+ * With IMM_SLOW=control, sane_control_option answers only after a second.
  * With IMM_REPORT_PIPE set it holds a pipe of its own from sane_start on, as
  * backends with a reader do, and its gray level is that pipe's capacity when
  * the data is read, in units of 64 KiB.
@@ -78,6 +79,7 @@ const SANE_Option_Descriptor *ENTRY(get_option_descriptor)(SANE_Handle h, SANE_I
 SANE_Status ENTRY(control_option)(SANE_Handle h, SANE_Int n, SANE_Action a, void *v, SANE_Int *info) {
   (void)h;
   if (Hangs("control")) Forever();
+  if (getenv("IMM_SLOW") && strcmp(getenv("IMM_SLOW"), "control") == 0) usleep(1000 * 1000);
   if (info) *info = 0;
   if (n != 0 || a != SANE_ACTION_GET_VALUE) return SANE_STATUS_INVAL;
   *(SANE_Word *)v = 1;

@@ -286,6 +286,56 @@ TEST(ScanHelperSpeed, ABackendsOwnPipeIsWidenedOnceItStarts) {
   EXPECT_EQ(int(qRed(out.image.pixel(10, 10))), qMin(max, 1 << 20) / 65536);
 }
 
+// A GUI-thread wait runs the event loop: a timer that calls the same helper
+// from there gets "busy" at once, a cancel is only sent, and the waiting call
+// gets its own answer.
+TEST(ScanHelperReentry, ACallFromInsideAWaitForTheSameHelperIsRefusedAndTheWaitGetsItsAnswer) {
+  ASSERT_FALSE(sanetest::ConfigDir().isEmpty());
+  qputenv("IMM_SLOW", "control");
+  ScanHelper::StartResult result;
+  QString why;
+  auto helper = ScanHelper::Start(ScanHelper::Program(), QStringLiteral(IMM_HANG_LIBSANE), &result, &why);
+  qunsetenv("IMM_SLOW");  // the helper has its own copy
+  ASSERT_NE(helper, nullptr) << why.toStdString();
+  auto device = helper->Open("immhang:0");
+  ASSERT_NE(device, nullptr);
+  SANE_Status nested = SANE_STATUS_GOOD, nestedStart = SANE_STATUS_GOOD, nestedOpen = SANE_STATUS_GOOD;
+  const SANE_Option_Descriptor *nestedDescriptor = reinterpret_cast<const SANE_Option_Descriptor *>(1);
+  bool nestedList = true, fired = false;
+  QTimer::singleShot(50, [&] {
+    fired = true;
+    SANE_Parameters p{};
+    nested = device->Parameters(&p);
+    nestedStart = device->Start();
+    nestedDescriptor = device->Descriptor(0);
+    QList<ScanDeviceInfo> list;
+    nestedList = helper->ListDevices(list);
+    EXPECT_EQ(helper->Open("immhang:0", &nestedOpen), nullptr);
+    device->Cancel();
+  });
+  SANE_Word value = 0;
+  const SANE_Status outer = device->Control(0, SANE_ACTION_GET_VALUE, &value, nullptr);
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(outer, SANE_STATUS_GOOD);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(nested, SANE_STATUS_DEVICE_BUSY);
+  EXPECT_EQ(nestedStart, SANE_STATUS_DEVICE_BUSY);
+  EXPECT_EQ(nestedDescriptor, nullptr);
+  EXPECT_FALSE(nestedList);
+  EXPECT_EQ(nestedOpen, SANE_STATUS_DEVICE_BUSY);
+  EXPECT_FALSE(helper->Failed()) << helper->Fault().toStdString();
+  // The helper goes on as before.
+  SANE_Parameters p{};
+  EXPECT_EQ(device->Parameters(&p), SANE_STATUS_GOOD);
+  EXPECT_EQ(p.lines, 64);
+  // A close from inside a wait ends the helper without a fault; the wait
+  // gives up before the answer would have come.
+  QTimer::singleShot(50, [&] { helper->Close(); });
+  EXPECT_EQ(device->Control(0, SANE_ACTION_GET_VALUE, &value, nullptr), SANE_STATUS_IO_ERROR);
+  EXPECT_TRUE(helper->Failed());
+  EXPECT_TRUE(helper->Fault().isEmpty()) << helper->Fault().toStdString();
+}
+
 int CountEntries(const char *folder) { return QDir(QString::fromLatin1(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size(); }
 
 bool Gone(pid_t pid) {
