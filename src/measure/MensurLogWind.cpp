@@ -23,7 +23,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QStyleOptionSlider>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QStyleOptionViewItem>
 #include <QtMath>
 
@@ -231,6 +234,143 @@ class LogScrollBar : public QScrollBar {
   bool settling_ = false;
 };
 
+// Paints a cell of the log as Qt's own delegate does, with its text laid
+// out once: Qt's lays it out five times (for the parts of the cell, for its
+// elision and for the drawing), which was most of the cost of painting a new
+// row. Only text on one line that fits its cell is painted so, and only
+// after sample cells painted both ways were found alike to the pixel in the
+// style, palette, font and pixel ratio at hand; anything else is Qt's.
+class LogCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (Plain(opt) && Trusted(painter, opt) && PaintPlain(painter, opt)) return;
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+
+ private:
+  static bool Plain(const QStyleOptionViewItem &o) {
+    return o.features == QStyleOptionViewItem::HasDisplay && !o.text.isEmpty() &&
+           !(o.state & (QStyle::State_HasFocus | QStyle::State_Editing)) && o.icon.isNull() &&
+           !o.text.contains(QLatin1Char('\n')) && !o.text.contains(QChar::LineSeparator);
+  }
+
+  static QStyle *StyleOf(const QStyleOptionViewItem &o) {
+    return o.widget ? o.widget->style() : QApplication::style();
+  }
+
+  // What Qt's CE_ItemViewItem does for a cell of text alone: the panel, then
+  // the text where its elision step would put it. False, with nothing
+  // painted, where the text takes more than one line or must be elided.
+  static bool PaintPlain(QPainter *painter, const QStyleOptionViewItem &o) {
+    QStyle *style = StyleOf(o);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, o.widget) + 1;
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(o.direction);
+    textOption.setAlignment(QStyle::visualAlignment(o.direction, o.displayAlignment));
+    QTextLayout layout(o.text, o.font);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+      layout.endLayout();
+      return false;
+    }
+    line.setLineWidth(o.rect.width() - 2 * margin);
+    const bool oneLine = !layout.createLine().isValid();
+    const qreal natural = line.naturalTextWidth();
+    QRect textRect = o.rect;
+    // Unless the selection covers the whole cell the text's rect is its own
+    // size, aligned in the cell.
+    if (!o.showDecorationSelected)
+      textRect = QStyle::alignedRect(o.direction, o.displayAlignment,
+                                     QSize(qCeil(natural) + 2 * margin, qCeil(line.height())).boundedTo(o.rect.size()),
+                                     o.rect);
+    const QRect inner = textRect.adjusted(margin, 0, -margin, 0);
+    line.setLineWidth(inner.width());
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const QSize box = layout.boundingRect().size().toSize();
+    if (!oneLine || natural > inner.width() || box.height() > inner.height()) return false;
+    const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, o.displayAlignment, box, inner);
+
+    painter->save();
+    painter->setClipRect(o.rect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, painter, o.widget);
+    QPalette::ColorGroup group = o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(o.state & QStyle::State_Active)) group = QPalette::Inactive;
+    painter->setPen(o.palette.color(group, o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    layout.draw(painter, QPointF(inner.x(), placed.top()));
+    painter->restore();
+    return true;
+  }
+
+  // Whether cells painted here look as Qt paints them, found once for each
+  // style, palette, font, direction and pixel ratio: sample cells, plain and
+  // selected, in an active and an inactive window, of both alignments, with
+  // and without a background, painted both ways.
+  bool Trusted(QPainter *painter, const QStyleOptionViewItem &o) const {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    QStyle *style = StyleOf(o);
+    // Shared by the log's tables, which paint alike.
+    static QList<Probe> probes;
+    for (const Probe &p : probes)
+      if (p.style == style && p.palette == o.palette.cacheKey() && p.font == o.font && p.ratio == ratio &&
+          p.direction == o.direction && p.wholeSelected == o.showDecorationSelected)
+        return Told(p.alike);
+    Probe probe{style, o.palette.cacheKey(), o.font, ratio, o.direction, o.showDecorationSelected, true};
+    const QSize size(140, qMax(o.rect.height(), 8));
+    auto picture = [&](const QStyleOptionViewItem &cell, bool alone) {
+      QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::transparent);
+      QPainter p(&image);
+      if (alone) PaintPlain(&p, cell);
+      else StyleOf(cell)->drawControl(QStyle::CE_ItemViewItem, &cell, &p, cell.widget);
+      return image;
+    };
+    const QString texts[] = {QStringLiteral("12345,67"), QStringLiteral("Wavy AV, 12.jpg")};
+    for (const QString &text : texts)
+      for (Qt::Alignment align : {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter})
+        for (QStyle::State state : std::array<QStyle::State, 3>{
+                 QStyle::State_Active, QStyle::State_Active | QStyle::State_Selected, QStyle::State_Selected})
+          for (bool brush : {false, true}) {
+            QStyleOptionViewItem cell = o;
+            cell.rect = QRect(QPoint(0, 0), size);
+            cell.text = text;
+            cell.displayAlignment = align;
+            cell.state = (o.state & ~(QStyle::State_Active | QStyle::State_Selected | QStyle::State_MouseOver)) | state;
+            cell.backgroundBrush = brush ? o.palette.brush(QPalette::Button) : QBrush();
+            probe.alike = probe.alike && picture(cell, true) == picture(cell, false);
+          }
+    probes << probe;
+    return Told(probe.alike);
+  }
+  // For the tests: whether cells are painted here.
+  bool Told(bool alike) const {
+    if (alike && !told_) {
+      told_ = true;
+      const_cast<LogCellDelegate *>(this)->setProperty("paintsPlainCells", true);
+    }
+    return alike;
+  }
+
+  struct Probe {
+    QPointer<QStyle> style;
+    qint64 palette;
+    QFont font;
+    qreal ratio;
+    Qt::LayoutDirection direction;
+    bool wholeSelected;
+    bool alike;
+  };
+  mutable bool told_ = false;
+};
+
 LogTableWidget *AsLogTable(QTableWidget *table) { return static_cast<LogTableWidget *>(table); }
 
 
@@ -273,7 +413,9 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
     table->setVerticalScrollBar(bar);
     connect(bar, &QScrollBar::actionTriggered, table, &LogTableWidget::ScrollBarAction);
     connect(bar, &QScrollBar::valueChanged, table, &LogTableWidget::ScrollBarValueChanged);
+    table->setItemDelegate(new LogCellDelegate(table));
     auto *summary = new QTableWidget(page);
+    summary->setItemDelegate(new LogCellDelegate(summary));
     summary->setObjectName(QStringLiteral("LogSummary%1").arg(int(tool)));
     summary->horizontalHeader()->hide();
     summary->verticalHeader()->hide();
@@ -553,9 +695,9 @@ void TMensurLogForm::FitColumns(int tab, int fromRow) {
   // The new rows and the summary: a column only grows, to what its texts
   // need, so a long tab is never measured whole. A cell needs what Qt's own
   // fitting gives it: the text, the item's margins and the grid line.
-  const QFontMetricsF fm(table->font());
+  const QFont font = table->font();
   const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
-  auto need = [&](const QTableWidgetItem *item) { return qCeil(fm.horizontalAdvance(item->text())) + margin; };
+  auto need = [&](const QTableWidgetItem *item) { return TextWidth(0, font, item->text()) + margin; };
   for (int c = 0; c < table->columnCount(); ++c) {
     int w = table->columnWidth(c);
     if (fromRow > 0)
@@ -570,6 +712,20 @@ void TMensurLogForm::FitColumns(int tab, int fromRow) {
     if (w != summary->columnWidth(c)) summary->setColumnWidth(c, w);
   }
   FitLeadColumns(tab);
+}
+
+int TMensurLogForm::TextWidth(int kind, const QFont &font, const QString &text) {
+  TextWidths &widths = widths_[kind];
+  if (widths.font != font) {
+    widths.font = font;
+    widths.of.clear();
+  }
+  const auto known = widths.of.constFind(text);
+  if (known != widths.of.cend()) return *known;
+  if (widths.of.size() >= 4096) widths.of.clear();
+  const int width = qCeil(QFontMetricsF(font).horizontalAdvance(text));
+  widths.of.insert(text, width);
+  return width;
 }
 
 void TMensurLogForm::FitHeader(int tab) {
@@ -592,13 +748,12 @@ void TMensurLogForm::FitLeadColumns(int tab) {
   // The summary's labels span the lead columns: room for the longest, bold.
   QFont bold = summary->font();
   bold.setBold(true);
-  const QFontMetricsF fmBold(bold);
   const int margin = 2 * (summary->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, summary) + 1) + 1;
   int lead = 0, need = 0;
   for (int c = 0; c < kLeadColumns; ++c) lead += table->columnWidth(c);
   for (int r = 0; r < summary->rowCount(); ++r)
     if (QTableWidgetItem *item = summary->item(r, 0))
-      need = qMax(need, qCeil(fmBold.horizontalAdvance(item->text())) + margin);
+      need = qMax(need, TextWidth(1, bold, item->text()) + margin);
   if (need > lead) {
     table->setColumnWidth(2, table->columnWidth(2) + need - lead);
     summary->setColumnWidth(2, table->columnWidth(2));

@@ -5,6 +5,8 @@
 // measurement also goes to the journal file as it completes.
 
 #include <QDialog>
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -113,6 +115,10 @@ class TMensurLogForm : public QDialog {
   // Widens columns whose header text no longer fits.
   void FitHeader(int tab);
   void FitLeadColumns(int tab);
+  // The width of a text in a font, kept: the summary's texts mostly stay
+  // the same from one record to the next, and so do a row's file and scale.
+  // Kind 0 is the tables' font, 1 the summary's labels'.
+  int TextWidth(int kind, const QFont &font, const QString &text);
   int TabIndex(MeasureTool tool) const;
 
   QList<QTableWidget *> tables_, summaries_;
@@ -120,6 +126,11 @@ class TMensurLogForm : public QDialog {
   QList<TabSummary> stats_;
   // CommonUnit of each tab's rows, kept as rows come and go.
   QStringList commonUnits_;
+  struct TextWidths {
+    QFont font;
+    QHash<QString, int> of;
+  };
+  std::array<TextWidths, 2> widths_;
   // The sizes the tab widget last laid itself out by.
   std::array<QSize, 5> tabsLaidOut_;
 };

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QFile>
@@ -374,6 +375,39 @@ TEST(LogWindowTest, TheShownWindowAfterEachNewRecordIsTheWindowPaintedWhole) {
     // Both tabs scroll.
     EXPECT_GT(form.TableOf(c.tool)->verticalScrollBar()->maximum(), 0);
   }
+}
+
+// The log paints its cells with a delegate of its own: what it shows is what
+// Qt's own delegate shows, selected rows, the current cell with the focus,
+// cut texts and the summary's labels among them.
+TEST(LogWindowTest, CellsLookAsQtsOwnDelegatePaintsThem) {
+  TMensurLogForm form;
+  QRandomGenerator g(26);
+  QList<MeasureRecord> records;
+  for (int i = 0; i < 40; ++i) records << Random(g, i % 4 ? mtCircle : mtLine);
+  form.AddRecords(records);
+  form.LogTabs->setCurrentIndex(int(LoggedTools().indexOf(mtCircle)));
+  form.ShowLog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTableWidget *table = form.TableOf(mtCircle);
+  QTableWidget *summary = form.SummaryOf(mtCircle);
+  table->setFocus();
+  table->setCurrentCell(table->rowCount() - 3, 6);
+  for (int r = table->rowCount() - 6; r < table->rowCount() - 2; ++r)
+    table->selectionModel()->select(table->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  // A file name and a value that no longer fit their columns.
+  table->setColumnWidth(2, 40);
+  table->setColumnWidth(7, 30);
+  QTest::qWait(50);
+  const QImage own = form.grab().toImage();
+  for (QTableWidget *t : {table, summary})
+    EXPECT_TRUE(t->itemDelegate()->property("paintsPlainCells").toBool()) << t->objectName().toStdString();
+  table->setItemDelegate(new QStyledItemDelegate(table));
+  summary->setItemDelegate(new QStyledItemDelegate(summary));
+  QTest::qWait(50);
+  const QImage qts = form.grab().toImage();
+  ASSERT_FALSE(own.isNull());
+  EXPECT_TRUE(own == qts);
 }
 
 // A style that shows the row under the pointer.
