@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -91,7 +92,69 @@ Annotation MakeAnnotation(int number, MeasureTool tool, const MeasureOutcome &ou
   return a;
 }
 
-QRectF AnnotationBounds(const Annotation &a, double scale, const AnnotationStyle &style) {
+namespace {
+
+QRectF DefaultLabelBox(const Annotation &a, double scale, const AnnotationStyle &style, const QFontMetricsF &fm) {
+  const QPointF at = a.LabelAt * scale + QPointF(style.FontPixels * 0.5, style.FontPixels * 0.5);
+  return QRectF(at, QSizeF(fm.horizontalAdvance(a.Label) + 8, fm.height() + 4));
+}
+
+// Placed boxes by the cells of a coarse grid they touch: a label is checked
+// against its neighbours only, not against every label of a long session.
+class LabelGrid {
+ public:
+  explicit LabelGrid(double cell) : cell_(std::max(8.0, cell)) {}
+  bool Covers(const QRectF &box, const QList<QRectF> &placed) const {
+    bool hit = false;
+    ForCells(box, [&](quint64 key) {
+      const auto it = cells_.constFind(key);
+      if (it == cells_.constEnd()) return;
+      for (int i : *it)
+        if (placed[i].intersects(box)) hit = true;
+    });
+    return hit;
+  }
+  void Add(const QRectF &box, int index) {
+    ForCells(box, [&](quint64 key) { cells_[key] << index; });
+  }
+
+ private:
+  template <class F>
+  void ForCells(const QRectF &box, F f) const {
+    const qint64 x0 = qint64(std::floor(box.left() / cell_)), x1 = qint64(std::floor(box.right() / cell_));
+    const qint64 y0 = qint64(std::floor(box.top() / cell_)), y1 = qint64(std::floor(box.bottom() / cell_));
+    for (qint64 y = y0; y <= y1; ++y)
+      for (qint64 x = x0; x <= x1; ++x) f(quint64(quint32(qint32(x))) << 32 | quint32(qint32(y)));
+  }
+  double cell_;
+  QHash<quint64, QList<int>> cells_;
+};
+
+}  // namespace
+
+QList<QRectF> PlaceAnnotationLabels(const QList<Annotation> &list, double scale, const AnnotationStyle &style) {
+  const QFontMetricsF fm(LabelFont(style));
+  QList<QRectF> placed;
+  placed.reserve(list.size());
+  LabelGrid grid(4 * (fm.height() + 4));
+  // A few rows down at most: past that the label stays where it belongs.
+  constexpr int kMaxMoves = 6;
+  for (const Annotation &a : list) {
+    const QRectF home = DefaultLabelBox(a, scale, style, fm);
+    QRectF box = home;
+    int moves = 0;
+    while (grid.Covers(box, placed) && moves < kMaxMoves) {
+      box.translate(0, box.height() + 1);
+      ++moves;
+    }
+    if (moves == kMaxMoves && grid.Covers(box, placed)) box = home;
+    grid.Add(box, int(placed.size()));
+    placed << box;
+  }
+  return placed;
+}
+
+QRectF AnnotationBounds(const Annotation &a, double scale, const AnnotationStyle &style, const QRectF &label) {
   QRectF box;
   for (const AnnotationShape &s : a.Shapes) {
     QRectF b;
@@ -106,9 +169,6 @@ QRectF AnnotationBounds(const Annotation &a, double scale, const AnnotationStyle
     }
     box = box.isNull() ? b : box.united(b);
   }
-  const QFontMetricsF fm(LabelFont(style));
-  const QPointF at = a.LabelAt * scale + QPointF(style.FontPixels * 0.5, style.FontPixels * 0.5);
-  const QRectF label(at, QSizeF(fm.horizontalAdvance(a.Label) + 8, fm.height() + 4));
   box = box.isNull() ? label : box.united(label);
   const double pad = style.LineWidth + 2;
   return box.adjusted(-pad, -pad, pad, pad);
@@ -122,12 +182,15 @@ void PaintAnnotations(QPainter &p, const QList<Annotation> &list, double scale, 
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   const QFont font = LabelFont(style);
   p.setFont(font);
-  const QFontMetricsF fm(font);
   // A dark rim under each line keeps it visible on light and dark pictures.
   const QPen rim(QColor(0, 0, 0, 150), style.LineWidth + 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   const QPen line(style.Line, style.LineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  for (const Annotation &a : list) {
-    if (!exposed.isNull() && !AnnotationBounds(a, scale, style).intersects(exposed)) continue;
+  // Placed for the whole list, so that a part painted alone puts each label
+  // where the whole painting does.
+  const QList<QRectF> labels = PlaceAnnotationLabels(list, scale, style);
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    const Annotation &a = list[i];
+    if (!exposed.isNull() && !AnnotationBounds(a, scale, style, labels[i]).intersects(exposed)) continue;
     p.setBrush(Qt::NoBrush);
     for (const QPen &pen : {rim, line}) {
       p.setPen(pen);
@@ -144,8 +207,7 @@ void PaintAnnotations(QPainter &p, const QList<Annotation> &list, double scale, 
         }
       }
     }
-    const QPointF at = a.LabelAt * scale + QPointF(style.FontPixels * 0.5, style.FontPixels * 0.5);
-    const QRectF box(at, QSizeF(fm.horizontalAdvance(a.Label) + 8, fm.height() + 4));
+    const QRectF &box = labels[i];
     p.setPen(Qt::NoPen);
     p.setBrush(style.TextBack);
     p.drawRoundedRect(box, 3, 3);

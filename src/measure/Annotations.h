@@ -51,8 +51,14 @@ struct AnnotationStyle {
 void PaintAnnotations(QPainter &p, const QList<Annotation> &list, double scale, const AnnotationStyle &style,
                       const QRectF &exposed = QRectF());
 
-// The device-pixel box an annotation's figures and label may touch.
-QRectF AnnotationBounds(const Annotation &a, double scale, const AnnotationStyle &style);
+// The device-pixel boxes of the labels at `scale`, one per annotation in the
+// list's order: each beside what it names, or moved down past the labels
+// before it that it would cover, so that crowded measurements stay readable.
+QList<QRectF> PlaceAnnotationLabels(const QList<Annotation> &list, double scale, const AnnotationStyle &style);
+
+// The device-pixel box an annotation's figures and its label, placed at
+// `label`, may touch.
+QRectF AnnotationBounds(const Annotation &a, double scale, const AnnotationStyle &style, const QRectF &label);
 
 // The style for a copy of the picture `size` pixels burned at full size:
 // lines and labels large enough to read when the copy is shown whole.
