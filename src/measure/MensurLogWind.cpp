@@ -234,6 +234,49 @@ class LogScrollBar : public QScrollBar {
   bool settling_ = false;
 };
 
+// A header that keeps its size hint: Qt measures every section's text for
+// it again on each new row, while only a new text, font or style changes it.
+class LogHeaderView : public QHeaderView {
+ public:
+  explicit LogHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
+    // As Qt's own header of a table.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+    connect(this, &QHeaderView::sectionCountChanged, this, [this] { hint_ = QSize(); });
+  }
+  void setModel(QAbstractItemModel *model) override {
+    hint_ = QSize();
+    if (QAbstractItemModel *old = this->model()) disconnect(old, nullptr, this, nullptr);
+    QHeaderView::setModel(model);
+    if (!model) return;
+    connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { hint_ = QSize(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { hint_ = QSize(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { hint_ = QSize(); });
+  }
+  QSize sizeHint() const override {
+    if (!hint_.isValid()) hint_ = QHeaderView::sizeHint();
+    return hint_;
+  }
+
+ protected:
+  bool event(QEvent *event) override {
+    switch (event->type()) {
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+      case QEvent::LayoutDirectionChange:
+      case QEvent::LocaleChange:
+        hint_ = QSize();
+        break;
+      default:
+        break;
+    }
+    return QHeaderView::event(event);
+  }
+
+ private:
+  mutable QSize hint_;
+};
+
 // Paints a cell of the log as Qt's own delegate does, with its text laid
 // out once: Qt's lays it out five times (for the parts of the cell, for its
 // elision and for the drawing), which was most of the cost of painting a new
@@ -413,6 +456,7 @@ TMensurLogForm::TMensurLogForm(QWidget *parent) : QDialog(parent) {
     table->setVerticalScrollBar(bar);
     connect(bar, &QScrollBar::actionTriggered, table, &LogTableWidget::ScrollBarAction);
     connect(bar, &QScrollBar::valueChanged, table, &LogTableWidget::ScrollBarValueChanged);
+    table->setHorizontalHeader(new LogHeaderView(table));
     table->setItemDelegate(new LogCellDelegate(table));
     auto *summary = new QTableWidget(page);
     summary->setItemDelegate(new LogCellDelegate(summary));

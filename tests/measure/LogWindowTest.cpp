@@ -410,6 +410,38 @@ TEST(LogWindowTest, CellsLookAsQtsOwnDelegatePaintsThem) {
   EXPECT_TRUE(own == qts);
 }
 
+// The table's header keeps its size hint between records: it still follows
+// new header texts (a unit comes in) and a new font, as Qt's own would.
+TEST(LogWindowTest, TheHeaderIsAsHighAsQtsOwnWouldBe) {
+  TMensurLogForm form;
+  QRandomGenerator g(26);
+  QTableWidget *table = form.TableOf(mtLine);
+  auto fresh = [table] {
+    QHeaderView header(Qt::Horizontal);
+    header.setModel(table->model());
+    header.setFont(table->horizontalHeader()->font());
+    return header.sizeHint();
+  };
+  form.ShowLog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  MeasureRecord r = Random(g, mtLine);
+  r.Unit = QStringLiteral("мкм");
+  form.AddMeasurement(r);
+  EXPECT_EQ(table->horizontalHeader()->sizeHint(), fresh());
+  // Another unit: the headers lose theirs.
+  r.Unit = QStringLiteral("мм");
+  form.AddMeasurement(r);
+  EXPECT_EQ(table->horizontalHeader()->sizeHint(), fresh());
+  QFont big = table->font();
+  big.setPointSizeF(big.pointSizeF() * 2);
+  table->setFont(big);
+  QTest::qWait(20);
+  const QSize grown = table->horizontalHeader()->sizeHint();
+  EXPECT_EQ(grown, fresh());
+  EXPECT_GT(table->horizontalHeader()->height(), 0);
+  EXPECT_EQ(table->horizontalHeader()->height(), qMax(table->horizontalHeader()->minimumHeight(), grown.height()));
+}
+
 // A style that shows the row under the pointer.
 class HoverStyle : public QProxyStyle {
  public:
