@@ -28,11 +28,12 @@ TEST(AnnotationLabels, CrowdedLabelsNeverCoverOneAnotherAndLoneOnesStayBesideThe
     const char *what;
     QList<QPointF> at;
     double scale;
+    bool apart;  // no label near another: each stays where it would be alone
   } cases[] = {
-      {"five at one point", {{50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}}, 1.0},
-      {"a row three pixels apart", {{40, 60}, {43, 60}, {46, 60}, {49, 60}}, 1.0},
-      {"a column a few pixels apart at zoom 2", {{30, 30}, {30, 33}, {30, 36}}, 2.0},
-      {"far apart", {{10, 10}, {200, 10}, {10, 200}}, 1.0},
+      {"five at one point", {{50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}}, 1.0, false},
+      {"a row three pixels apart", {{40, 60}, {43, 60}, {46, 60}, {49, 60}}, 1.0, false},
+      {"a column a few pixels apart at zoom 2", {{30, 30}, {30, 33}, {30, 36}}, 2.0, false},
+      {"far apart", {{10, 10}, {200, 10}, {10, 200}}, 1.0, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -53,7 +54,7 @@ TEST(AnnotationLabels, CrowdedLabelsNeverCoverOneAnotherAndLoneOnesStayBesideThe
       EXPECT_EQ(boxes[i].size(), alone[i].size());
       for (qsizetype j = 0; j < i; ++j) EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " over " << j;
     }
-    if (QString::fromLatin1(c.what) == QStringLiteral("far apart")) {
+    if (c.apart) {
       for (qsizetype i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i], alone[i]);
     }
   }

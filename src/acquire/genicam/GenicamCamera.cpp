@@ -3,6 +3,7 @@
 #include <arv.h>
 
 #include "acquire/genicam/GenicamCamera.h"
+#include "acquire/genicam/GenicamErrors.h"
 
 #include <QMetaObject>
 
@@ -18,15 +19,8 @@
 
 namespace {
 
-QString Text(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
-
-// Takes a GError's message into `why` (when given) and frees it.
-bool Failed(GError *&error, QString *why) {
-  if (!error) return false;
-  if (why) *why = Text(error->message);
-  g_clear_error(&error);
-  return true;
-}
+using genicam::Failed;
+using genicam::Text;
 
 std::mutex &SystemMutex() {
   static std::mutex m;

@@ -3,6 +3,7 @@
 #include <arv.h>
 
 #include "acquire/genicam/GenicamFeatures.h"
+#include "acquire/genicam/GenicamErrors.h"
 
 #include <QCoreApplication>
 
@@ -16,15 +17,8 @@ struct Texts {
   Q_DECLARE_TR_FUNCTIONS(GenicamFeatures)
 };
 
-QString Text(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
-
-// Takes a GError's message into `why` (when given) and frees it.
-bool Failed(GError *&error, QString *why) {
-  if (!error) return false;
-  if (why) *why = Text(error->message);
-  g_clear_error(&error);
-  return true;
-}
+using genicam::Failed;
+using genicam::Text;
 
 FeatureKind KindOf(ArvGcNode *node) {
   // Enumerations and booleans also answer as integers, integers as strings:

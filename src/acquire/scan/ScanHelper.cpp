@@ -553,9 +553,12 @@ private:
 };
 
 std::unique_ptr<ScanDevice> ScanHelper::Open(const QByteArray &name, SANE_Status *status, QString *statusText) {
-  if (status) *status = InOwnWait() ? SANE_STATUS_DEVICE_BUSY : SANE_STATUS_IO_ERROR;
-  if (InOwnWait()) return nullptr;
+  if (InOwnWait()) {
+    if (status) *status = SANE_STATUS_DEVICE_BUSY;
+    return nullptr;
+  }
   std::lock_guard<std::recursive_mutex> lock(callLock_);
+  if (status) *status = SANE_STATUS_IO_ERROR;
   Frame f;
   if (!Send(Writer(ReqOpen).Text(name.toStdString()).Frame()) || !Expect(Opened, f, timeouts.open, QT_TRANSLATE_NOOP("ScanHelper", "открытие сканера")))
     return nullptr;

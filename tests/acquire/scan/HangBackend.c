@@ -79,7 +79,8 @@ const SANE_Option_Descriptor *ENTRY(get_option_descriptor)(SANE_Handle h, SANE_I
 SANE_Status ENTRY(control_option)(SANE_Handle h, SANE_Int n, SANE_Action a, void *v, SANE_Int *info) {
   (void)h;
   if (Hangs("control")) Forever();
-  if (getenv("IMM_SLOW") && strcmp(getenv("IMM_SLOW"), "control") == 0) usleep(1000 * 1000);
+  const char *slow = getenv("IMM_SLOW");
+  if (slow && strcmp(slow, "control") == 0) usleep(1000 * 1000);
   if (info) *info = 0;
   if (n != 0 || a != SANE_ACTION_GET_VALUE) return SANE_STATUS_INVAL;
   *(SANE_Word *)v = 1;
